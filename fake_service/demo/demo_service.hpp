@@ -1,0 +1,16 @@
+// The in-memory demo of the report service, registered on a Server.
+#pragma once
+
+#include <memory>
+
+#include "fake_service/server.hpp"
+
+namespace quillora::fake::demo {
+
+struct DemoState;
+
+// Registers every demo route. The returned state is shared with the handlers; tests use it to
+// inspect accounts or move the clock.
+std::shared_ptr<DemoState> install_demo_service(Server& server);
+
+}  // namespace quillora::fake::demo

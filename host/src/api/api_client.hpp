@@ -1,0 +1,128 @@
+#pragma once
+// The host's one client of the report service: base address, HTTP client, the session's
+// access token (memory only) and the way to the refresh-token store.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "api/session.hpp"
+#include "error/command_error.hpp"
+#include "http/http_client.hpp"
+#include "store/secure_store.hpp"
+
+namespace quillora {
+
+inline constexpr std::string_view kUserAgent = "QuilloraDesktop/0.1.0";
+inline constexpr http::Milliseconds kAuthRequestTimeout{20'000};
+inline constexpr http::Milliseconds kSchemaTimeout{10'000};
+
+http::Settings default_http_settings();
+
+// A file ready for upload: what the staging commands keep and the multipart sender reads.
+struct StagedFile {
+  std::string bytes;
+  std::string file_name;
+  std::string mime;
+};
+
+struct SendOptions {
+  std::optional<std::size_t> body_limit;  // stop reading the reply past this many bytes
+};
+
+class ApiClient {
+ public:
+  static CmdResult<std::unique_ptr<ApiClient>> create(std::string_view base_url,
+                                                      std::shared_ptr<SecureStore> store,
+                                                      http::Settings settings = default_http_settings());
+
+  const std::string& base_url() const { return base_url_; }
+  http::Milliseconds schema_timeout() const { return kSchemaTimeout; }
+  const http::Client& http() const { return *http_; }
+
+  // A path relative to the base address ("me/clinics", "/me" alike) as an absolute URL.
+  CmdResult<std::string> endpoint(std::string_view relative_path) const;
+
+  // 20 s for "auth/…", "me/training…", "me" and "me/signature"; nothing (the 180 s total) else.
+  static std::optional<http::Milliseconds> timeout_for_path(std::string_view relative_path);
+
+  // One bearer request; the reply whatever its status.
+  CmdResult<http::Response> send(http::Method method, std::string_view path, std::string_view token,
+                                 const nlohmann::json* body, const SendOptions& options = {}) const;
+  // A request without a token (sign-in, refresh, sign-out, the report schema); body is JSON text.
+  CmdResult<http::Response> send_plain(http::Method method, std::string_view path,
+                                       std::optional<std::string> json_body,
+                                       std::optional<http::Milliseconds> timeout,
+                                       const SendOptions& options = {}) const;
+  // A 2xx body as one JSON value; any other status through error_from_response.
+  CmdResult<nlohmann::json> decode_json(const http::Response& reply) const;
+
+  // The only way to the credential store. Anything escaping the store is "não respondeu".
+  CmdResult<std::optional<std::string>> load_refresh_token() const;
+  CmdResult<void> store_refresh_token(std::string token) const;
+  CmdResult<void> delete_refresh_token() const;
+  SecureStore& secure_store() const { return *store_; }
+
+  // ---- authorized requests and the session --------------------------------------------
+  CmdResult<http::Response> send_authorized(http::Method method, std::string_view path,
+                                            const nlohmann::json* body,
+                                            const SendOptions& options = {});
+  CmdResult<nlohmann::json> request_json(http::Method method, std::string_view path,
+                                         const nlohmann::json* body);
+  CmdResult<nlohmann::json> send_multipart_authorized(const std::vector<StagedFile>& files,
+                                                      std::string_view path,
+                                                      std::string_view field_name,
+                                                      std::string_view field_value);
+  CmdResult<http::Response> send_images(const std::vector<StagedFile>& files, std::string_view path,
+                                        std::string_view field_name, std::string_view field_value,
+                                        std::string_view token) const;
+
+  // Callers hold the refresh lock.
+  CmdResult<SessionWire> refresh_session();
+  CommandError on_unauthorized(CommandError error);
+  CmdResult<void> clear_session();
+  CmdResult<void> logout(std::string_view refresh_token) const;
+
+  // Serialises refreshes, the resumption of a stored session and sign-out.
+  std::unique_lock<std::mutex> lock_refresh() { return std::unique_lock(refresh_lock_); }
+
+  // The token of the signed-in session and the session it belongs to. Every sign-in and every
+  // clearing starts a new generation; a refresh keeps it.
+  struct Token {
+    std::string value;
+    std::uint64_t generation = 0;
+  };
+  std::optional<Token> access_token() const;
+  void begin_session(std::string access_token);  // a new sign-in
+  bool has_session() const { return access_token().has_value(); }
+
+ private:
+  ApiClient(std::string base_url, std::shared_ptr<http::Client> http,
+            std::shared_ptr<SecureStore> store);
+
+  // The bearer exchange with one refresh-and-resend on a 401; `finish` turns the final reply
+  // into the result while the refresh lock is still held.
+  template <class Result, class Send, class Finish>
+  Result authorized(Send&& send, Finish&& finish);
+  void set_refreshed_token(std::string access_token, std::optional<std::uint64_t> generation);
+  // Clears only while the session is still the one of `generation`.
+  CmdResult<void> clear_session_of(std::uint64_t generation);
+  CommandError on_unauthorized_of(CommandError error, std::uint64_t generation);
+
+  std::string base_url_;
+  std::shared_ptr<http::Client> http_;
+  std::shared_ptr<SecureStore> store_;
+  mutable std::shared_mutex token_lock_;
+  std::optional<std::string> token_;
+  std::uint64_t generation_ = 0;
+  std::mutex refresh_lock_;
+};
+
+}  // namespace quillora

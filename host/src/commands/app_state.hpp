@@ -1,0 +1,28 @@
+#pragma once
+// The one state the shell manages for the life of the process; commands borrow it.
+#include <memory>
+#include <string_view>
+
+#include "api/api_client.hpp"
+#include "commands/file_dialogs.hpp"
+#include "dictation/dictation_slot.hpp"
+#include "error/command_error.hpp"
+#include "pdf/pdf_store.hpp"
+
+namespace quillora {
+
+struct AppState {
+  std::unique_ptr<ApiClient> api;
+  DictationSlot dictation;
+  PdfStore pdf_store;
+  // Set by the shell before the first command; tests put a scripted double here.
+  std::shared_ptr<FileDialogs> dialogs;
+
+  // Refuses a blank address ("A URL segura do Quillora não foi configurada neste pacote.")
+  // before the client checks the rest of it.
+  static CmdResult<std::unique_ptr<AppState>> create(std::string_view api_base_url,
+                                                     std::shared_ptr<SecureStore> store,
+                                                     http::Settings settings = default_http_settings());
+};
+
+}  // namespace quillora

@@ -1,0 +1,293 @@
+#include "http/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <mutex>
+
+namespace quillora::http {
+
+std::string_view method_name(Method method) {
+  switch (method) {
+    case Method::Get: return "GET";
+    case Method::Post: return "POST";
+    case Method::Put: return "PUT";
+    case Method::Delete: return "DELETE";
+  }
+  return "GET";
+}
+
+const std::string* Response::header(std::string_view lower_name) const {
+  for (const auto& h : headers) {
+    if (h.name == lower_name) return &h.value;
+  }
+  return nullptr;
+}
+
+bool is_valid_header_value(std::string_view value) {
+  return std::none_of(value.begin(), value.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F;
+  });
+}
+
+struct Client::Impl {
+  Settings settings;
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
+  mutable std::mutex pool_lock;
+  mutable std::vector<CURL*> idle;  // easy handles kept for reuse
+
+  ~Impl() {
+    for (CURL* easy : idle) curl_easy_cleanup(easy);
+    if (share) curl_share_cleanup(share);
+  }
+
+  CURL* acquire() const {
+    {
+      std::lock_guard lock(pool_lock);
+      if (!idle.empty()) {
+        CURL* easy = idle.back();
+        idle.pop_back();
+        curl_easy_reset(easy);
+        return easy;
+      }
+    }
+    return curl_easy_init();
+  }
+  void release(CURL* easy) const {
+    std::lock_guard lock(pool_lock);
+    idle.push_back(easy);
+  }
+};
+
+namespace {
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<Client::Impl*>(user)->share_locks[static_cast<std::size_t>(data)].lock();
+}
+void unlock_share(CURL*, curl_lock_data data, void* user) {
+  static_cast<Client::Impl*>(user)->share_locks[static_cast<std::size_t>(data)].unlock();
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Transfer {
+  const Request* request = nullptr;
+  Milliseconds read_timeout{};
+  Response response;
+  bool headers_done = false;
+  bool too_large = false;
+  bool read_timed_out = false;
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t seen_down = 0;
+  curl_off_t seen_up = 0;
+};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool announced_too_large(const Transfer& t) {
+  if (!t.request->body_limit) return false;
+  const std::string* length = t.response.header("content-length");
+  if (!length) return false;
+  unsigned long long value = 0;
+  const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), value);
+  return ec == std::errc() && end == length->data() + length->size() && value > *t.request->body_limit;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t.last_activity = Clock::now();
+  std::string_view line(data, n);
+  if (line.rfind("HTTP/", 0) == 0) {  // a new status line (after 1xx, or a fresh response)
+    t.response.headers.clear();
+    t.headers_done = false;
+    const auto space = line.find(' ');
+    int status = 0;
+    if (space != std::string_view::npos) {
+      std::from_chars(line.data() + space + 1, line.data() + line.size(), status);
+    }
+    t.response.status = status;
+    return n;
+  }
+  if (trim(line).empty()) {
+    if (t.response.status >= 200) {
+      t.headers_done = true;
+      if (announced_too_large(t)) {
+        t.too_large = true;
+        return 0;  // stop before reading a body we would refuse anyway
+      }
+    }
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    t.response.headers.push_back({lower(trim(line.substr(0, colon))),
+                                  std::string(trim(line.substr(colon + 1)))});
+  }
+  return n;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t.last_activity = Clock::now();
+  if (t.request->body_limit && t.response.body.size() + n > *t.request->body_limit) {
+    t.too_large = true;
+    return 0;
+  }
+  t.response.body.append(data, n);
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& t = *static_cast<Transfer*>(user);
+  const auto now = Clock::now();
+  if (down != t.seen_down || up != t.seen_up) {
+    t.seen_down = down;
+    t.seen_up = up;
+    t.last_activity = now;
+    return 0;
+  }
+  // curl's own low-speed check averages over a window and fires seconds late; this one holds.
+  if (now - t.last_activity > t.read_timeout) {
+    t.read_timed_out = true;
+    return 1;
+  }
+  return 0;
+}
+
+TransportError classify(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return TransportError::timeout;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return TransportError::connect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: return TransportError::tls;
+    case CURLE_URL_MALFORMAT: return TransportError::invalid_request;
+    default: return TransportError::other;
+  }
+}
+
+}  // namespace
+
+Client::Client(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Client::~Client() = default;
+
+const Settings& Client::settings() const { return impl_->settings; }
+
+Result<std::shared_ptr<Client>, std::string> Client::create(Settings settings) {
+  static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (global != CURLE_OK) return Failure{std::string("curl_global_init failed")};
+  auto impl = std::make_unique<Impl>();
+  impl->settings = std::move(settings);
+  impl->share = curl_share_init();
+  if (!impl->share) return Failure{std::string("curl_share_init failed")};
+  curl_share_setopt(impl->share, CURLSHOPT_LOCKFUNC, lock_share);
+  curl_share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+  curl_share_setopt(impl->share, CURLSHOPT_USERDATA, impl.get());
+  curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  return std::shared_ptr<Client>(new Client(std::move(impl)));
+}
+
+Result<Response, TransportError> Client::perform(const Request& request) const {
+  for (const auto& h : request.headers) {
+    if (!is_valid_header_value(h.value) || !is_valid_header_value(h.name)) {
+      return Failure{TransportError::invalid_request};
+    }
+  }
+  CURL* easy = impl_->acquire();
+  if (!easy) return Failure{TransportError::other};
+  const Settings& s = impl_->settings;
+
+  Transfer t;
+  t.request = &request;
+  t.read_timeout = s.read_timeout;
+
+  curl_slist* headers = nullptr;
+  bool has_content_type = false;
+  for (const auto& h : request.headers) {
+    if (lower(h.name) == "content-type") has_content_type = true;
+    headers = curl_slist_append(headers, (h.name + ": " + h.value).c_str());
+  }
+  headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip for uploads
+  // A POST without a body of its own must not claim a form type.
+  if (!has_content_type) headers = curl_slist_append(headers, "Content-Type:");
+
+  curl_easy_setopt(easy, CURLOPT_SHARE, impl_->share);
+  curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, s.max_connections);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, s.user_agent.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(request.total_timeout.value_or(s.total_timeout).count()));
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  if (!s.extra_ca_pem.empty()) {
+    curl_blob blob{const_cast<char*>(s.extra_ca_pem.data()), s.extra_ca_pem.size(),
+                   CURL_BLOB_NOCOPY};
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+  }
+
+  const bool wants_body = request.body.has_value() || request.method == Method::Post;
+  if (wants_body) {
+    const std::string empty;
+    const std::string& body = request.body ? *request.body : empty;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  }
+  if (request.method != Method::Get && request.method != Method::Post) {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, std::string(method_name(request.method)).c_str());
+  } else if (request.method == Method::Get && !wants_body) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+
+  const CURLcode code = curl_easy_perform(easy);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  impl_->release(easy);
+
+  if (t.headers_done) {
+    if (code == CURLE_OK) {
+      t.response.body_state = BodyState::complete;
+    } else {
+      t.response.body_state = t.too_large ? BodyState::too_large : BodyState::failed;
+    }
+    return std::move(t.response);
+  }
+  if (t.read_timed_out) return Failure{TransportError::timeout};
+  return Failure{classify(code)};
+}
+
+}  // namespace quillora::http

@@ -1,0 +1,86 @@
+#pragma once
+// The host's one HTTP client: libcurl with a shared connection cache, TLS sessions and DNS,
+// so every request of the process reuses connections to the service.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace quillora::http {
+
+using Milliseconds = std::chrono::milliseconds;
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+enum class Method { Get, Post, Put, Delete };
+std::string_view method_name(Method method);
+
+struct Request {
+  Method method = Method::Get;
+  std::string url;
+  std::vector<Header> headers;
+  std::optional<std::string> body;          // sent as it is; a POST without one sends no body
+  std::optional<Milliseconds> total_timeout;  // replaces the client's total for this request
+  std::optional<std::size_t> body_limit;      // reading stops past this many body bytes
+};
+
+enum class BodyState {
+  complete,   // read to its end
+  failed,     // the connection broke or a time-out expired after the headers had arrived
+  too_large,  // longer than the request's body_limit (announced or read)
+};
+
+struct Response {
+  int status = 0;
+  std::vector<Header> headers;  // names in lower case, in the order received
+  std::string body;
+  BodyState body_state = BodyState::complete;
+
+  // The first header of that (lower-case) name.
+  const std::string* header(std::string_view lower_name) const;
+};
+
+// Why no reply was obtained. Callers map every kind to the same "network_error"; the kind is
+// kept for tests and diagnostics.
+enum class TransportError { invalid_request, connect, tls, timeout, other };
+
+struct Settings {
+  std::string user_agent;
+  Milliseconds connect_timeout{60'000};
+  Milliseconds read_timeout{60'000};  // longest wait for the next bytes of a reply
+  Milliseconds total_timeout{180'000};
+  long max_connections = 64;      // at least the number of task threads, or reuse collapses
+  std::string extra_ca_pem;       // tests only: trust this CA as well
+};
+
+class Client {
+ public:
+  static Result<std::shared_ptr<Client>, std::string> create(Settings settings);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // Blocks until the reply's body has been read (or given up on). Thread-safe.
+  Result<Response, TransportError> perform(const Request& request) const;
+
+  const Settings& settings() const;
+
+  struct Impl;
+
+ private:
+  explicit Client(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// A header value that would end the header line or smuggle another is refused before sending.
+bool is_valid_header_value(std::string_view value);
+
+}  // namespace quillora::http

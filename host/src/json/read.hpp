@@ -1,0 +1,272 @@
+#pragma once
+// Typed reading of JSON values into the host's records, with the reader's own texts for a
+// mismatch ("invalid type: string \"x\", expected a boolean", "missing field `id`", ...),
+// which the command bridge passes on in its argument errors.
+//
+// A record declares its keys once:
+//   struct PatientInput {
+//     std::string full_name; std::optional<std::string> cpf;
+//     static constexpr std::string_view record_name = "PatientInput";
+//     static constexpr auto fields() {
+//       return std::make_tuple(json::field("fullName", &PatientInput::full_name),
+//                              json::field("cpf", &PatientInput::cpf));
+//     }
+//   };
+// and is then read from an object (keys, unknown ones skipped, a known one repeated refused)
+// or from an array (values in declaration order), and written with the same keys.
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "json/parse.hpp"
+#include "util/uuid.hpp"
+
+namespace quillora::json {
+
+// serde's words for a value that did not match.
+std::string describe(const json& value);
+std::string invalid_type(const json& value, std::string_view expected);
+
+struct ReadContext {
+  const DuplicateKeys* duplicates = nullptr;
+};
+using ReadError = std::optional<std::string>;
+
+template <class T, class = void>
+struct Reader;
+
+template <class T>
+ReadError read(const json& value, T& out, const ReadContext& ctx = {}) {
+  return Reader<T>::read(value, out, ctx);
+}
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+// ---- record declarations -------------------------------------------------------------
+
+template <class T, class M>
+struct Field {
+  std::string_view key;
+  M T::*member;
+  bool has_default;  // a missing value keeps the member's default (serde's `default`)
+};
+
+template <class T, class M>
+constexpr Field<T, M> field(std::string_view key, M T::*member) {
+  return {key, member, false};
+}
+template <class T, class M>
+constexpr Field<T, M> field_with_default(std::string_view key, M T::*member) {
+  return {key, member, true};
+}
+
+// A record's name and fields: declared inside the type (record_name, fields()) or, for types
+// whose header should stay free of JSON, by specialising RecordSpec<T> where it is read.
+template <class T, class = void>
+struct RecordSpec;
+template <class T>
+struct RecordSpec<T, std::void_t<decltype(T::record_name), decltype(T::fields())>> {
+  static constexpr std::string_view name = T::record_name;
+  static constexpr auto fields() { return T::fields(); }
+};
+
+template <class T, class = void>
+struct is_record : std::false_type {};
+template <class T>
+struct is_record<T, std::void_t<decltype(RecordSpec<T>::fields())>> : std::true_type {};
+
+// ---- scalar readers ------------------------------------------------------------------
+
+template <>
+struct Reader<std::string> {
+  static ReadError read(const json& v, std::string& out, const ReadContext&) {
+    if (!v.is_string()) return invalid_type(v, "a string");
+    out = v.get_ref<const std::string&>();
+    return std::nullopt;
+  }
+};
+
+template <>
+struct Reader<bool> {
+  static ReadError read(const json& v, bool& out, const ReadContext&) {
+    if (!v.is_boolean()) return invalid_type(v, "a boolean");
+    out = v.get<bool>();
+    return std::nullopt;
+  }
+};
+
+std::string_view integer_name(bool is_signed, int bits);
+std::string integer_out_of_range(const json& v, std::string_view expected);
+
+// Integers only from JSON integers: 3600.0 and 1e3 are floats and refused.
+template <class I>
+struct Reader<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+  static ReadError read(const json& v, I& out, const ReadContext&) {
+    const auto name = integer_name(std::is_signed_v<I>, int(sizeof(I) * 8));
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+        return integer_out_of_range(v, name);
+      out = static_cast<I>(u);
+      return std::nullopt;
+    }
+    if (v.is_number_integer()) {
+      const auto s = v.get<std::int64_t>();
+      if constexpr (std::is_unsigned_v<I>) {
+        if (s < 0) return integer_out_of_range(v, name);
+        if (static_cast<std::uint64_t>(s) > std::numeric_limits<I>::max())
+          return integer_out_of_range(v, name);
+      } else {
+        if (s < std::numeric_limits<I>::min() || s > std::numeric_limits<I>::max())
+          return integer_out_of_range(v, name);
+      }
+      out = static_cast<I>(s);
+      return std::nullopt;
+    }
+    return invalid_type(v, name);
+  }
+};
+
+template <>
+struct Reader<double> {
+  static ReadError read(const json& v, double& out, const ReadContext&) {
+    if (!v.is_number()) return invalid_type(v, "f64");
+    out = v.get<double>();
+    return std::nullopt;
+  }
+};
+
+template <>
+struct Reader<Uuid> {
+  static ReadError read(const json& v, Uuid& out, const ReadContext&);
+};
+
+// Any JSON value, passed on as it is.
+template <>
+struct Reader<json> {
+  static ReadError read(const json& v, json& out, const ReadContext&) {
+    out = v;
+    return std::nullopt;
+  }
+};
+
+template <class T>
+struct Reader<std::optional<T>> {
+  static ReadError read(const json& v, std::optional<T>& out, const ReadContext& ctx) {
+    if (v.is_null()) {
+      out.reset();
+      return std::nullopt;
+    }
+    T inner{};
+    if (auto err = Reader<T>::read(v, inner, ctx)) return err;
+    out = std::move(inner);
+    return std::nullopt;
+  }
+};
+
+template <class T>
+struct Reader<std::vector<T>> {
+  static ReadError read(const json& v, std::vector<T>& out, const ReadContext& ctx) {
+    if (!v.is_array()) return invalid_type(v, "a sequence");
+    std::vector<T> items;
+    items.reserve(v.size());
+    for (const auto& element : v) {
+      T item{};
+      if (auto err = Reader<T>::read(element, item, ctx)) return err;
+      items.push_back(std::move(item));
+    }
+    out = std::move(items);
+    return std::nullopt;
+  }
+};
+
+template <class T>
+struct Reader<std::map<std::string, T>> {
+  static ReadError read(const json& v, std::map<std::string, T>& out, const ReadContext& ctx) {
+    if (!v.is_object()) return invalid_type(v, "a map");
+    std::map<std::string, T> items;
+    for (const auto& [key, element] : v.items()) {
+      T item{};
+      if (auto err = Reader<T>::read(element, item, ctx)) return err;
+      items.emplace(key, std::move(item));
+    }
+    out = std::move(items);
+    return std::nullopt;
+  }
+};
+
+// ---- records -------------------------------------------------------------------------
+
+template <class T>
+struct Reader<T, std::enable_if_t<is_record<T>::value>> {
+  static ReadError read(const json& v, T& out, const ReadContext& ctx) {
+    constexpr auto fields = RecordSpec<T>::fields();
+    constexpr std::size_t count = std::tuple_size_v<decltype(fields)>;
+    T record{};
+    ReadError err;
+    if (v.is_object()) {
+      std::apply([&](const auto&... f) { (void)(... && !(err = from_object(v, f, record, ctx))); },
+                 fields);
+    } else if (v.is_array()) {
+      std::size_t index = 0;
+      std::apply(
+          [&](const auto&... f) {
+            (void)(... && !(err = from_array(v, index++, f, record, ctx)));
+          },
+          fields);
+      if (!err && v.size() > count) {
+        err = "invalid length " + std::to_string(v.size()) + ", expected fewer elements in array";
+      }
+    } else {
+      err = invalid_type(v, "struct " + std::string(RecordSpec<T>::name));
+    }
+    if (err) return err;
+    out = std::move(record);
+    return std::nullopt;
+  }
+
+ private:
+  template <class M>
+  static ReadError from_object(const json& object, const Field<T, M>& f, T& record,
+                               const ReadContext& ctx) {
+    const auto it = object.find(f.key);
+    if (it == object.end()) {
+      if (f.has_default || is_optional<M>::value) return std::nullopt;
+      return "missing field `" + std::string(f.key) + "`";
+    }
+    if (ctx.duplicates && ctx.duplicates->contains(object, f.key)) {
+      return "duplicate field `" + std::string(f.key) + "`";
+    }
+    return Reader<M>::read(*it, record.*(f.member), ctx);
+  }
+
+  template <class M>
+  static ReadError from_array(const json& array, std::size_t index, const Field<T, M>& f, T& record,
+                              const ReadContext& ctx) {
+    if (index >= array.size()) {
+      if (f.has_default) return std::nullopt;
+      constexpr std::size_t count = std::tuple_size_v<decltype(RecordSpec<T>::fields())>;
+      return "invalid length " + std::to_string(index) + ", expected struct " +
+             std::string(RecordSpec<T>::name) + " with " + std::to_string(count) +
+             (count == 1 ? " element" : " elements");
+    }
+    return Reader<M>::read(array[index], record.*(f.member), ctx);
+  }
+};
+
+// Reads a whole document as a record (duplicate keys checked).
+template <class T>
+ReadError read_document(const Document& doc, T& out) {
+  return read(doc.value, out, ReadContext{&doc.duplicates});
+}
+
+}  // namespace quillora::json

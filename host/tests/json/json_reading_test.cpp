@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "json/read.hpp"
+#include "json/write.hpp"
+
+namespace quillora::json {
+namespace {
+
+struct Sample {
+  std::string name;
+  std::optional<std::string> note;
+  std::int32_t count = 0;
+  bool flag = false;
+  std::optional<Uuid> id;
+  std::vector<Uuid> ids;
+
+  static constexpr std::string_view record_name = "Sample";
+  static constexpr auto fields() {
+    return std::make_tuple(field("name", &Sample::name), field("note", &Sample::note),
+                           field("count", &Sample::count), field_with_default("flag", &Sample::flag),
+                           field("id", &Sample::id), field("ids", &Sample::ids));
+  }
+};
+
+std::optional<std::string> read_text(std::string_view text, Sample& out) {
+  Document doc;
+  if (!parse(text, doc)) return "unparsable";
+  return read_document(doc, out);
+}
+
+TEST(StrictParse, AcceptsOneValueWithWhiteSpaceOnly) {
+  struct Case {
+    std::string_view text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {" \t\r\n{\"a\":1} \n", true},
+      {"null", true},
+      {"", false},
+      {"   ", false},
+      {"{\"a\":1} {\"b\":2}", false},
+      {"{\"a\":1} x", false},
+      {"\xEF\xBB\xBF{}", false},  // byte-order mark
+      {"{\"a\":1,}", false},
+      {"// c\n{}", false},
+      {"\"\xC3\x28\"", false},  // invalid UTF-8
+  };
+  for (const auto& c : cases) {
+    Document doc;
+    EXPECT_EQ(parse(c.text, doc), c.accepted) << c.text;
+  }
+}
+
+TEST(StrictParse, LimitsNesting) {
+  std::string deep(kMaxDepth, '[');
+  deep += std::string(kMaxDepth, ']');
+  Document doc;
+  EXPECT_TRUE(parse(deep, doc));
+  EXPECT_FALSE(parse("[" + deep + "]", doc));
+}
+
+TEST(StrictParse, RepeatedKeyKeepsLastValueAndIsNoted) {
+  Document doc;
+  ASSERT_TRUE(parse(R"({"a":1,"a":2,"inner":[{"b":1,"b":3}]})", doc));
+  EXPECT_EQ(doc.value["a"], 2);
+  EXPECT_TRUE(doc.duplicates.contains(doc.value, "a"));
+  EXPECT_FALSE(doc.duplicates.contains(doc.value, "inner"));
+  EXPECT_TRUE(doc.duplicates.contains(doc.value["inner"][0], "b"));
+}
+
+TEST(RecordReading, ObjectAndArrayForms) {
+  Sample s;
+  ASSERT_EQ(read_text(R"({"name":"Ana","count":3,"ids":[],"extra":{"x":[1]}})", s), std::nullopt);
+  EXPECT_EQ(s.name, "Ana");
+  EXPECT_EQ(s.note, std::nullopt);
+  EXPECT_EQ(s.count, 3);
+  EXPECT_FALSE(s.flag);
+
+  Sample a;
+  ASSERT_EQ(read_text(R"(["Bia",null,7,true,"{67E55044-10B1-426F-9247-BB680E5FE0C8}",[]])", a),
+            std::nullopt);
+  EXPECT_EQ(a.name, "Bia");
+  EXPECT_TRUE(a.flag);
+  EXPECT_EQ(a.id->to_string(), "67e55044-10b1-426f-9247-bb680e5fe0c8");
+}
+
+TEST(RecordReading, MismatchTexts) {
+  struct Case {
+    std::string_view text;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {R"({"count":1,"ids":[]})", "missing field `name`"},
+      {R"({"name":"a","name":"b","count":1,"ids":[]})", "duplicate field `name`"},
+      {R"({"name":5,"count":1,"ids":[]})", "invalid type: integer `5`, expected a string"},
+      {R"({"name":"a","count":1.5,"ids":[]})", "invalid type: floating point `1.5`, expected i32"},
+      {R"({"name":"a","count":3600.0,"ids":[]})",
+       "invalid type: floating point `3600.0`, expected i32"},
+      {R"({"name":"a","count":2147483648,"ids":[]})",
+       "invalid value: integer `2147483648`, expected i32"},
+      {R"({"name":"a","count":-2147483649,"ids":[]})",
+       "invalid value: integer `-2147483649`, expected i32"},
+      {R"({"name":"a","count":"1","ids":[]})", "invalid type: string \"1\", expected i32"},
+      {R"({"name":"a","count":1,"flag":null,"ids":[]})", "invalid type: null, expected a boolean"},
+      {R"({"name":"a","count":1,"ids":["x"]})",
+       "invalid value: string \"x\", expected a UUID string"},
+      {R"({"name":"a","count":1,"ids":{}})", "invalid type: map, expected a sequence"},
+      {R"("text")", "invalid type: string \"text\", expected struct Sample"},
+      {R"(true)", "invalid type: boolean `true`, expected struct Sample"},
+      {R"(["a"])", "invalid length 1, expected struct Sample with 6 elements"},
+      {R"(["a",null,1,false,null,[],9])", "invalid length 7, expected fewer elements in array"},
+  };
+  for (const auto& c : cases) {
+    Sample s;
+    EXPECT_EQ(read_text(c.text, s).value_or("<accepted>"), c.error) << c.text;
+  }
+}
+
+TEST(RecordReading, RepeatedUnknownKeyIsSkipped) {
+  Sample s;
+  EXPECT_EQ(read_text(R"({"name":"a","count":1,"ids":[],"x":1,"x":2})", s), std::nullopt);
+}
+
+TEST(UuidForms, AcceptedAndRefused) {
+  const char* canonical = "67e55044-10b1-426f-9247-bb680e5fe0c8";
+  for (const char* text : {"67e55044-10b1-426f-9247-bb680e5fe0c8",
+                           "67E55044-10B1-426F-9247-BB680E5FE0C8", "67e5504410b1426f9247bb680e5fe0c8",
+                           "{67e55044-10b1-426f-9247-bb680e5fe0c8}",
+                           "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {
+    auto id = Uuid::parse(text);
+    ASSERT_TRUE(id) << text;
+    EXPECT_EQ(id->to_string(), canonical);
+  }
+  for (const char* text : {"", "67e55044-10b1-426f-9247-bb680e5fe0c", "67e55044_10b1-426f-9247-bb680e5fe0c8",
+                           "{67e5504410b1426f9247bb680e5fe0c8}", "67e55044-10b1-426f-9247-bb680e5fe0cg",
+                           " 67e55044-10b1-426f-9247-bb680e5fe0c8", "URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {
+    EXPECT_FALSE(Uuid::parse(text)) << text;
+  }
+  const auto random = Uuid::random_v4().to_string();
+  EXPECT_EQ(random[14], '4');
+  EXPECT_NE(std::string("89ab").find(random[19]), std::string::npos);
+}
+
+TEST(JsonWriting, SortedValuesAndDeclaredRecords) {
+  Sample s;
+  s.name = "Zé";
+  s.count = 2;
+  EXPECT_EQ(write(to_value(s)),
+            R"({"count":2,"flag":false,"id":null,"ids":[],"name":"Zé","note":null})");
+  EXPECT_EQ(write(to_ordered(s)),
+            R"({"name":"Zé","note":null,"count":2,"flag":false,"id":null,"ids":[]})");
+  // Text that came from outside a parser may be invalid UTF-8: written, not thrown.
+  EXPECT_NO_THROW(write(json(std::string("\xFF"))));
+}
+
+}  // namespace
+}  // namespace quillora::json

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The whole test run: set-up, build, the front end's checks and tests, then every host test
+# beside its real components. Ends with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+start=$(date +%s)
+bash scripts/build.sh
+echo "build: $(( $(date +%s) - start )) s"
+if [ -f ui/package.json ]; then
+  (cd ui && npm run --silent check && npm test --silent)
+fi
+jobs=$(nproc)
+bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs a command beside the real components the tests talk to: a private session bus with
+# gnome-keyring's Secret Service (unlocked, its data in a temporary folder), a second bus
+# with no secrets provider at all, and an X server (Xvfb) for the window tests.
+set -euo pipefail
+tmp=$(mktemp -d /tmp/quillora-test.XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/data" "$tmp/config" "$tmp/run" "$tmp/bare"
+chmod 700 "$tmp/run" "$tmp/bare"
+export XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
+export QUILLORA_TEST_TMP="$tmp"
+
+# A bus that knows no services, so nothing can be activated on it.
+cat > "$tmp/bare/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$tmp/bare/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
+inner=$(cat <<'INNER'
+set -euo pipefail
+# The keyring daemon ends by itself with the session bus.
+echo -n quillora-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+export QUILLORA_TEST_SECRET_SERVICE=1
+dbus-daemon --nofork --config-file="$QUILLORA_TEST_TMP/bare/bus.conf" >/dev/null 2>&1 &
+bare=$!
+for _ in $(seq 50); do [ -S "$QUILLORA_TEST_TMP/bare/bus" ] && break; sleep 0.1; done
+export QUILLORA_TEST_BARE_BUS="unix:path=$QUILLORA_TEST_TMP/bare/bus"
+status=0
+xvfb-run -a -s "-screen 0 1600x1000x24" "$@" || status=$?
+kill "$bare" 2>/dev/null || true
+exit $status
+INNER
+)
+dbus-run-session -- bash -c "$inner" bash "$@"

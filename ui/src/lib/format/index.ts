@@ -1,0 +1,4 @@
+export * from './brazilianStates';
+export * from './cpf';
+export { formatIsoDateBr, isRealIsoDate } from './isoDate';
+export * from './searchText';

@@ -1,0 +1,68 @@
+import { z } from '$lib/zod';
+import { invokeParsed } from '../invoke';
+import { PreparedLogoView } from '../records/files';
+import { ClinicList, ClinicRecord } from '../records/profile';
+import { orNull } from './optional';
+
+export interface ClinicInput {
+  label?: string | null;
+  name?: string | null;
+  address?: string | null;
+  phone?: string | null;
+  whatsapp?: string | null;
+  email?: string | null;
+  website?: string | null;
+  cnpj?: string | null;
+  reportRetentionYears?: number | null;
+}
+
+export function listClinics(): Promise<ClinicRecord[]> {
+  return invokeParsed(ClinicList, 'list_clinics');
+}
+
+export function createClinic(): Promise<ClinicRecord> {
+  return invokeParsed(ClinicRecord, 'create_clinic');
+}
+
+export function updateClinicById(id: string, input: ClinicInput): Promise<ClinicRecord> {
+  return invokeParsed(ClinicRecord, 'update_clinic_by_id', {
+    id,
+    input: {
+      label: orNull(input.label),
+      name: orNull(input.name),
+      address: orNull(input.address),
+      phone: orNull(input.phone),
+      whatsapp: orNull(input.whatsapp),
+      email: orNull(input.email),
+      website: orNull(input.website),
+      cnpj: orNull(input.cnpj),
+      reportRetentionYears: orNull(input.reportRetentionYears),
+    },
+  });
+}
+
+export function archiveClinic(id: string): Promise<ClinicRecord[]> {
+  return invokeParsed(ClinicList, 'archive_clinic', { id });
+}
+
+export function activateClinic(id: string): Promise<ClinicRecord[]> {
+  return invokeParsed(ClinicList, 'activate_clinic', { id });
+}
+
+/** Null when the physician cancelled the file dialog. */
+export function pickClinicLogo(): Promise<PreparedLogoView | null> {
+  return invokeParsed(PreparedLogoView.nullable(), 'pick_clinic_logo');
+}
+
+export function uploadClinicLogo(id: string): Promise<ClinicRecord> {
+  return invokeParsed(ClinicRecord, 'upload_clinic_logo', { id });
+}
+
+/** The logo as a data URL. */
+export function getClinicLogo(clinicId: string): Promise<string> {
+  return invokeParsed(z.string(), 'get_clinic_logo', { clinicId });
+}
+
+export function deleteClinicLogo(): Promise<ClinicRecord> {
+  return invokeParsed(ClinicRecord, 'delete_clinic_logo');
+}

@@ -1,0 +1,59 @@
+import { invokeParsed } from '../invoke';
+import { MeProfile, ReferencePreferencesReply, SignatureDrawing } from '../records/profile';
+import { orNull } from './optional';
+
+export interface ProfileInput {
+  fullName?: string | null;
+  crm?: string | null;
+  crmUf?: string | null;
+  rqe?: string | null;
+  specialty?: string | null;
+}
+
+export interface SignatureInput {
+  full_name: string;
+  crm: string;
+  crm_uf: string;
+  drawing: SignatureDrawing;
+}
+
+export function getMe(): Promise<MeProfile> {
+  return invokeParsed(MeProfile, 'get_me');
+}
+
+export function updateProfile(input: ProfileInput): Promise<MeProfile> {
+  return invokeParsed(MeProfile, 'update_profile', {
+    input: {
+      fullName: orNull(input.fullName),
+      crm: orNull(input.crm),
+      crmUf: orNull(input.crmUf),
+      rqe: orNull(input.rqe),
+      specialty: orNull(input.specialty),
+    },
+  });
+}
+
+export function getDoctorSignature(): Promise<SignatureDrawing | null> {
+  return invokeParsed(SignatureDrawing.nullable(), 'get_doctor_signature');
+}
+
+export function saveDoctorSignature(input: SignatureInput): Promise<MeProfile> {
+  return invokeParsed(MeProfile, 'save_doctor_signature', {
+    input: {
+      full_name: input.full_name,
+      crm: input.crm,
+      crm_uf: input.crm_uf,
+      drawing: input.drawing,
+    },
+  });
+}
+
+/** Resolves with the saved preferences alone. */
+export async function updateReferencePreferences(
+  preferences: Record<string, string>,
+): Promise<Record<string, string>> {
+  const reply = await invokeParsed(ReferencePreferencesReply, 'update_reference_preferences', {
+    input: { preferences },
+  });
+  return reply.preferences;
+}

@@ -1,0 +1,82 @@
+import { ConclusionReply, MeasurementsReply } from '../records/builder';
+import { IssuedReport, ReportHistory, ReportRevision } from '../records/reports';
+import { ValidateReportInput, ValidationResult } from '../records/validation';
+import type { JsonMap } from '../records/values';
+import { RecalculationResult, WorksheetResult } from '../records/worksheet';
+import { invokeParsed } from '../invoke';
+
+/** The generation input as the review builds it; keys are the service's. */
+export interface GenerateReportInput {
+  emission_id: string;
+  context: JsonMap;
+  extracted: JsonMap;
+  extracted_original: JsonMap | null;
+  extraction_proof: string | null;
+  conclusion_override: string | null;
+  supersedes_report_id: string | null;
+  rectification: string | null;
+  clinic_id: string | null;
+  [key: string]: unknown;
+}
+
+export function processWorksheet(ids: readonly string[], context: JsonMap): Promise<WorksheetResult> {
+  return invokeParsed(WorksheetResult, 'process_worksheet', { ids: [...ids], context });
+}
+
+export function builderConclusion(
+  reportKind: string,
+  body: string,
+  styleGuide: string | null = null,
+): Promise<ConclusionReply> {
+  return invokeParsed(ConclusionReply, 'builder_conclusion', {
+    input: { report_kind: reportKind, body, style_guide: styleGuide },
+  });
+}
+
+export function builderMeasurements(
+  reportKind: string,
+  extracted: JsonMap,
+  styleGuide: string | null = null,
+): Promise<MeasurementsReply> {
+  return invokeParsed(MeasurementsReply, 'builder_measurements', {
+    input: { report_kind: reportKind, extracted, style_guide: styleGuide },
+  });
+}
+
+export function recalculateReport(context: JsonMap, extracted: JsonMap): Promise<RecalculationResult> {
+  return invokeParsed(RecalculationResult, 'recalculate_report', { input: { context, extracted } });
+}
+
+/**
+ * Checks the input before sending; a malformed one fails with a plain Error,
+ * which screens show as the generic failure text.
+ */
+export async function validateReport(
+  context: JsonMap,
+  extracted: JsonMap,
+  conclusionOverride: string | null,
+  supersedesReportId: string | null,
+  clinicId: string | null = null,
+): Promise<ValidationResult> {
+  const checked = ValidateReportInput.safeParse({
+    context,
+    extracted,
+    conclusion_override: conclusionOverride,
+    supersedes_report_id: supersedesReportId,
+    clinic_id: clinicId,
+  });
+  if (!checked.success) throw new Error('validate_report: input breaks ValidateReportInput');
+  return invokeParsed(ValidationResult, 'validate_report', { input: checked.data });
+}
+
+export function generateReport(input: GenerateReportInput): Promise<IssuedReport> {
+  return invokeParsed(IssuedReport, 'generate_report', { input });
+}
+
+export function getReportHistory(): Promise<ReportHistory> {
+  return invokeParsed(ReportHistory, 'get_report_history');
+}
+
+export function getReportRevision(id: string): Promise<ReportRevision> {
+  return invokeParsed(ReportRevision, 'get_report_revision', { id });
+}

@@ -1,0 +1,38 @@
+/** The error of every host command, passed to the screens unchanged. */
+export interface CommandError {
+  code: string;
+  message: string;
+  status?: number;
+  issues?: unknown;
+}
+
+export const NATIVE_HOST_UNAVAILABLE = 'native_host_unavailable';
+export const NATIVE_ERROR = 'native_error';
+export const INVALID_SERVER_RESPONSE = 'invalid_server_response';
+export const UNAUTHORIZED = 'unauthorized';
+
+const BRIDGE_MESSAGES = {
+  [NATIVE_HOST_UNAVAILABLE]: 'Abra esta interface pelo aplicativo Quillora Desktop.',
+  [NATIVE_ERROR]: 'O aplicativo não conseguiu concluir esta ação.',
+  [INVALID_SERVER_RESPONSE]:
+    'O servidor devolveu uma resposta incompatível com esta versão do aplicativo.',
+} as const;
+
+/** Fallback for anything that is not a command error. */
+export const GENERIC_FAILURE_MESSAGE = 'Não foi possível concluir esta ação.';
+
+/** A fresh error of one of the bridge's own codes. */
+export function bridgeError(code: keyof typeof BRIDGE_MESSAGES): CommandError {
+  return { code, message: BRIDGE_MESSAGES[code] };
+}
+
+export function isCommandError(value: unknown): value is CommandError {
+  if (typeof value !== 'object' || value === null) return false;
+  const candidate = value as Record<string, unknown>;
+  return typeof candidate.code === 'string' && typeof candidate.message === 'string';
+}
+
+/** The text every screen shows for a failure. */
+export function commandErrorMessage(failure: unknown): string {
+  return isCommandError(failure) ? failure.message : GENERIC_FAILURE_MESSAGE;
+}

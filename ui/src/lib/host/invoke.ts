@@ -1,0 +1,38 @@
+import type { z } from '$lib/zod';
+import { bridgeError, isCommandError, UNAUTHORIZED } from './errors';
+import { shellInternals } from './shell';
+import { notifyUnauthorized } from './unauthorized';
+
+export type CommandArgs = Record<string, unknown>;
+
+/**
+ * Calls a host command and resolves with its result unchecked. Every failure
+ * is a command error: the host's own unchanged, anything else mapped to one
+ * of the bridge's codes.
+ */
+export async function invokeCommand(command: string, args: CommandArgs = {}): Promise<unknown> {
+  const shell = shellInternals();
+  if (shell === null) throw bridgeError('native_host_unavailable');
+  try {
+    return await shell.invoke(command, args);
+  } catch (failure) {
+    if (isCommandError(failure)) {
+      if (failure.code === UNAUTHORIZED) notifyUnauthorized(failure);
+      throw failure;
+    }
+    // Shell texts (unknown command, bad arguments) are not for the physician's eyes.
+    throw bridgeError('native_error');
+  }
+}
+
+/** Calls a host command and resolves only with a result that satisfies the record's rules. */
+export async function invokeParsed<T extends z.ZodType>(
+  record: T,
+  command: string,
+  args: CommandArgs = {},
+): Promise<z.output<T>> {
+  const result = await invokeCommand(command, args);
+  const checked = record.safeParse(result);
+  if (!checked.success) throw bridgeError('invalid_server_response');
+  return checked.data;
+}

@@ -1,0 +1,11 @@
+export * from './builder';
+export * from './files';
+export * from './patients';
+export * from './profile';
+export * from './reports';
+export * from './schemaReply';
+export * from './session';
+export * from './training';
+export * from './validation';
+export { uuid as uuidText, type JsonMap } from './values';
+export * from './worksheet';

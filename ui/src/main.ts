@@ -1,0 +1,10 @@
+import '$lib/zod';
+import '@fontsource-variable/inter';
+import './app.css';
+import { mount } from 'svelte';
+import App from './App.svelte';
+
+const target = document.getElementById('app');
+if (target === null) throw new Error('O elemento #app não existe na página.');
+
+export default mount(App, { target });
