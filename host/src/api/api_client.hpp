@@ -100,7 +100,11 @@ class ApiClient {
     std::uint64_t generation = 0;
   };
   std::optional<Token> access_token() const;
-  void begin_session(std::string access_token);  // a new sign-in
+  void begin_session(std::string access_token);  // a new session in memory
+  void forget_access_token();                     // ends the session in memory only
+  // A new sign-in: the refresh token is stored, then the access token held. Serialised with
+  // refreshes, so a refresh of the previous session cannot overwrite the new stored token.
+  CmdResult<void> install_session(const SessionWire& session);
   bool has_session() const { return access_token().has_value(); }
 
  private:

@@ -133,6 +133,19 @@ void ApiClient::set_refreshed_token(std::string token, std::optional<std::uint64
   // Otherwise a sign-in replaced the session meanwhile; its token stays.
 }
 
+void ApiClient::forget_access_token() {
+  std::unique_lock lock(token_lock_);
+  token_.reset();
+  ++generation_;
+}
+
+CmdResult<void> ApiClient::install_session(const SessionWire& session) {
+  std::unique_lock refresh(refresh_lock_);
+  if (auto saved = store_refresh_token(session.refresh_token); !saved) return saved;
+  begin_session(session.access_token);
+  return {};
+}
+
 CommandError ApiClient::on_unauthorized(CommandError error) {
   if (error.code != "unauthorized") return error;
   auto cleared = clear_session();
@@ -148,11 +161,7 @@ CommandError ApiClient::on_unauthorized_of(CommandError error, std::uint64_t gen
 }
 
 CmdResult<void> ApiClient::clear_session() {
-  {
-    std::unique_lock lock(token_lock_);
-    token_.reset();
-    ++generation_;
-  }
+  forget_access_token();
   return delete_refresh_token();
 }
 

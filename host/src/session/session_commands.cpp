@@ -1,0 +1,80 @@
+// Resuming the stored session, signing out and deleting the account.
+#include <nlohmann/json.hpp>
+
+#include "api/service_error.hpp"
+#include "json/write.hpp"
+#include "session/session_commands.hpp"
+
+namespace quillora {
+namespace {
+
+constexpr std::string_view kStoreUnavailableOnLinux =
+    "O cofre seguro do sistema não está disponível. No Linux, inicie uma sessão com Secret "
+    "Service antes de entrar.";
+
+std::string logged_out() { return R"({"status":"loggedOut"})"; }
+
+}  // namespace
+
+Outcome bootstrap_session(AppState& state) {
+  ApiClient& api = *state.api;
+  bool available = false;
+  try {
+    available = api.secure_store().is_available();
+  } catch (...) {
+    return store_errors::not_responding();
+  }
+  if (!available) {
+    json::ordered_json out = {{"status", "secureStoreUnavailable"},
+                              {"message", std::string(kStoreUnavailableOnLinux)}};
+    return json::write(out);
+  }
+  auto stored = api.load_refresh_token();
+  if (!stored) return std::move(stored).error();
+  if (!stored->has_value()) return logged_out();
+
+  auto refresh_lock = api.lock_refresh();
+  auto session = api.refresh_session();
+  if (session) {
+    return R"({"status":"authenticated","session":)" +
+           SessionView::from_wire(*session).to_json_text() + "}";
+  }
+  if (session.error().code == "unauthorized") {
+    auto cleared = api.clear_session();
+    if (!cleared) return std::move(cleared).error();
+    return logged_out();
+  }
+  return std::move(session).error();
+}
+
+Outcome logout(AppState& state) {
+  ApiClient& api = *state.api;
+  stop_active_dictation(state.dictation, true);
+  auto refresh_lock = api.lock_refresh();
+  auto stored = api.load_refresh_token();
+  if (!stored) {
+    // The physician asked to leave: whatever the store says, this device forgets the session
+    // it holds in memory.
+    api.forget_access_token();
+    return std::move(stored).error();
+  }
+  CmdResult<void> signed_out;
+  if (stored->has_value()) signed_out = api.logout(**stored);
+  if (auto cleared = api.clear_session(); !cleared) return std::move(cleared).error();
+  if (!signed_out) return std::move(signed_out).error();
+  return answer_null();
+}
+
+Outcome delete_account(AppState& state) {
+  ApiClient& api = *state.api;
+  const nlohmann::json body = {{"confirmation", "delete_account"}};
+  auto reply = api.send_authorized(http::Method::Delete, "me/account", &body);
+  if (!reply) return std::move(reply).error();
+  if (reply->status < 200 || reply->status > 299) return error_from_response(*reply);
+  // The account is gone: the microphone stops now, whatever happens to the local session.
+  stop_active_dictation(state.dictation, true);
+  if (auto cleared = api.clear_session(); !cleared) return std::move(cleared).error();
+  return answer_null();
+}
+
+}  // namespace quillora

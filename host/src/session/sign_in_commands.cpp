@@ -1,0 +1,116 @@
+// Sign-in with a one-time code (WhatsApp or SMS) and with CRM and access code.
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "api/service_error.hpp"
+#include "json/write.hpp"
+#include "session/session_commands.hpp"
+#include "util/unicode_text.hpp"
+
+namespace quillora {
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_alnum(char c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Keeps the new session, or signs it out at the service when this device cannot keep it.
+Outcome keep_session(ApiClient& api, const SessionWire& session) {
+  if (auto installed = api.install_session(session); !installed) {
+    (void)api.logout(session.refresh_token);
+    return std::move(installed).error();
+  }
+  return SessionView::from_wire(session).to_json_text();
+}
+
+Outcome post_sign_in(ApiClient& api, std::string_view path, std::string body,
+                     std::optional<http::Milliseconds> timeout) {
+  auto reply = api.send_plain(http::Method::Post, path, std::move(body), timeout);
+  if (!reply) return std::move(reply).error();
+  auto session = decode_session(*reply);
+  if (!session) return std::move(session).error();
+  return keep_session(api, *session);
+}
+
+}  // namespace
+
+Outcome request_code(AppState& state, std::string_view path, const WhatsAppCodeInput& input) {
+  // Written in this order, absent values left out.
+  json::ordered_json body = json::ordered_json::object();
+  body["purpose"] = input.purpose;
+  if (input.full_name) body["full_name"] = *input.full_name;
+  if (input.crm) body["crm"] = *input.crm;
+  if (input.crm_uf) body["crm_uf"] = *input.crm_uf;
+  body["phone_e164"] = input.phone_e164;
+  auto reply = state.api->send_plain(http::Method::Post, path, json::write(body), kAuthRequestTimeout);
+  if (!reply) return std::move(reply).error();
+  if (reply->status < 200 || reply->status > 299) return error_from_response(*reply);
+  json::Document doc;
+  WhatsAppChallenge challenge;
+  if (reply->body_state != http::BodyState::complete || !json::parse(reply->body, doc) ||
+      json::read_document(doc, challenge)) {
+    return errors::invalid_server_response();
+  }
+  return json::write(json::to_ordered(challenge));
+}
+
+Outcome verify_whatsapp_code(AppState& state, const WhatsAppVerification& input) {
+  json::ordered_json body = json::ordered_json::object();
+  body["challenge_id"] = input.challenge_id.to_string();
+  body["code"] = input.code;
+  return post_sign_in(*state.api, "auth/whatsapp/verify", json::write(body), kAuthRequestTimeout);
+}
+
+CmdResult<void> check_login_input(const LoginInput& input) {
+  const auto code_chars = std::count_if(input.access_code.begin(), input.access_code.end(), is_ascii_alnum);
+  const std::string_view crm = trim_unicode(input.crm);
+  const std::string_view uf = trim_unicode(input.crm_uf);
+  const bool crm_ok = !crm.empty() && crm.size() <= 7 && std::all_of(crm.begin(), crm.end(), is_ascii_digit);
+  if (code_chars != 8 || !crm_ok || uf.size() != 2) {
+    return CommandError("bad_request", "Informe CRM, UF e código de acesso completos.");
+  }
+  return {};
+}
+
+Outcome login_crm(AppState& state, const LoginInput& input) {
+  if (auto checked = check_login_input(input); !checked) return std::move(checked).error();
+  std::string access_code;
+  for (char c : input.access_code) {
+    if (c != '-') access_code.push_back(c);
+  }
+  const nlohmann::json body = {{"access_code", access_code},
+                               {"crm", std::string(trim_unicode(input.crm))},
+                               {"crm_uf", to_upper_unicode(trim_unicode(input.crm_uf))}};
+  return post_sign_in(*state.api, "auth/login-crm", json::write(body), std::nullopt);
+}
+
+void register_session_commands(Dispatcher& dispatcher) {
+  dispatcher.add_task("bootstrap_session",
+                      [](AppState& s, const CommandArgs&, const Caller&) { return bootstrap_session(s); });
+  dispatcher.add_task("logout", [](AppState& s, const CommandArgs&, const Caller&) { return logout(s); });
+  dispatcher.add_task("delete_account",
+                      [](AppState& s, const CommandArgs&, const Caller&) { return delete_account(s); });
+  dispatcher.add_task("login_crm", [](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
+    auto input = a.get<LoginInput>("input");
+    if (!input) return std::move(input).error();
+    return login_crm(s, *input);
+  });
+  for (auto [name, path] : {std::pair{"request_whatsapp_code", "auth/whatsapp/request"},
+                            std::pair{"request_sms_code", "auth/sms/request"}}) {
+    dispatcher.add_task(name, [path = std::string(path)](AppState& s, const CommandArgs& a,
+                                                         const Caller&) -> Outcome {
+      auto input = a.get<WhatsAppCodeInput>("input");
+      if (!input) return std::move(input).error();
+      return request_code(s, path, *input);
+    });
+  }
+  dispatcher.add_task("verify_whatsapp_code", [](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
+    auto input = a.get<WhatsAppVerification>("input");
+    if (!input) return std::move(input).error();
+    return verify_whatsapp_code(s, *input);
+  });
+}
+
+}  // namespace quillora
