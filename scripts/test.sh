@@ -8,7 +8,7 @@ start=$(date +%s)
 bash scripts/build.sh
 echo "build: $(( $(date +%s) - start )) s"
 if [ -f ui/package.json ]; then
-  (cd ui && npm run --silent check && npm test --silent)
+  (cd ui && npm run --silent check && npm test --silent && npm run --silent test:e2e)
 fi
 jobs=$(nproc)
 bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs"

@@ -10,6 +10,8 @@ export default mergeConfig(
       environment: 'jsdom',
       include: ['src/**/*.test.ts'],
       setupFiles: ['./src/test/setup.ts'],
+      // A safety net, not a speed check: on a busy machine the first render of a file can take seconds.
+      testTimeout: 30_000,
     },
   }),
 );

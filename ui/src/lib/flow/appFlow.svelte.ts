@@ -1,0 +1,248 @@
+import { getReportSchema } from '$lib/host/commands/schema';
+import { getMe } from '$lib/host/commands/profile';
+import { bootstrapSession, logout } from '$lib/host/commands/session';
+import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } from '$lib/host/errors';
+import type { MeProfile } from '$lib/host/records/profile';
+import type { SessionView } from '$lib/host/records/session';
+import { setUnauthorizedHandler } from '$lib/host/unauthorized';
+import type { ReportSchemaDocument } from '$lib/schema/document';
+import type { Route } from '$lib/shell/routes';
+import { needsProfileSetup } from './profileGate';
+
+export type Phase = 'booting' | 'loggedOut' | 'error' | 'authenticated';
+export type Screen = 'splash' | 'login' | 'error' | 'consent' | 'profileSetup' | 'shell';
+export type SchemaSource = 'network' | 'bundle';
+
+// The host always explains an unavailable store; this only keeps the form locked if it does not.
+const SECURE_STORE_FALLBACK = 'O armazenamento seguro do sistema não está disponível. Reinicie o Quillora.';
+
+function isUnauthorized(failure: unknown): boolean {
+  return isCommandError(failure) && failure.code === UNAUTHORIZED;
+}
+
+/**
+ * What the page shows before and around the working screens: boot, sign-in,
+ * consent, the profile gate and the shell's own state. Everything lives in
+ * memory, so every start asks the host for the session again.
+ */
+export class AppFlow {
+  phase = $state<Phase>('booting');
+  session = $state.raw<SessionView | null>(null);
+  profile = $state.raw<MeProfile | null>(null);
+  schema = $state.raw<ReportSchemaDocument | null>(null);
+  schemaSource = $state<SchemaSource | null>(null);
+  aiConsentGiven = $state(false);
+  bootError = $state<string | null>(null);
+  secureStoreMessage = $state<string | null>(null);
+  sessionNotice = $state<string | null>(null);
+  route = $state<Route>('home');
+  signingOut = $state(false);
+
+  catalogueUpdating = $state(false);
+  heldBack = $state(false);
+  heldBackSchema = $state.raw<ReportSchemaDocument | null>(null);
+  catalogueError = $state<string | null>(null);
+
+  /** The open review's seed; set and cleared by the review hosting. */
+  reviewSeed = $state.raw<unknown>(null);
+
+  // Raised whenever the signed-in state is replaced, so that answers meant for
+  // the previous one (a reload, a catalogue retry, a sign-out) are dropped.
+  #sessionEpoch = 0;
+  #workspaceRequest = 0;
+  #catalogueRequest = 0;
+
+  get screen(): Screen {
+    if (this.phase === 'booting') return 'splash';
+    if (this.phase === 'loggedOut') return 'login';
+    if (this.phase === 'error') return 'error';
+    const profile = this.profile;
+    if (profile === null) return 'splash';
+    if (!this.aiConsentGiven) return 'consent';
+    if (needsProfileSetup(profile)) return 'profileSetup';
+    return 'shell';
+  }
+
+  get reviewOpen(): boolean {
+    return this.reviewSeed !== null;
+  }
+
+  /** Registers the refused-session hook and boots; the returned function undoes both. */
+  start(): () => void {
+    const unregister = setUnauthorizedHandler((error) => this.dropRefusedSession(error));
+    void this.bootApplication();
+    return () => {
+      unregister();
+      this.#sessionEpoch += 1;
+    };
+  }
+
+  async bootApplication(): Promise<void> {
+    const epoch = ++this.#sessionEpoch;
+    this.phase = 'booting';
+    this.bootError = null;
+    let result;
+    try {
+      result = await bootstrapSession();
+    } catch (failure) {
+      if (epoch !== this.#sessionEpoch) return;
+      this.bootError = commandErrorMessage(failure);
+      this.phase = 'error';
+      return;
+    }
+    if (epoch !== this.#sessionEpoch) return;
+    if (result.status === 'authenticated' && result.session !== undefined) {
+      this.session = result.session;
+      await this.loadWorkspace();
+      return;
+    }
+    this.secureStoreMessage =
+      result.status === 'secureStoreUnavailable' ? result.message || SECURE_STORE_FALLBACK : null;
+    this.phase = 'loggedOut';
+  }
+
+  /** Loads the profile and the report schema together; both must arrive. */
+  async loadWorkspace(): Promise<void> {
+    const epoch = this.#sessionEpoch;
+    const request = ++this.#workspaceRequest;
+    this.bootError = null;
+    const [me, schema] = await Promise.allSettled([getMe(), getReportSchema()]);
+    if (epoch !== this.#sessionEpoch || request !== this.#workspaceRequest) return;
+    if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
+      this.profile = me.value;
+      this.schema = schema.value.schema;
+      this.schemaSource = schema.value.source;
+      this.heldBackSchema = null;
+      this.heldBack = false;
+      this.catalogueError = null;
+      this.phase = 'authenticated';
+      return;
+    }
+    const failures = [me, schema].flatMap((outcome) => (outcome.status === 'rejected' ? [outcome.reason] : []));
+    // The refused-session hook has already taken the user back to sign-in.
+    if (failures.some(isUnauthorized)) return;
+    this.bootError = commandErrorMessage(failures[0]);
+    this.phase = 'error';
+  }
+
+  /** The sign-in screen verified a code. */
+  completeSignIn(session: SessionView): void {
+    this.#sessionEpoch += 1;
+    this.session = session;
+    this.secureStoreMessage = null;
+    this.sessionNotice = null;
+    this.phase = 'booting';
+    void this.loadWorkspace();
+  }
+
+  async signOut(): Promise<void> {
+    if (this.signingOut) return;
+    const epoch = this.#sessionEpoch;
+    this.signingOut = true;
+    try {
+      await logout();
+    } catch (failure) {
+      if (isUnauthorized(failure) || epoch !== this.#sessionEpoch) return;
+      this.bootError = commandErrorMessage(failure);
+      this.phase = 'error';
+      return;
+    } finally {
+      this.signingOut = false;
+    }
+    // A refused session meanwhile has signed out already and left its notice.
+    if (epoch !== this.#sessionEpoch) return;
+    await this.clearSignedInState();
+  }
+
+  /** Leaves nothing of the signed-in user behind; also after a deleted account. */
+  async clearSignedInState(): Promise<void> {
+    this.#sessionEpoch += 1;
+    this.aiConsentGiven = false;
+    await this.resetReview();
+    this.#dropWorkspace();
+    this.sessionNotice = null;
+    this.route = 'home';
+    this.phase = 'loggedOut';
+  }
+
+  /** The bridge's hook for an "unauthorized" answer; without a session the screen shows the error itself. */
+  dropRefusedSession(error: CommandError): void {
+    if (this.session === null) return;
+    this.#sessionEpoch += 1;
+    void this.resetReview();
+    this.#dropWorkspace();
+    this.route = 'home';
+    this.aiConsentGiven = false;
+    this.sessionNotice = error.message;
+    this.phase = 'loggedOut';
+  }
+
+  acceptConsent(): void {
+    this.aiConsentGiven = true;
+  }
+
+  revokeConsent(): void {
+    this.aiConsentGiven = false;
+  }
+
+  replaceProfile(profile: MeProfile): void {
+    this.profile = profile;
+  }
+
+  async navigateTo(target: Route): Promise<void> {
+    if (target !== 'newReport' && !this.reviewOpen) await this.resetReview();
+    this.route = target;
+  }
+
+  /** Closes the review; a schema held back for it takes its place. */
+  async resetReview(): Promise<void> {
+    this.reviewSeed = null;
+    if (this.heldBack && this.heldBackSchema !== null) {
+      this.schema = this.heldBackSchema;
+      this.schemaSource = 'network';
+    }
+    this.heldBackSchema = null;
+    this.heldBack = false;
+  }
+
+  async retryCatalogue(): Promise<void> {
+    if (this.catalogueUpdating || this.heldBack) return;
+    const epoch = this.#sessionEpoch;
+    const request = ++this.#catalogueRequest;
+    const current = () => epoch === this.#sessionEpoch && request === this.#catalogueRequest;
+    this.catalogueUpdating = true;
+    this.catalogueError = null;
+    try {
+      const reply = await getReportSchema();
+      if (!current()) return;
+      if (reply.source === 'bundle') {
+        this.heldBack = false;
+        this.heldBackSchema = null;
+      } else if (this.reviewOpen) {
+        // The open review keeps the schema it was seeded with.
+        this.heldBackSchema = reply.schema;
+        this.heldBack = true;
+      } else {
+        this.schema = reply.schema;
+        this.schemaSource = 'network';
+        this.heldBack = false;
+        this.heldBackSchema = null;
+      }
+    } catch (failure) {
+      if (current()) this.catalogueError = commandErrorMessage(failure);
+    } finally {
+      if (current()) this.catalogueUpdating = false;
+    }
+  }
+
+  #dropWorkspace(): void {
+    this.session = null;
+    this.profile = null;
+    this.schema = null;
+    this.schemaSource = null;
+    this.heldBackSchema = null;
+    this.heldBack = false;
+    this.catalogueError = null;
+    this.catalogueUpdating = false;
+  }
+}

@@ -1,0 +1,240 @@
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { AppFlow } from '$lib/flow/appFlow.svelte';
+import { MeProfile } from '$lib/host/records/profile';
+import { deferred, settle } from '../../test/deferred';
+import { installFakeShell, Rejection, type FakeShell } from '../../test/fakeShell';
+import { NETWORK_ERROR, sampleProfile, sessionView, type SampleAccount } from '../../test/profiles';
+import { sampleSchemaReply } from '../../test/schemaReply';
+import { hasFreeAccess, userCouncilLine, userDisplayName, userInitials } from './account';
+import AppShell from './AppShell.svelte';
+
+let shell: FakeShell;
+let stop: (() => void) | undefined;
+
+beforeEach(() => {
+  shell = installFakeShell();
+  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
+  shell.answer('get_me', () => sampleProfile());
+  shell.answer('get_report_schema', () => sampleSchemaReply('network'));
+});
+
+afterEach(() => {
+  stop?.();
+  stop = undefined;
+  shell.uninstall();
+});
+
+async function mountShell(): Promise<AppFlow> {
+  const flow = new AppFlow();
+  stop = flow.start();
+  await settle();
+  flow.acceptConsent();
+  render(AppShell, {
+    flow,
+    get profile() {
+      return flow.profile!;
+    },
+  });
+  return flow;
+}
+
+const sidebar = () => screen.getByRole('complementary', { name: 'Menu do Quillora' });
+const item = (name: string) =>
+  within(sidebar()).getByRole(/^(Perfil|Clínicas|Treinamento)$/.test(name) ? 'link' : 'button', { name });
+const title = () => document.getElementById('screen-title')!;
+
+async function choose(name: string): Promise<void> {
+  await fireEvent.click(item(name));
+  await settle();
+}
+
+describe('sidebar navigation', () => {
+  it('marks the current page and moves focus to the new screen’s title', async () => {
+    const flow = await mountShell();
+    expect(item('Início')).toHaveAttribute('aria-current', 'page');
+    await choose('Pacientes');
+    expect(flow.route).toBe('patients');
+    expect(item('Pacientes')).toHaveAttribute('aria-current', 'page');
+    expect(item('Início')).not.toHaveAttribute('aria-current');
+    expect(title()).toHaveTextContent('Pacientes');
+    expect(title().tagName).toBe('H1');
+    expect(document.activeElement).toBe(title());
+  });
+
+  it('opens the settings group on "Configurações" and closes it on a main item', async () => {
+    const flow = await mountShell();
+    expect(document.getElementById('settings-navigation')).toBeNull();
+    await choose('Configurações');
+    expect(flow.route).toBe('settings');
+    expect(item('Configurações')).toHaveAttribute('aria-expanded', 'true');
+    expect(item('Configurações')).toHaveAttribute('data-active');
+    expect(item('Perfil')).toHaveAttribute('aria-current', 'page');
+
+    await choose('Clínicas');
+    expect(flow.route).toBe('clinic');
+    expect(item('Clínicas')).toHaveAttribute('href', '#clinic');
+    expect(window.location.hash).toBe('');
+    expect(item('Configurações')).toHaveAttribute('data-active');
+
+    await choose('Início');
+    expect(document.getElementById('settings-navigation')).toBeNull();
+    expect(item('Configurações')).toHaveAttribute('aria-expanded', 'false');
+  });
+
+  it('shows the settings group while its route is current, however it was reached', async () => {
+    const flow = await mountShell();
+    await flow.navigateTo('training');
+    await settle();
+    expect(document.getElementById('settings-navigation')).not.toBeNull();
+    expect(item('Treinamento')).toHaveAttribute('aria-current', 'page');
+  });
+
+  it('opens over the content on pointer or focus, and with Ctrl+B', async () => {
+    await mountShell();
+    const frame = document.querySelector('[data-page-frame]')!;
+    const isOpen = () => sidebar().hasAttribute('data-open');
+
+    await fireEvent.pointerEnter(sidebar());
+    expect(isOpen()).toBe(true);
+    expect(frame.className).toContain('blur-[2px]');
+    await fireEvent.pointerLeave(sidebar());
+    expect(isOpen()).toBe(false);
+    expect(frame.className).not.toContain('blur');
+
+    await fireEvent.focusIn(item('Histórico'));
+    expect(isOpen()).toBe(true);
+    await fireEvent.focusOut(item('Histórico'), { relatedTarget: item('Pacientes') });
+    expect(isOpen()).toBe(true);
+    await fireEvent.focusOut(item('Pacientes'), { relatedTarget: title() });
+    expect(isOpen()).toBe(false);
+
+    await fireEvent.keyDown(window, { key: 'b', ctrlKey: true });
+    expect(isOpen()).toBe(true);
+    await fireEvent.keyDown(window, { key: 'B', metaKey: true });
+    expect(isOpen()).toBe(false);
+  });
+
+  it('offers a skip link to the content area', async () => {
+    await mountShell();
+    const skip = screen.getByRole('link', { name: 'Ir para o conteúdo principal' });
+    expect(skip).toHaveAttribute('href', '#main-content');
+    await fireEvent.click(skip);
+    expect(document.activeElement).toBe(screen.getByRole('region', { name: 'Conteúdo da tela' }));
+  });
+});
+
+describe('the user in the footer', () => {
+  const profile = (full_name: string | null, crm: string | null, crm_uf: string | null) =>
+    MeProfile.parse(sampleProfile({ full_name, crm, crm_uf }));
+
+  it.each([
+    [profile('ana Souza', '123456', 'SP'), 'AN', 'ana Souza', 'CRM 123456/SP'],
+    [profile('Élio Prado', null, null), 'ÉL', 'Élio Prado', 'Sessão protegida'],
+    [profile(null, '42', 'RJ'), 'QU', 'Médico', 'CRM 42/RJ'],
+    [profile('  ', '', null), 'QU', 'Médico', 'Sessão protegida'],
+  ])('%#: %s, %s, %s', (user, initials, name, council) => {
+    expect([userInitials(user), userDisplayName(user), userCouncilLine(user)]).toEqual([initials, name, council]);
+  });
+
+  it('is shown at the foot of the sidebar', async () => {
+    await mountShell();
+    expect(within(sidebar()).getByText('AN')).toBeInTheDocument();
+    expect(within(sidebar()).getByText('Ana Beatriz Souza')).toBeInTheDocument();
+    expect(within(sidebar()).getByText('CRM 123456/SP')).toBeInTheDocument();
+  });
+});
+
+describe('home', () => {
+  it.each<[Partial<SampleAccount>, boolean]>([
+    [{ monthly_cents: 0, next_report_cents: 0, plan_code: 'cortesia' }, true],
+    [{ monthly_cents: 0, next_report_cents: 0, plan_code: '' }, false],
+    [{ monthly_cents: 0, next_report_cents: 600, plan_code: 'avulso' }, false],
+    [{ monthly_cents: 14900, next_report_cents: 0, plan_code: 'pro' }, false],
+  ])('free access for %j: %s', (account, free) => {
+    expect(hasFreeAccess(MeProfile.parse(sampleProfile({}, { account })).account)).toBe(free);
+  });
+
+  it('summarises the account and starts a new report', async () => {
+    shell.answer('get_me', () =>
+      sampleProfile({}, { account: { monthly_cents: 0, next_report_cents: 0, plan_code: 'cortesia', plan_name: 'Cortesia' } }),
+    );
+    const flow = await mountShell();
+    const summary = screen.getByRole('region', { name: 'Resumo da conta' });
+    expect(summary).toHaveTextContent('Acesso Gratuito Sem assinatura paga ou cobrança por laudo.');
+    expect(summary).toHaveTextContent('Plano Cortesia');
+    expect(within(title()).getByRole('img', { name: 'Quillora' })).toBeInTheDocument();
+
+    await fireEvent.click(screen.getByRole('button', { name: /Novo laudo.*Escreva, dite ou capture imagens/ }));
+    expect(flow.route).toBe('newReport');
+  });
+
+  it('shows how many reports the balance pays for, in pt-BR digits', async () => {
+    await mountShell();
+    expect(screen.getByRole('region', { name: 'Resumo da conta' })).toHaveTextContent('Laudos disponíveis 1.234');
+  });
+});
+
+describe('views', () => {
+  it('puts a screen’s action bar in the footer slot, which is hidden while empty', async () => {
+    const flow = await mountShell();
+    const slot = document.getElementById('screen-actions')!;
+    expect(slot.className).toContain('empty:hidden');
+    expect(slot).toBeEmptyDOMElement();
+    await flow.navigateTo('settings');
+    await settle(20);
+    expect(within(slot).getByRole('button', { name: 'Sair da conta' })).toBeInTheDocument();
+  });
+});
+
+describe('catalogue banner', () => {
+  const banner = () => document.querySelector('[data-catalogue-banner]');
+  const retry = () => screen.getByRole('button', { name: /Tentar atualizar catálogo|Atualizando…/ });
+
+  it('is not shown with the service’s catalogue', async () => {
+    await mountShell();
+    expect(banner()).toBeNull();
+  });
+
+  it('offers a retry of the embedded catalogue and goes away when a newer one arrives', async () => {
+    shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
+    await mountShell();
+    expect(banner()).toHaveTextContent(
+      'Usando o catálogo de formulários embarcado. Tente atualizar antes de iniciar um novo laudo.',
+    );
+    const reply = deferred();
+    shell.answer('get_report_schema', () => reply.promise);
+    await fireEvent.click(retry());
+    expect(retry()).toHaveTextContent('Atualizando…');
+    expect(retry()).toBeDisabled();
+    reply.resolve(sampleSchemaReply('network'));
+    await settle();
+    expect(banner()).toBeNull();
+  });
+
+  it('shows a failed retry’s message and lets it be tried again', async () => {
+    shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
+    await mountShell();
+    shell.answer('get_report_schema', () => new Rejection(NETWORK_ERROR));
+    await fireEvent.click(retry());
+    await settle();
+    expect(banner()).toHaveTextContent(`Tente atualizar antes de iniciar um novo laudo. ${NETWORK_ERROR.message}`);
+    expect(retry()).toBeEnabled();
+  });
+
+  it('says a newer catalogue waits for the open review, and holds the retry', async () => {
+    shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
+    const flow = await mountShell();
+    flow.reviewSeed = { reportKind: 'obstetrico1_tri' };
+    shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-2'));
+    await fireEvent.click(retry());
+    await settle();
+    expect(banner()).toHaveTextContent(
+      'Catálogo atualizado disponível. Ele será aplicado após encerrar esta conferência.',
+    );
+    expect(retry()).toBeDisabled();
+    await flow.resetReview();
+    await settle();
+    expect(banner()).toBeNull();
+  });
+});

@@ -1,0 +1,59 @@
+import { render, screen, within } from '@testing-library/svelte';
+import { tick } from 'svelte';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { AppFlow } from '$lib/flow/appFlow.svelte';
+import { settle } from '../../test/deferred';
+import { installFakeShell, type FakeShell } from '../../test/fakeShell';
+import { sampleProfile, sessionView } from '../../test/profiles';
+import { sampleSchemaReply } from '../../test/schemaReply';
+import AppShell from './AppShell.svelte';
+import type { Route } from './routes';
+
+// Kept apart from the other shell tests: a view module once loaded is shown at
+// once afterwards, and each row here must be the first visit of its route.
+
+let shell: FakeShell;
+let stop: (() => void) | undefined;
+
+beforeEach(() => {
+  shell = installFakeShell();
+  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
+  shell.answer('get_me', () => sampleProfile());
+  shell.answer('get_report_schema', () => sampleSchemaReply());
+});
+
+afterEach(() => {
+  stop?.();
+  shell.uninstall();
+});
+
+const UPCOMING = 'Esta tela chega em uma próxima versão do Quillora.';
+
+it.each<[Route, string | null, string]>([
+  ['newReport', 'Abrindo o novo laudo…', 'Novo laudo'],
+  ['reports', 'Abrindo histórico…', 'Histórico'],
+  ['patients', 'Abrindo pacientes…', 'Pacientes'],
+  ['clinic', 'Abrindo clínica…', 'Clínicas'],
+  ['settings', 'Abrindo configurações…', 'Perfil'],
+  ['training', null, 'Treinamento'], // part of the main module
+])('%s shows "%s" until its module is in, under the title "%s"', async (route, loading, heading) => {
+  const flow = new AppFlow();
+  stop = flow.start();
+  await settle();
+  flow.acceptConsent();
+  render(AppShell, { flow, profile: flow.profile! });
+
+  await flow.navigateTo(route);
+  await tick();
+  const content = screen.getByRole('region', { name: 'Conteúdo da tela' });
+  if (loading === null) expect(content).toHaveTextContent(UPCOMING);
+  else expect(within(content).getByRole('status')).toHaveTextContent(loading);
+  await vi.waitFor(() => expect(content).toHaveTextContent(UPCOMING));
+  expect(document.getElementById('screen-title')).toHaveTextContent(heading);
+
+  await flow.navigateTo('home');
+  await flow.navigateTo(route);
+  await tick();
+  expect(within(content).queryByRole('status')).toBeNull();
+  expect(content).toHaveTextContent(UPCOMING);
+});

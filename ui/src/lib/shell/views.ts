@@ -1,0 +1,8 @@
+import type { ViewLoader } from './LazyView.svelte';
+
+// Each of these views is a module of its own, fetched the first time it is shown.
+export const loadNewReportView: ViewLoader = () => import('$lib/views/NewReportView.svelte');
+export const loadHistoryView: ViewLoader = () => import('$lib/views/HistoryView.svelte');
+export const loadPatientsView: ViewLoader = () => import('$lib/views/PatientsView.svelte');
+export const loadClinicView: ViewLoader = () => import('$lib/views/ClinicView.svelte');
+export const loadSettingsView: ViewLoader = () => import('$lib/views/SettingsView.svelte');
