@@ -13,6 +13,7 @@ packages=(
   libsecret-1-dev gnome-keyring dbus dbus-x11
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libexif-dev libqpdf-dev
   libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils
+  clang
   chromium
 )
 

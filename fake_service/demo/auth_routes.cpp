@@ -69,7 +69,7 @@ Reply login_crm(DemoState& state, const Request& request) {
   const auto crm_uf = body ? string_member(*body, "crm_uf") : std::nullopt;
   const auto access_code = body ? string_member(*body, "access_code") : std::nullopt;
   if (!crm || !crm_uf || !access_code) return invalid_request();
-  if (*access_code != kDevelopmentCode)
+  if (*access_code != kDevelopmentAccessCode)
     return error_reply(401, "invalid_credentials", "CRM ou código de acesso incorretos.");
 
   std::lock_guard lock(state.mutex);

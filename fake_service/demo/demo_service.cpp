@@ -24,7 +24,10 @@ std::shared_ptr<DemoState> install_demo_service(Server& server) {
   auto state = std::make_shared<DemoState>();
   seed(*state);
   add_auth_routes(server, state);
-  add_account_routes(server, state);
+  auto accounts = std::make_shared<AccountBook>();
+  add_account_routes(server, state, accounts);
+  add_report_routes(server, state, accounts);
+  add_schema_routes(server);
   return state;
 }
 

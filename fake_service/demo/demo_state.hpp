@@ -20,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 // The README documents this code: every challenge and every CRM accepts it.
 inline constexpr std::string_view kDevelopmentCode = "123456";
+// CRM access codes are eight characters; every CRM of the demo has this one.
+inline constexpr std::string_view kDevelopmentAccessCode = "ABCD1234";
 inline constexpr std::chrono::seconds kChallengeLifetime{300};
 inline constexpr std::chrono::seconds kResendWait{30};
 inline constexpr std::chrono::seconds kAccessLifetime{900};

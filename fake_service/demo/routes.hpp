@@ -3,12 +3,17 @@
 
 #include <memory>
 
+#include "account_book.hpp"
 #include "demo_state.hpp"
 #include "fake_service/server.hpp"
 
 namespace quillora::fake::demo {
 
 void add_auth_routes(Server& server, std::shared_ptr<DemoState> state);     // /auth/...
-void add_account_routes(Server& server, std::shared_ptr<DemoState> state);  // /me...
+// The account book is shared: reports are paid from the balance the profile shows.
+void add_account_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book);  // /me...
+void add_report_routes(Server& server, std::shared_ptr<DemoState> state,
+                       std::shared_ptr<AccountBook> book);  // reports, templates, training
+void add_schema_routes(Server& server);                      // /report-schema
 
 }  // namespace quillora::fake::demo

@@ -103,11 +103,11 @@ TEST_F(DemoAuth, AReturningDoctorNeedsNoOnboarding) {
   EXPECT_EQ(by_phone["needs_onboarding"], false);
   EXPECT_EQ(by_phone["user"]["crm"], "123456");
 
-  const auto by_crm = post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "123456"}});
+  const auto by_crm = post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "ABCD1234"}});
   ASSERT_EQ(by_crm.status, 200);
   EXPECT_EQ(by_crm.body["user"]["id"], by_phone["user"]["id"]);
 
-  const auto fresh = post("/auth/login-crm", {{"crm", "98765"}, {"crm_uf", "RJ"}, {"access_code", "123456"}});
+  const auto fresh = post("/auth/login-crm", {{"crm", "98765"}, {"crm_uf", "RJ"}, {"access_code", "ABCD1234"}});
   ASSERT_EQ(fresh.status, 200);
   EXPECT_EQ(fresh.body["needs_onboarding"], true);
   EXPECT_EQ(fresh.body["user"]["crm_uf"], "RJ");

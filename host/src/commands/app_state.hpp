@@ -7,6 +7,8 @@
 #include "commands/file_dialogs.hpp"
 #include "dictation/dictation_slot.hpp"
 #include "error/command_error.hpp"
+#include "files/staged_file_store.hpp"
+#include "logo/staged_logo_store.hpp"
 #include "pdf/pdf_store.hpp"
 
 namespace quillora {
@@ -15,6 +17,8 @@ struct AppState {
   std::unique_ptr<ApiClient> api;
   DictationSlot dictation;
   PdfStore pdf_store;
+  StagedFileStore staged_files;  // exam files picked and not discarded
+  StagedLogoStore staged_logos;  // the clinic logo picked last, until uploaded
   // Set by the shell before the first command; tests put a scripted double here.
   std::shared_ptr<FileDialogs> dialogs;
 

@@ -98,8 +98,15 @@ bool secrets_provider_present() {
 // A locked collection hides its items from a lookup, which then looks like "signed out".
 bool default_collection_locked() {
   GError* error = nullptr;
+  // This libsecret wants the service object itself here (a NULL one is a critical warning).
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (!service) {
+    g_clear_error(&error);
+    return false;
+  }
   SecretCollection* collection = secret_collection_for_alias_sync(
-      nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  g_object_unref(service);
   if (!collection) {
     g_clear_error(&error);
     return false;

@@ -1,0 +1,177 @@
+// Preparing a 12-megapixel phone photo (4032 × 3024, EXIF orientation 6) as an exam file: the
+// stored 2000-pixel JPEG at quality 70 and its 720-pixel preview. Beside it, the same fit done
+// by vipsthumbnail (quality 70, no chroma subsampling) as a separate process, when installed.
+//
+//   prepare_image_bench                       the benchmarks
+//   prepare_image_bench --write-fixture PATH  writes the photo, for other tools
+//   prepare_image_bench --prepare-once PATH   one preparation (its peak memory is the process's)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/prepare_staged_file.hpp"
+
+extern char** environ;
+
+namespace {
+
+// Smooth shading, texture and hard edges, like a photographed screen, at 4:2:0 quality 92.
+std::string phone_photo() {
+  constexpr unsigned w = 4032, h = 3024;
+  std::mt19937 random(12);
+  std::vector<unsigned char> row(w * 3);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 92, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::string app1("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+  jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),
+                    static_cast<unsigned>(app1.size()));
+  while (cinfo.next_scanline < h) {
+    const unsigned y = cinfo.next_scanline;
+    for (unsigned x = 0; x < w; ++x) {
+      const bool text = ((x / 24) % 7 == 0 || (y / 40) % 9 == 0) && x > 400 && x < 3600;
+      const int noise = static_cast<int>(random() % 17) - 8;
+      for (unsigned c = 0; c < 3; ++c) {
+        int v = text ? 20 : static_cast<int>((x * (c + 1) / 23 + y / (11 + c)) % 200) + 30;
+        row[x * 3 + c] = static_cast<unsigned char>(std::clamp(v + noise, 0, 255));
+      }
+    }
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+const std::string& fixture() {
+  static const std::string bytes = phone_photo();
+  return bytes;
+}
+
+std::string fixture_path() {
+  static const std::string path = [] {
+    const std::string p = "/tmp/quillora-bench-phone-" + std::to_string(::getpid()) + ".jpg";
+    std::ofstream(p, std::ios::binary).write(fixture().data(), static_cast<std::streamsize>(fixture().size()));
+    return p;
+  }();
+  return path;
+}
+
+// Runs a program to its end; its peak resident memory in KiB.
+long run_process(std::vector<std::string> argv, bool search_path) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = search_path ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
+                             : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (rc != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+std::string self_path() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+void BM_PrepareStagedFile(benchmark::State& state) {
+  const std::string& bytes = fixture();
+  std::size_t stored = 0;
+  for (auto _ : state) {
+    auto prepared = quillora::prepare_staged_file(bytes, "IMG_0001.JPG");
+    if (!prepared.ok() || prepared->width != 1500u || prepared->height != 2000u) {
+      state.SkipWithError("preparation failed");
+      return;
+    }
+    stored = prepared->bytes.size();
+    benchmark::DoNotOptimize(prepared);
+  }
+  state.counters["stored_bytes"] = static_cast<double>(stored);
+}
+BENCHMARK(BM_PrepareStagedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both sides as whole processes reading the file, so start-up and reading count alike.
+void BM_PrepareStagedFileProcess(benchmark::State& state) {
+  const std::string path = fixture_path();
+  long peak = 0;
+  for (auto _ : state) {
+    peak = run_process({self_path(), "--prepare-once", path}, false);
+    if (peak < 0) {
+      state.SkipWithError("the child failed");
+      return;
+    }
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_PrepareStagedFileProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Vipsthumbnail(benchmark::State& state) {
+  const std::string path = fixture_path();
+  const std::string out = "/tmp/quillora-bench-vips-" + std::to_string(::getpid()) + ".jpg";
+  long peak = 0;
+  for (auto _ : state) {
+    peak = run_process({"vipsthumbnail", path, "--size", "2000x2000", "-o",
+                        out + "[Q=70,subsample-mode=off,strip]"},
+                       true);
+    if (peak < 0) {
+      state.SkipWithError("vipsthumbnail is not installed (apt-get install libvips-tools)");
+      return;
+    }
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
+  std::remove(out.c_str());
+}
+BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--prepare-once") == 0) {
+    std::ifstream in(argv[2], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    auto prepared = quillora::prepare_staged_file(bytes, "IMG_0001.JPG");
+    return prepared.ok() ? 0 : 1;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--write-fixture") == 0) {
+    std::ofstream(argv[2], std::ios::binary).write(fixture().data(), static_cast<std::streamsize>(fixture().size()));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(fixture_path().c_str());
+  return 0;
+}

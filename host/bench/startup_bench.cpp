@@ -1,0 +1,152 @@
+// Start to the page's DOMContentLoaded and the memory of all processes (PSS of the UI, web and
+// network processes), the program against a bare WebKitGTK window showing the same front end,
+// alternately in the same run. Needs an X display (make bench runs it under Xvfb).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+pid_t spawn(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// The process and all its descendants (the web and network processes, through any sandbox).
+std::vector<pid_t> process_tree(pid_t root) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_file(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t parent;
+    rest >> state >> parent;
+    children[parent].push_back(std::stoi(name));
+  }
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const pid_t child : children[tree[i]]) tree.push_back(child);
+  }
+  return tree;
+}
+
+double pss_mib(pid_t root) {
+  double kib = 0;
+  for (const pid_t pid : process_tree(root)) {
+    std::istringstream rollup(read_file("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    for (std::string line; std::getline(rollup, line);) {
+      if (line.rfind("Pss:", 0) == 0) kib += std::stod(line.substr(4));
+    }
+  }
+  return kib / 1024;
+}
+
+struct Start {
+  double ms = 0;   // to DOMContentLoaded
+  double mib = 0;  // PSS once settled
+  bool ok = false;
+};
+
+Start measure(const std::vector<std::string>& args, const fs::path& ready) {
+  fs::remove(ready);
+  const std::int64_t started = monotonic_ns();
+  const pid_t pid = spawn(args);
+  Start result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (fs::exists(ready)) {
+    result.ms = double(std::stoll(read_file(ready)) - started) / 1e6;
+    // Memory once the page has settled (fonts, layout, the first paint).
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    result.mib = pss_mib(pid);
+    result.ok = true;
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return result;
+}
+
+void BM_StartupAgainstBareWebView(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs an X display (run under scripts/with-test-services.sh)");
+    return;
+  }
+  const fs::path dir = fs::temp_directory_path() / ("quillora-startup-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::vector<std::string> program = {QUILLORA_AUTOMATION_BINARY, "--fixture-dir=" + dir.string(),
+                                            "--api-base-url=http://127.0.0.1:9"};
+  const std::vector<std::string> bare = {QUILLORA_BARE_WEBVIEW, QUILLORA_UI_DIST, (dir / "bare-ready").string()};
+  double ours_ms = 0, bare_ms = 0, ours_mib = 0, bare_mib = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    // Alternate which goes first, so neither always meets warm caches.
+    Start a, b;
+    if (runs % 2 == 0) {
+      a = measure(program, dir / "ready");
+      b = measure(bare, dir / "bare-ready");
+    } else {
+      b = measure(bare, dir / "bare-ready");
+      a = measure(program, dir / "ready");
+    }
+    if (!a.ok || !b.ok) {
+      state.SkipWithError("a window did not reach DOMContentLoaded");
+      break;
+    }
+    state.SetIterationTime(a.ms / 1000);
+    ours_ms += a.ms, bare_ms += b.ms, ours_mib += a.mib, bare_mib += b.mib;
+    ++runs;
+  }
+  fs::remove_all(dir);
+  if (runs == 0) return;
+  state.counters["program_ms"] = ours_ms / runs;
+  state.counters["bare_ms"] = bare_ms / runs;
+  state.counters["start_ratio"] = ours_ms / bare_ms;
+  state.counters["program_pss_MiB"] = ours_mib / runs;
+  state.counters["bare_pss_MiB"] = bare_mib / runs;
+  state.counters["pss_ratio"] = ours_mib / bare_mib;
+}
+BENCHMARK(BM_StartupAgainstBareWebView)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

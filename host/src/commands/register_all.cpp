@@ -1,0 +1,22 @@
+#include "commands/register_all.hpp"
+
+#include "account/account_commands.hpp"
+#include "files/file_commands.hpp"
+#include "pdf/pdf_commands.hpp"
+#include "schema/schema_commands.hpp"
+#include "session/session_commands.hpp"
+#include "workflow/workflow_commands.hpp"
+
+namespace quillora {
+
+void register_all_commands(Dispatcher& dispatcher) {
+  register_core_commands(dispatcher);
+  register_session_commands(dispatcher);
+  register_schema_commands(dispatcher);
+  register_pdf_commands(dispatcher);
+  register_file_commands(dispatcher);
+  register_workflow_commands(dispatcher);
+  register_account_commands(dispatcher);
+}
+
+}  // namespace quillora

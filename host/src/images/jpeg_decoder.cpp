@@ -1,0 +1,205 @@
+// JPEG through libjpeg-turbo's own API: DCT-scaled decoding, the saved APP1 marker for the
+// orientation, and a firm line between damaged data (refused) and harmless oddities.
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <optional>
+
+#include "images/decode_pipeline.hpp"
+#include "images/exif_orientation.hpp"
+#include "images/format_decoders.hpp"
+
+namespace quillora::images {
+namespace {
+
+// Progressive files may hold any number of scans; each costs a pass over the coefficients.
+constexpr int kMaxScans = 500;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void on_error_exit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+bool is_damage(int code) {
+  switch (code) {
+    case JWRN_HIT_MARKER:  // entropy data ran out: the file was cut inside a scan
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
+  }
+}
+
+// A truncated or corrupt file would decode with grey filler; it is refused instead. Other
+// warnings (extra bytes between markers, an unknown JFIF revision, a missing end marker after
+// complete scans) are harmless.
+void on_emit_message(j_common_ptr cinfo, int level) {
+  if (level < 0 && is_damage(cinfo->err->msg_code)) on_error_exit(cinfo);
+}
+
+void on_output_message(j_common_ptr) {}
+
+void on_progress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxScans) on_error_exit(cinfo);
+}
+
+std::optional<Orientation> orientation_of(j_decompress_ptr cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6) continue;
+    const std::string_view payload(reinterpret_cast<const char*>(m->data), m->data_length);
+    if (payload.starts_with(std::string_view("Exif\0\0", 6))) return exif_orientation(payload);
+  }
+  return std::nullopt;
+}
+
+unsigned scaled(unsigned side, unsigned denom) { return (side + denom - 1) / denom; }
+
+// Everything C++ lives here, outside the frames that libjpeg may longjmp across.
+struct Job {
+  std::string_view bytes;
+  std::uint32_t fit_side;
+  DecodeLimits limits;
+  jpeg_progress_mgr* progress;
+  DecodeFailure failure = DecodeFailure::header;
+  Size stored;
+  PixelLayout layout = PixelLayout::rgb8;
+  Orientation orientation = Orientation::normal;
+  bool cmyk = false;
+  bool inverted_cmyk = false;
+  std::optional<detail::UprightPipeline> pipeline;
+  std::unique_ptr<std::uint8_t[]> rows;     // decoder output, a few rows at a time
+  std::unique_ptr<std::uint8_t[]> rgb_row;  // CMYK converted
+  JSAMPROW row_pointers[16] = {};
+  unsigned row_count = 0;
+
+  // After the header: the limits, the orientation and the DCT scale.
+  bool plan(j_decompress_ptr cinfo) {
+    stored = {cinfo->image_width, cinfo->image_height};
+    switch (cinfo->jpeg_color_space) {
+      case JCS_GRAYSCALE:
+        layout = PixelLayout::grey8;
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        break;
+      case JCS_CMYK:
+      case JCS_YCCK:
+        cmyk = true;
+        inverted_cmyk = cinfo->saw_Adobe_marker;
+        cinfo->out_color_space = JCS_CMYK;
+        break;
+      default: cinfo->out_color_space = JCS_RGB; break;
+    }
+    if (!detail::within_limits(stored, layout, limits)) {
+      failure = DecodeFailure::limits;
+      return false;
+    }
+    orientation = orientation_of(cinfo).value_or(Orientation::normal);
+    const Size target = detail::stored_target(stored, orientation, fit_side);
+    unsigned denom = 1;
+    for (unsigned d : {8u, 4u, 2u}) {
+      if (scaled(stored.width, d) >= target.width && scaled(stored.height, d) >= target.height) {
+        denom = d;
+        break;
+      }
+    }
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = denom;
+    cinfo->dct_method = JDCT_ISLOW;
+    failure = DecodeFailure::pixels;
+    return true;
+  }
+
+  // After jpeg_start_decompress: the output size is known.
+  void prepare_rows(j_decompress_ptr cinfo) {
+    const Size out{cinfo->output_width, cinfo->output_height};
+    const Size target = detail::stored_target(stored, orientation, fit_side);
+    pipeline.emplace(out, target, layout, orientation);
+    row_count = std::min<unsigned>(16, std::max(1, cinfo->rec_outbuf_height));
+    const std::size_t stride = std::size_t(out.width) * cinfo->output_components;
+    rows.reset(new std::uint8_t[stride * row_count]);
+    for (unsigned i = 0; i < row_count; ++i) row_pointers[i] = rows.get() + stride * i;
+    if (cmyk) rgb_row.reset(new std::uint8_t[std::size_t(out.width) * 3]);
+  }
+
+  void deliver(unsigned count, unsigned width) {
+    for (unsigned i = 0; i < count; ++i) {
+      const std::uint8_t* row = row_pointers[i];
+      if (cmyk) {
+        std::uint8_t* dst = rgb_row.get();
+        for (unsigned x = 0; x < width; ++x, row += 4, dst += 3) {
+          // Adobe writes CMYK inverted; either way R = (1−C)(1−K) in the 0..255 scale.
+          const unsigned c = inverted_cmyk ? row[0] : 255 - row[0];
+          const unsigned m = inverted_cmyk ? row[1] : 255 - row[1];
+          const unsigned y = inverted_cmyk ? row[2] : 255 - row[2];
+          const unsigned k = inverted_cmyk ? row[3] : 255 - row[3];
+          dst[0] = static_cast<std::uint8_t>((c * k + 127) / 255);
+          dst[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+          dst[2] = static_cast<std::uint8_t>((y * k + 127) / 255);
+        }
+        row = rgb_row.get();
+      }
+      pipeline->put_row(row);
+    }
+  }
+};
+
+// No C++ object with a destructor is created in this frame: a longjmp out of libjpeg lands
+// here and may only skip trivial ones.
+bool run(Job& job, jpeg_decompress_struct& cinfo, ErrorManager& err) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = job.progress;  // creation clears it
+  cinfo.mem->max_memory_to_use = static_cast<long>(job.limits.max_bytes);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job.bytes.data()),
+               static_cast<unsigned long>(job.bytes.size()));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  if (!job.plan(&cinfo)) return false;
+  jpeg_start_decompress(&cinfo);
+  job.prepare_rows(&cinfo);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const JDIMENSION got = jpeg_read_scanlines(&cinfo, job.row_pointers, job.row_count);
+    if (got == 0) return false;
+    job.deliver(got, cinfo.output_width);
+  }
+  // The picture is complete; a missing end marker after it changes nothing, so the file's
+  // tail is not read.
+  return true;
+}
+
+}  // namespace
+
+Result<Image, DecodeFailure> decode_jpeg_upright(std::string_view bytes, std::uint32_t fit_side,
+                                                 const DecodeLimits& limits) {
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = on_progress;
+  Job job{bytes, fit_side, limits, &progress};
+  jpeg_decompress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  ErrorManager err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = on_error_exit;
+  err.pub.emit_message = on_emit_message;
+  err.pub.output_message = on_output_message;
+  bool ok = false;
+  try {
+    ok = run(job, cinfo, err);
+  } catch (...) {  // allocation failures of the pipeline
+    ok = false;
+    job.failure = DecodeFailure::pixels;
+  }
+  jpeg_destroy_decompress(&cinfo);
+  if (!ok) return job.failure;
+  return job.pipeline->take();
+}
+
+}  // namespace quillora::images

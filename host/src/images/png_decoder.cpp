@@ -1,0 +1,132 @@
+// PNG through libspng: its own side limits, chunk memory limits, and row-by-row decoding of
+// non-interlaced files straight into the reduction.
+#include <spng.h>
+
+#include <cstring>
+#include <optional>
+
+#include "images/decode_pipeline.hpp"
+#include "images/exif_orientation.hpp"
+#include "images/format_decoders.hpp"
+
+namespace quillora::images {
+namespace {
+
+constexpr std::size_t kChunkLimit = std::size_t(16) << 20;
+constexpr std::size_t kChunkCacheLimit = std::size_t(32) << 20;
+
+struct Context {
+  spng_ctx* ctx = spng_ctx_new(0);
+  ~Context() {
+    if (ctx) spng_ctx_free(ctx);
+  }
+};
+
+struct Plan {
+  PixelLayout layout;
+  int format;
+  int flags;
+  bool big_endian;  // 16-bit samples straight from the file
+};
+
+// The layout follows the file: palettes become RGB, a tRNS chunk becomes an alpha channel,
+// grey stays grey, 16-bit samples stay 16-bit.
+Plan plan_for(const spng_ihdr& ihdr, bool has_trns) {
+  const bool wide = ihdr.bit_depth == 16;
+  switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+      if (has_trns) {
+        return wide ? Plan{PixelLayout::grey_alpha16, SPNG_FMT_GA16, SPNG_DECODE_TRNS, false}
+                    : Plan{PixelLayout::grey_alpha8, SPNG_FMT_GA8, SPNG_DECODE_TRNS, false};
+      }
+      return wide ? Plan{PixelLayout::grey16, SPNG_FMT_PNG, 0, true}
+                  : Plan{PixelLayout::grey8, SPNG_FMT_G8, 0, false};
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+      // The file's own layout: libspng makes GA8 and GA16 only from plain grey.
+      return wide ? Plan{PixelLayout::grey_alpha16, SPNG_FMT_PNG, 0, true}
+                  : Plan{PixelLayout::grey_alpha8, SPNG_FMT_PNG, 0, false};
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+      return wide ? Plan{PixelLayout::rgba16, SPNG_FMT_RGBA16, 0, false}
+                  : Plan{PixelLayout::rgba8, SPNG_FMT_RGBA8, 0, false};
+    default:  // truecolour and indexed
+      if (has_trns) {
+        return wide ? Plan{PixelLayout::rgba16, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS, false}
+                    : Plan{PixelLayout::rgba8, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, false};
+      }
+      return wide ? Plan{PixelLayout::rgb16, SPNG_FMT_PNG, 0, true}
+                  : Plan{PixelLayout::rgb8, SPNG_FMT_RGB8, 0, false};
+  }
+}
+
+void to_host_order(std::uint8_t* row, std::size_t bytes) {
+  for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+    const std::uint16_t v = static_cast<std::uint16_t>((row[i] << 8) | row[i + 1]);
+    std::memcpy(row + i, &v, 2);
+  }
+}
+
+}  // namespace
+
+Result<Image, DecodeFailure> decode_png_upright(std::string_view bytes, std::uint32_t fit_side,
+                                                const DecodeLimits& limits) {
+  Context c;
+  if (!c.ctx) return DecodeFailure::header;
+  spng_set_image_limits(c.ctx, limits.max_width, limits.max_height);
+  spng_set_chunk_limits(c.ctx, kChunkLimit, kChunkCacheLimit);
+  if (spng_set_png_buffer(c.ctx, bytes.data(), bytes.size()) != 0) return DecodeFailure::header;
+  spng_ihdr ihdr{};
+  if (const int rc = spng_get_ihdr(c.ctx, &ihdr); rc != 0) {
+    return (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT) ? DecodeFailure::limits
+                                                                 : DecodeFailure::header;
+  }
+  spng_trns trns{};
+  const bool has_trns = spng_get_trns(c.ctx, &trns) == 0;
+  const Plan plan = plan_for(ihdr, has_trns);
+  const Size stored{ihdr.width, ihdr.height};
+  std::size_t decoded_size = 0;
+  if (!detail::within_limits(stored, plan.layout, limits) ||
+      spng_decoded_image_size(c.ctx, plan.format, &decoded_size) != 0 ||
+      decoded_size > limits.max_bytes) {
+    return DecodeFailure::limits;
+  }
+
+  std::optional<Orientation> orientation;
+  spng_exif exif{};
+  if (spng_get_exif(c.ctx, &exif) == 0 && exif.data) {
+    orientation = exif_orientation(std::string_view(exif.data, exif.length));
+  }
+  const Orientation o = orientation.value_or(Orientation::normal);
+  const Size target = detail::stored_target(stored, o, fit_side);
+  const std::size_t stride = std::size_t(stored.width) * pixel_bytes(plan.layout);
+
+  try {
+    if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
+      // Passes cover the whole picture: decode it whole, then reduce.
+      Image whole(stored.width, stored.height, plan.layout);
+      if (spng_decode_image(c.ctx, whole.data(), whole.size_bytes(), plan.format, plan.flags) != 0) {
+        return DecodeFailure::pixels;
+      }
+      if (plan.big_endian) to_host_order(whole.data(), whole.size_bytes());
+      if (target == stored && o == Orientation::normal) return whole;
+      detail::UprightPipeline pipeline(stored, target, plan.layout, o);
+      for (std::uint32_t y = 0; y < stored.height; ++y) pipeline.put_row(whole.row(y));
+      return pipeline.take();
+    }
+    if (spng_decode_image(c.ctx, nullptr, 0, plan.format, plan.flags | SPNG_DECODE_PROGRESSIVE) != 0) {
+      return DecodeFailure::pixels;
+    }
+    detail::UprightPipeline pipeline(stored, target, plan.layout, o);
+    std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[stride]);
+    for (std::uint32_t y = 0; y < stored.height; ++y) {
+      const int rc = spng_decode_row(c.ctx, row.get(), stride);
+      if (rc != 0 && !(rc == SPNG_EOI && y + 1 == stored.height)) return DecodeFailure::pixels;
+      if (plan.big_endian) to_host_order(row.get(), stride);
+      pipeline.put_row(row.get());
+    }
+    return pipeline.take();
+  } catch (const std::bad_alloc&) {
+    return DecodeFailure::pixels;
+  }
+}
+
+}  // namespace quillora::images

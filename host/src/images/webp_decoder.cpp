@@ -1,0 +1,71 @@
+// WebP through libwebp; the orientation comes from the RIFF container's EXIF chunk.
+#include <webp/decode.h>
+
+#include <cstring>
+#include <optional>
+
+#include "images/decode_pipeline.hpp"
+#include "images/exif_orientation.hpp"
+#include "images/format_decoders.hpp"
+
+namespace quillora::images {
+namespace {
+
+std::uint32_t le32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 |
+         std::uint32_t(u[3]) << 24;
+}
+
+// Walks the chunks after "RIFF" size "WEBP" for the first "EXIF" one.
+std::optional<std::string_view> exif_chunk(std::string_view bytes) {
+  std::size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const std::string_view fourcc = bytes.substr(at, 4);
+    const std::uint32_t size = le32(bytes.data() + at + 4);
+    at += 8;
+    if (size > bytes.size() - at) return std::nullopt;
+    if (fourcc == "EXIF") return bytes.substr(at, size);
+    at += size + (size & 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Image, DecodeFailure> decode_webp_upright(std::string_view bytes, std::uint32_t fit_side,
+                                                 const DecodeLimits& limits) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  WebPBitstreamFeatures features{};
+  if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK || features.width <= 0 ||
+      features.height <= 0) {
+    return DecodeFailure::header;
+  }
+  const PixelLayout layout = features.has_alpha ? PixelLayout::rgba8 : PixelLayout::rgb8;
+  const Size stored{static_cast<std::uint32_t>(features.width),
+                    static_cast<std::uint32_t>(features.height)};
+  if (!detail::within_limits(stored, layout, limits)) return DecodeFailure::limits;
+  if (features.has_animation) return DecodeFailure::pixels;
+
+  std::optional<Orientation> orientation;
+  if (const auto chunk = exif_chunk(bytes)) orientation = exif_orientation(*chunk);
+  const Orientation o = orientation.value_or(Orientation::normal);
+  const Size target = detail::stored_target(stored, o, fit_side);
+  try {
+    Image whole(stored.width, stored.height, layout);
+    const int stride = static_cast<int>(whole.stride());
+    const std::uint8_t* done =
+        features.has_alpha
+            ? WebPDecodeRGBAInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride)
+            : WebPDecodeRGBInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride);
+    if (!done) return DecodeFailure::pixels;
+    if (target == stored && o == Orientation::normal) return whole;
+    detail::UprightPipeline pipeline(stored, target, layout, o);
+    for (std::uint32_t y = 0; y < stored.height; ++y) pipeline.put_row(whole.row(y));
+    return pipeline.take();
+  } catch (const std::bad_alloc&) {
+    return DecodeFailure::pixels;
+  }
+}
+
+}  // namespace quillora::images

@@ -1,0 +1,10 @@
+#pragma once
+// The command that hands the front end its report schema.
+#include "commands/dispatcher.hpp"
+
+namespace quillora {
+
+// get_report_schema: a task, no arguments.
+void register_schema_commands(Dispatcher& dispatcher);
+
+}  // namespace quillora

@@ -1,0 +1,151 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include "pdf/pdf_scheme.hpp"
+#include "shell/assets/asset_server.hpp"
+#include "shell/bridge/page_script.hpp"
+#include "shell/gtk/scheme_responses.hpp"
+
+namespace quillora::shell {
+
+GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& context, ShellSettings settings)
+    : state_(state),
+      context_info_(context),
+      settings_(std::move(settings)),
+      context_(webkit_web_context_get_default()),
+      content_(webkit_user_content_manager_new()),
+      web_settings_(webkit_settings_new()),
+      router_(dispatcher, *this) {
+  bridge_ = std::make_unique<IpcBridge>(queue_, IpcGate(settings_.page_origins, new_bridge_token()), router_,
+                                        [this] { return main_view(); });
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  for (const std::string_view scheme : {kPageScheme, kPdfScheme, kIpcScheme}) {
+    const std::string name(scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+  }
+  webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), serve_page, this, nullptr);
+  webkit_web_context_register_uri_scheme(context_, std::string(kPdfScheme).c_str(), serve_pdf, this, nullptr);
+  webkit_web_context_register_uri_scheme(context_, std::string(kIpcScheme).c_str(), serve_ipc, this, nullptr);
+
+  // The page interface reaches the page before any of its scripts, in the main frame only;
+  // the policy does not apply to user scripts.
+  const std::string source = page_interface_script(bridge_->gate().token());
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+
+  webkit_settings_set_enable_javascript(web_settings_, TRUE);
+  webkit_settings_set_enable_developer_extras(web_settings_, settings_.developer_tools);
+  // Light whatever the desktop's colour mode.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE, nullptr);
+}
+
+WebKitWebView* GtkShell::create_main_window(bool automation) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                            content_, "settings", web_settings_, "is-controlled-by-automation",
+                                            automation ? TRUE : FALSE, nullptr));
+  window_ = std::make_unique<MainWindow>(context_info_, view);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
+  g_signal_connect(view, "close", G_CALLBACK(on_close_requested), this);
+  g_signal_connect(window_->window(), "map-event", G_CALLBACK(on_mapped), this);
+  g_signal_connect(window_->window(), "destroy", G_CALLBACK(on_destroyed), this);
+  webkit_web_view_load_uri(view, settings_.start_url.c_str());
+  gtk_widget_show_all(GTK_WIDGET(window_->window()));
+  gtk_window_present(window_->window());
+  return view;
+}
+
+FittableWindow* GtkShell::find_window(std::string_view label) {
+  return label == context_info_.window.label ? window_.get() : nullptr;
+}
+
+WindowSnapshot GtkShell::snapshot() { return window_ ? window_->snapshot() : WindowSnapshot{}; }
+
+void GtkShell::serve_page(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  AssetResponse response = serve_app_path(app_assets(), path ? path : "/");
+  finish_scheme_request(request, response.status, response.headers,
+                        std::make_shared<const std::string>(std::move(response.body)));
+}
+
+void GtkShell::serve_pdf(WebKitURISchemeRequest* request, gpointer raw) {
+  auto* self = static_cast<GtkShell*>(raw);
+  const bool from_main = self->main_view() && webkit_uri_scheme_request_get_web_view(request) == self->main_view();
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  PdfSchemeRequest pdf_request{method ? method : "GET", webkit_uri_scheme_request_get_uri(request),
+                               request_headers(request)};
+  const PdfSchemeResponse response =
+      pdf_scheme_handler({from_main ? std::string_view("main") : std::string_view(), self->state_.pdf_store},
+                         pdf_request);
+  finish_scheme_request(request, response.status, response.headers, response.body);
+}
+
+void GtkShell::serve_ipc(WebKitURISchemeRequest* request, gpointer raw) {
+  static_cast<GtkShell*>(raw)->bridge_->handle(request);
+}
+
+bool GtkShell::allowed_navigation(std::string_view uri) const {
+  if (uri == "about:blank") return true;
+  for (const auto& origin : settings_.page_origins) {
+    if (uri.substr(0, origin.size()) == origin && (uri.size() == origin.size() || uri[origin.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The window shows the application and nothing else: no navigation away from its pages and
+// no new windows.
+gboolean GtkShell::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer raw) {
+  auto* self = static_cast<GtkShell*>(raw);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !self->allowed_navigation(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+gboolean GtkShell::on_mapped(GtkWidget*, GdkEvent*, gpointer raw) {
+  auto* self = static_cast<GtkShell*>(raw);
+  if (self->set_up_) return FALSE;
+  self->set_up_ = true;
+  // After the map the window manager has framed the window, so its frame extents are known.
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(data);
+        // Closed before its set-up came round: nothing left to fit, and no failure.
+        if (!shell->window_) return G_SOURCE_REMOVE;
+        if (auto fitted = set_up_main_window(*shell); !fitted && shell->setup_failed_) {
+          shell->setup_failed_(fitted.error());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      self);
+  return FALSE;
+}
+
+void GtkShell::on_close_requested(WebKitWebView*, gpointer raw) {
+  auto* self = static_cast<GtkShell*>(raw);
+  if (self->window_) gtk_widget_destroy(GTK_WIDGET(self->window_->window()));
+}
+
+void GtkShell::on_destroyed(GtkWidget*, gpointer raw) {
+  auto* self = static_cast<GtkShell*>(raw);
+  // From here on there is no window: channel items and PDF requests find no main view.
+  self->window_.reset();
+  if (self->destroyed_) self->destroyed_();
+}
+
+}  // namespace quillora::shell

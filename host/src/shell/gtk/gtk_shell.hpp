@@ -1,0 +1,77 @@
+#pragma once
+// The GTK/WebKit shell: the web context with the private schemes (the pages, the report
+// PDFs, the command bridge), the page interface script, and the window "main".
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/dispatcher.hpp"
+#include "shell/bridge/command_router.hpp"
+#include "shell/gtk/gtk_window.hpp"
+#include "shell/gtk/ipc_bridge.hpp"
+#include "shell/gtk/main_loop_queue.hpp"
+#include "shell/identity/app_context.hpp"
+
+namespace quillora::shell {
+
+struct ShellSettings {
+  std::string start_url;                  // the embedded pages, or the development server
+  std::vector<std::string> page_origins;  // the origins whose pages may call commands
+  bool developer_tools = false;
+};
+
+class GtkShell final : public WindowLookup, public WindowStateSource {
+ public:
+  GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& context, ShellSettings settings);
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  // Creates and shows the window "main" with a new web view on the start page; the window's
+  // set-up (the fit) follows once it is on screen. `automation`: the view is driven by WebDriver.
+  WebKitWebView* create_main_window(bool automation);
+
+  MainWindow* main_window() const { return window_.get(); }
+  WebKitWebView* main_view() const { return window_ ? window_->view() : nullptr; }
+  WebKitWebContext* web_context() const { return context_; }
+  WebKitUserContentManager* content_manager() const { return content_; }
+  MainLoopQueue& queue() { return queue_; }
+  AppState& state() { return state_; }
+
+  // Runs when the window "main" has been destroyed (before the loop ends).
+  void on_window_destroyed(std::function<void()> handler) { destroyed_ = std::move(handler); }
+  // Runs when the set-up of the window fails; the program stops.
+  void on_setup_failed(std::function<void(const std::string&)> handler) { setup_failed_ = std::move(handler); }
+
+  FittableWindow* find_window(std::string_view label) override;
+  WindowSnapshot snapshot() override;
+
+ private:
+  static void serve_page(WebKitURISchemeRequest* request, gpointer self);
+  static void serve_pdf(WebKitURISchemeRequest* request, gpointer self);
+  static void serve_ipc(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_close_requested(WebKitWebView*, gpointer self);
+  static void on_destroyed(GtkWidget*, gpointer self);
+  bool allowed_navigation(std::string_view uri) const;
+
+  AppState& state_;
+  const AppContext& context_info_;
+  ShellSettings settings_;
+  MainLoopQueue queue_;
+  WebKitWebContext* context_;
+  WebKitUserContentManager* content_;
+  WebKitSettings* web_settings_;
+  CommandRouter router_;
+  std::unique_ptr<IpcBridge> bridge_;
+  std::unique_ptr<MainWindow> window_;
+  bool set_up_ = false;
+  std::function<void()> destroyed_;
+  std::function<void(const std::string&)> setup_failed_;
+};
+
+}  // namespace quillora::shell

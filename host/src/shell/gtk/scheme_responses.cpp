@@ -1,0 +1,77 @@
+#include "shell/gtk/scheme_responses.hpp"
+
+namespace quillora::shell {
+namespace {
+
+void release_bytes(gpointer holder) { delete static_cast<std::shared_ptr<const std::string>*>(holder); }
+
+}  // namespace
+
+void finish_scheme_request(WebKitURISchemeRequest* request, std::uint16_t status,
+                           const ResponseHeaders& headers, std::shared_ptr<const std::string> body) {
+  if (!body) body = std::make_shared<const std::string>();
+  auto* holder = new std::shared_ptr<const std::string>(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func((*holder)->data(), (*holder)->size(), release_bytes, holder);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers) {
+    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(response, soup_headers);  // takes them over
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+ResponseHeaders request_headers(WebKitURISchemeRequest* request) {
+  ResponseHeaders out;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (!headers) return out;
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, headers);
+  const char *name = nullptr, *value = nullptr;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) out.emplace_back(name, value);
+  return out;
+}
+
+std::optional<std::string> request_header(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (!headers) return std::nullopt;
+  const char* value = soup_message_headers_get_one(headers, name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> request_body(WebKitURISchemeRequest* request, std::size_t limit) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  std::string body;
+  if (!stream) return body;
+  char buffer[16384];
+  bool ok = true;
+  while (true) {
+    gsize read = 0;
+    if (!g_input_stream_read_all(stream, buffer, sizeof buffer, &read, nullptr, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (read == 0) break;
+    if (body.size() + read > limit) {
+      ok = false;
+      break;
+    }
+    body.append(buffer, read);
+    if (read < sizeof buffer) break;
+  }
+  g_object_unref(stream);
+  if (!ok) return std::nullopt;
+  return body;
+}
+
+}  // namespace quillora::shell

@@ -1,0 +1,154 @@
+#include "shell/program/automation_hooks.hpp"
+
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace quillora::shell {
+namespace {
+
+constexpr std::string_view kReadyHandler = "quilloraAutomation";
+constexpr const char* kReadyScript =
+    "document.addEventListener('DOMContentLoaded', () => "
+    "window.webkit.messageHandlers.quilloraAutomation.postMessage('ready'));";
+
+// Written whole or not at all; a fixture folder that has gone is no failure of the program.
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  const auto temporary = path.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << text;
+    if (!out) return;
+  }
+  std::error_code ignored;
+  std::filesystem::rename(temporary, path, ignored);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct ReadyTarget {
+  std::filesystem::path file;
+  bool written = false;
+};
+
+void on_ready(WebKitUserContentManager*, gpointer, gpointer raw) {
+  auto* target = static_cast<ReadyTarget*>(raw);
+  if (target->written) return;
+  target->written = true;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  write_file(target->file, std::to_string(std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec));
+}
+
+WebKitWebView* create_view_for_session(WebKitAutomationSession*, gpointer raw) {
+  auto* shell = static_cast<GtkShell*>(raw);
+  if (WebKitWebView* view = shell->main_view()) return view;
+  return shell->create_main_window(true);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer shell) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(kProductName).c_str());
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(create_view_for_session), shell);
+}
+
+}  // namespace
+
+struct AutomationHooks::Dictation {
+  std::shared_ptr<DictationSignal> signal;
+};
+
+AutomationOptions parse_automation_options(int argc, char** argv) {
+  AutomationOptions options;
+  // WebKitWebDriver tells the program where to reach it through this variable.
+  options.webdriver = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value_of = [&](std::string_view flag) -> std::optional<std::string> {
+      if (arg.substr(0, flag.size()) != flag) return std::nullopt;
+      return std::string(arg.substr(flag.size()));
+    };
+    if (arg == "--automation") options.webdriver = true;
+    if (arg == "--fixture-dictation") options.running_dictation = true;
+    if (auto url = value_of("--api-base-url=")) options.api_base_url = *url;
+    if (auto dir = value_of("--fixture-dir=")) options.fixture_dir = std::filesystem::path(*dir);
+  }
+  return options;
+}
+
+AutomationHooks::AutomationHooks(AutomationOptions options) : options_(std::move(options)) {}
+AutomationHooks::~AutomationHooks() = default;
+
+void AutomationHooks::state_built(AppState& state) {
+  if (options_.running_dictation) {
+    dictation_ = std::make_unique<Dictation>(Dictation{std::make_shared<DictationSignal>()});
+    std::lock_guard lock(state.dictation.lock);
+    state.dictation.active = ActiveDictation{Uuid::random_v4(), dictation_->signal};
+  }
+  if (!options_.fixture_dir) return;
+  write_file(*options_.fixture_dir / "pid", std::to_string(getpid()));
+  const auto seed = *options_.fixture_dir / "seed.pdf";
+  if (!std::filesystem::exists(seed)) return;
+  ReportPdf pdf{*Uuid::parse("5f0c6b8e-4c1a-4c39-9d6e-2b7f1a9e0c11"), read_file(seed), 1500, 8500};
+  if (auto issued = state.pdf_store.insert(std::move(pdf))) {
+    write_file(*options_.fixture_dir / "issued.json", issued->to_json_text());
+  }
+}
+
+void AutomationHooks::commands_registered(Dispatcher& dispatcher) {
+  dispatcher.add_task("automation_stream", [](AppState&, const CommandArgs& args, const Caller&) -> Outcome {
+    auto events = args.get_channel("events");
+    if (!events) return std::move(events).error();
+    auto count = args.get<std::uint32_t>("count");
+    if (!count) return std::move(count).error();
+    for (std::uint32_t i = 0; i < *count; ++i) events->send(nlohmann::json{{"n", i}});
+    events->end();
+    return answer_null();
+  });
+}
+
+void AutomationHooks::shell_built(GtkShell& shell) {
+  webkit_web_context_set_automation_allowed(shell.web_context(), TRUE);
+  g_signal_connect(shell.web_context(), "automation-started", G_CALLBACK(on_automation_started), &shell);
+  if (!options_.fixture_dir) return;
+  WebKitUserContentManager* content = shell.content_manager();
+  webkit_user_content_manager_register_script_message_handler(content, std::string(kReadyHandler).c_str());
+  auto* target = new ReadyTarget{*options_.fixture_dir / "ready"};  // lives as long as the program
+  g_signal_connect(content, "script-message-received::quilloraAutomation", G_CALLBACK(on_ready), target);
+  WebKitUserScript* script = webkit_user_script_new(kReadyScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+void AutomationHooks::window_destroyed(AppState&) {
+  if (!options_.fixture_dir) return;
+  std::string dictation = "none";
+  if (dictation_) {
+    switch (dictation_->signal->current()) {
+      case DictationControl::running: dictation = "running"; break;
+      case DictationControl::stop: dictation = "stop"; break;
+      case DictationControl::cancel: dictation = "cancel"; break;
+    }
+  }
+  write_file(*options_.fixture_dir / "exit.json", "{\"dictation\":\"" + dictation + "\"}");
+}
+
+}  // namespace quillora::shell

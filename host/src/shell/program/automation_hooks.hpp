@@ -1,0 +1,48 @@
+#pragma once
+// What the test program adds to the start-up, and only it: WebDriver may drive the window,
+// and a fixture folder lets tests and benchmarks see inside (a stored report PDF, a running
+// dictation, the moment the page is ready, how the program ended).
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/program/run.hpp"
+
+namespace quillora::shell {
+
+struct AutomationOptions {
+  bool webdriver = false;  // launched by WebDriver (WEBKIT_INSPECTOR_SERVER set, or "--automation")
+  std::optional<std::string> api_base_url;
+  std::optional<std::filesystem::path> fixture_dir;
+  bool running_dictation = false;  // start with a dictation session in the slot
+};
+
+// Reads --automation, --api-base-url=URL, --fixture-dir=DIR, --fixture-dictation; other
+// arguments are left for GTK.
+AutomationOptions parse_automation_options(int argc, char** argv);
+
+class AutomationHooks final : public StartupHooks {
+ public:
+  explicit AutomationHooks(AutomationOptions options);
+  ~AutomationHooks() override;
+
+  // <fixture>/pid gets the process id; <fixture>/seed.pdf goes into the PDF store and its
+  // IssuedReport is written to issued.json.
+  void state_built(AppState& state) override;
+  // "automation_stream" {"events": channel, "count": n}: n messages {"n": i} from a task, then
+  // the end (the window tests' way to see channels reach the page).
+  void commands_registered(Dispatcher& dispatcher) override;
+  // Automation allowed; <fixture>/ready gets the monotonic time (ns) of DOMContentLoaded.
+  void shell_built(GtkShell& shell) override;
+  bool creates_main_window() override { return options_.webdriver; }
+  // <fixture>/exit.json: {"dictation": "running" | "stop" | "cancel" | "none"}.
+  void window_destroyed(AppState& state) override;
+
+ private:
+  AutomationOptions options_;
+  struct Dictation;
+  std::unique_ptr<Dictation> dictation_;
+};
+
+}  // namespace quillora::shell

@@ -1,0 +1,99 @@
+#include "shell/program/run.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <openssl/ssl.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "commands/register_all.hpp"
+#include "shell/gtk/file_dialogs.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+#include "shell/identity/app_context.hpp"
+#include "store/secret_service_store.hpp"
+
+namespace quillora::shell {
+namespace {
+
+[[noreturn]] void stop(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(kStartupFailure);
+}
+
+ShellSettings shell_settings() {
+#ifdef QUILLORA_DEV_SERVER
+  return {std::string(kDevServerUrl), {std::string(kDevServerOrigin)}, true};
+#else
+  return {std::string(kStartUrl), {std::string(kPageOrigin)}, false};
+#endif
+}
+
+gboolean close_on_signal(gpointer raw) {
+  auto* shell = static_cast<GtkShell*>(raw);
+  if (MainWindow* window = shell->main_window()) {
+    gtk_widget_destroy(GTK_WIDGET(window->window()));
+  } else {
+    gtk_main_quit();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void run(int argc, char** argv, const RunOptions& options) {
+  // 1. TLS for every later connection; a second initialisation is harmless.
+  OPENSSL_init_ssl(0, nullptr);
+
+  // 2. The state.
+  auto created = AppState::create(options.api_base_url, std::make_shared<SecretServiceStore>());
+  if (!created) stop("configuração inválida do Quillora desktop: " + created.error().debug());
+  std::unique_ptr<AppState> state = std::move(created).value();
+  if (options.hooks) options.hooks->state_built(*state);
+
+  // 3. The shell: the state, the set-up hook, the window-event handler, the PDF scheme and
+  // the command handler.
+  if (!gtk_init_check(&argc, &argv)) stop("falha ao executar Quillora desktop: não foi possível abrir a tela");
+  g_set_prgname(std::string(kPackageName).c_str());
+  g_set_application_name(std::string(kProductName).c_str());
+  auto pool = std::make_unique<TaskPool>();
+  auto dispatcher = std::make_unique<Dispatcher>(*state, *pool);
+  register_all_commands(*dispatcher);
+  if (options.hooks) options.hooks->commands_registered(*dispatcher);
+
+  // 4. The application context, on a thread with an 8 MiB stack.
+  auto context = build_app_context_on_own_thread(app_assets());
+  if (!context) stop(context.error());
+
+  auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, shell_settings());
+  state->dialogs = std::make_shared<GtkFileDialogs>(shell->queue(), [raw = shell.get()]() -> GtkWindow* {
+    return raw->main_window() ? raw->main_window()->window() : nullptr;
+  });
+  shell->on_setup_failed([](const std::string& error) {
+    stop("falha na configuração da janela principal do Quillora desktop: " + error);
+  });
+  shell->on_window_destroyed([&state = *state, hooks = options.hooks] {
+    // A running dictation must not outlive its window.
+    stop_active_dictation(state.dictation, true);
+    if (hooks) hooks->window_destroyed(state);
+    gtk_main_quit();
+  });
+  g_unix_signal_add(SIGTERM, close_on_signal, shell.get());
+  g_unix_signal_add(SIGINT, close_on_signal, shell.get());
+  if (options.hooks) options.hooks->shell_built(*shell);
+
+  // 5. The window "main" (unless a WebDriver session brings it), then 6. the loop.
+  if (!options.hooks || !options.hooks->creates_main_window()) shell->create_main_window(false);
+  gtk_main();
+
+  // The loop has ended with the window. Tasks still running (a slow upload, a dialog that
+  // will never answer) are not waited for: the process ends with the window.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+}  // namespace quillora::shell

@@ -1,0 +1,34 @@
+#pragma once
+// The program's start-up, in order: TLS, the state, the shell with its schemes and the
+// command bridge, the application context, the window "main", the event loop. Every start-up
+// failure writes its message to standard error and ends the process with status 101.
+#include <string_view>
+
+#include "commands/dispatcher.hpp"
+
+namespace quillora::shell {
+
+class GtkShell;
+
+// Where the test program (and only it) adds to the start-up.
+class StartupHooks {
+ public:
+  virtual ~StartupHooks() = default;
+  virtual void state_built(AppState&) {}
+  virtual void commands_registered(Dispatcher&) {}
+  virtual void shell_built(GtkShell&) {}
+  // True: the hooks create the window themselves (a WebDriver session brings its own view).
+  virtual bool creates_main_window() { return false; }
+  virtual void window_destroyed(AppState&) {}
+};
+
+struct RunOptions {
+  std::string_view api_base_url;
+  StartupHooks* hooks = nullptr;
+};
+
+inline constexpr int kStartupFailure = 101;
+
+[[noreturn]] void run(int argc, char** argv, const RunOptions& options);
+
+}  // namespace quillora::shell

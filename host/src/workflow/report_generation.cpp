@@ -1,0 +1,54 @@
+#include "workflow/report_generation.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "pdf/report_pdf_reply.hpp"
+#include "workflow/report_context.hpp"
+
+namespace quillora {
+namespace {
+
+CommandError incomplete_attempt() {
+  return {"bad_request", "A tentativa de emissão está incompleta. Volte à conferência e tente novamente."};
+}
+
+// The extraction travels with its proof, and a rectification with the report it replaces.
+bool pairs_hold(const GenerateReportInput& input) {
+  if (input.extracted_original.has_value() != input.extraction_proof.has_value()) return false;
+  return input.rectification.has_value() == input.supersedes_report_id.has_value();
+}
+
+}  // namespace
+
+CommandError report_issued_unavailable_error() {
+  return {"report_issued_but_unavailable",
+          "O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere "
+          "novamente: recupere a cópia no Histórico."};
+}
+
+CmdResult<std::string> generate_report(AppState& state, const GenerateReportInput& input) {
+  if (auto refused = require_report_context(input.context)) return std::move(*refused);
+  if (!pairs_hold(input)) return incomplete_attempt();
+
+  nlohmann::json body;
+  try {
+    body = json::to_value(input);
+  } catch (const std::exception&) {
+    return errors::invalid_request();
+  }
+
+  // Sent once; only a 401 and a refreshed token make the client send it again.
+  auto reply =
+      state.api->send_authorized(http::Method::Post, "generate-report", &body, report_pdf_send_options());
+  if (!reply) return std::move(reply).error();
+  // After a 2xx the report exists and may be charged: a body lost in transit is not a
+  // "network_error", whose "tente novamente" would invite a second charge.
+  auto pdf = read_report_pdf_response(std::move(reply).value(), std::nullopt, report_issued_unavailable_error,
+                                      BodyFailure::unavailable);
+  if (!pdf) return std::move(pdf).error();
+  auto issued = state.pdf_store.insert(std::move(pdf).value());
+  if (!issued) return std::move(issued).error();
+  return issued->to_json_text();
+}
+
+}  // namespace quillora

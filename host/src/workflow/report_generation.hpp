@@ -1,0 +1,19 @@
+#pragma once
+// Issuing a report: the one report command where money moves. The service issues and charges
+// the report and answers its PDF, which the host keeps for the viewer.
+#include <string>
+
+#include "commands/app_state.hpp"
+#include "workflow/report_inputs.hpp"
+
+namespace quillora {
+
+// For a 2xx reply that brought no usable PDF: the report is issued and maybe charged, so the
+// physician is told to fetch the copy from the history instead of generating again.
+CommandError report_issued_unavailable_error();
+
+// The IssuedReport's JSON text, or the first failure: context, pairs, body, request, reply,
+// store. Nothing is sent when the context or a pair is refused.
+CmdResult<std::string> generate_report(AppState& state, const GenerateReportInput& input);
+
+}  // namespace quillora

@@ -1,0 +1,49 @@
+#pragma once
+// The physician's report templates, kept by the service: listed, saved, deleted, and made by
+// the service from photos of an example report. The host keeps none of them.
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "commands/app_state.hpp"
+#include "workflow/key_order_reader.hpp"
+#include "workflow/record_uuid.hpp"
+
+namespace quillora {
+
+struct TemplateInput {
+  std::optional<RecordUuid> id;  // none: a new template
+  std::optional<std::int32_t> revision;
+  std::string name;
+  std::string report_kind;
+  std::string body;
+
+  static constexpr std::string_view record_name = "TemplateInput";
+  static constexpr auto fields() {
+    using T = TemplateInput;
+    return std::make_tuple(json::field("id", &T::id), json::field("revision", &T::revision),
+                           json::field("name", &T::name), json::field("report_kind", &T::report_kind),
+                           json::field("body", &T::body));
+  }
+};
+
+// GET "me/report-templates", or its "/examples".
+CmdResult<nlohmann::json> list_report_templates(ApiClient& api, bool examples);
+// PUT "me/report-templates/<id>" with an id, POST "me/report-templates" without.
+CmdResult<nlohmann::json> save_report_template(ApiClient& api, const TemplateInput& input);
+// DELETE "me/report-templates/<id>" with the body {}.
+CmdResult<nlohmann::json> delete_report_template(ApiClient& api, const Uuid& id);
+// One to five distinct staged photos and the report kind, as it came, in one multipart POST.
+CmdResult<nlohmann::json> import_report_template(AppState& state, const std::vector<Uuid>& ids,
+                                                 std::string_view report_kind);
+
+}  // namespace quillora
+
+namespace quillora::json {
+template <>
+struct Reader<TemplateInput> : KeyOrderReader<TemplateInput> {};
+}  // namespace quillora::json

@@ -1,0 +1,16 @@
+#pragma once
+// Handing an exam's staged worksheet files and its report context to the service, which reads
+// the exam data from them.
+#include <nlohmann/json_fwd.hpp>
+#include <vector>
+
+#include "commands/app_state.hpp"
+
+namespace quillora {
+
+// One multipart POST to "process-worksheet": an "image" part per id, in their order, then
+// the context as compact JSON text. The staged files stay staged whatever the outcome.
+CmdResult<nlohmann::json> process_worksheet(AppState& state, const std::vector<Uuid>& ids,
+                                            const nlohmann::json& context);
+
+}  // namespace quillora

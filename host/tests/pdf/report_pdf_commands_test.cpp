@@ -1,0 +1,133 @@
+// open_report_pdf and save_report_pdf with the service double and a scripted save dialog.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "files/scripted_dialogs.hpp"
+#include "files/temp_folder.hpp"
+#include "pdf/report_pdf_commands.hpp"
+#include "support/service_fixture.hpp"
+
+namespace quillora::testing {
+namespace {
+
+class ReportPdfCommands : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    auto state = AppState::create(server_->base_url(), store_, fast_settings());
+    ASSERT_TRUE(state.ok());
+    state_ = std::move(state).value();
+    state_->dialogs = dialogs_;
+    state_->api->begin_session("access-1");
+    server_->on_prefix("GET", "/reports/", [](const fake::Request& request) {
+      fake::Reply reply = fake::Reply::text(200, "%PDF-1.7 of " + request.path, "application/pdf");
+      reply.headers.push_back({"x-quillora-report-id", "00000000-0000-4000-8000-000000000000"});
+      reply.headers.push_back({"x-quillora-charged-cents", "0"});
+      return reply;
+    });
+  }
+
+  nlohmann::json open(const Uuid& id) {
+    auto issued = open_report_pdf(*state_, id);
+    EXPECT_TRUE(issued.ok()) << (issued.ok() ? "" : issued.error().message);
+    return issued.ok() ? nlohmann::json::parse(*issued) : nlohmann::json();
+  }
+
+  std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
+  std::unique_ptr<AppState> state_;
+  TempFolder dir_;
+};
+
+TEST_F(ReportPdfCommands, OpeningKeepsThePdfUnderTheRequestedId) {
+  const Uuid id = Uuid::random_v4();
+  const auto first = open(id);
+  const auto second = open(id);
+  EXPECT_NE(first["handle"], second["handle"]);
+  EXPECT_NE(first["url"], second["url"]);
+  for (const auto& issued : {first, second}) {
+    // The header names another report; the request's id wins.
+    EXPECT_EQ(issued["reportId"], id.to_string());
+    EXPECT_EQ(issued["fileName"], "laudo-" + id.to_string() + ".pdf");
+    EXPECT_EQ(issued["chargedCents"], 0);
+    EXPECT_TRUE(issued["balanceCents"].is_null());
+  }
+  const auto requests = server_->requests();
+  EXPECT_EQ(requests.back().path, "/reports/" + id.to_string() + "/pdf");
+  auto bytes = state_->pdf_store.get(*Uuid::parse(first["handle"].get<std::string>()));
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(**bytes, "%PDF-1.7 of /reports/" + id.to_string() + "/pdf");
+  // Keys in the IssuedReport's own order.
+  auto text = open_report_pdf(*state_, id);
+  EXPECT_EQ(text->rfind("{\"handle\":", 0), 0u);
+  EXPECT_NE(text->find("\"url\":"), std::string::npos);
+  EXPECT_LT(text->find("\"fileName\""), text->find("\"chargedCents\""));
+}
+
+TEST_F(ReportPdfCommands, OpeningRefusals) {
+  server_->on_prefix("GET", "/reports/", [](const fake::Request&) {
+    return fake::Reply::text(200, "<html>not a pdf</html>", "text/html");
+  });
+  auto unusable = open_report_pdf(*state_, Uuid::random_v4());
+  ASSERT_FALSE(unusable.ok());
+  EXPECT_EQ(unusable.error().code, "report_copy_unavailable");
+  EXPECT_EQ(unusable.error().message,
+            "Não foi possível abrir esta cópia agora. Tente novamente; o laudo continua guardado e a "
+            "reentrega não gera cobrança.");
+  state_->api->clear_session().ok();
+  EXPECT_EQ(open_report_pdf(*state_, Uuid::random_v4()).error().code, "unauthorized");
+}
+
+TEST_F(ReportPdfCommands, SavingACopy) {
+  const auto issued = open(Uuid::random_v4());
+  const Uuid handle = *Uuid::parse(issued["handle"].get<std::string>());
+  const std::string target = (dir_.path() / "copia.pdf").string();
+
+  dialogs_->answer_save(std::nullopt);
+  EXPECT_EQ(save_report_pdf(*state_, handle).value(), false);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  const auto calls = dialogs_->save_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].title, "Salvar cópia do laudo");
+  EXPECT_EQ(calls[0].file_name, issued["fileName"]);
+  ASSERT_EQ(calls[0].filters.size(), 1u);
+  EXPECT_EQ(calls[0].filters[0].name, "Documento PDF");
+  EXPECT_EQ(calls[0].filters[0].extensions, std::vector<std::string>{"pdf"});
+
+  dir_.write("copia.pdf", std::string(100000, 'o'));  // an older, longer file is replaced
+  dialogs_->answer_save(target);
+  EXPECT_EQ(save_report_pdf(*state_, handle).value(), true);
+  EXPECT_EQ(TempFolder::read(target), **state_->pdf_store.get(handle));
+  EXPECT_TRUE(state_->pdf_store.get(handle).ok());  // still kept
+}
+
+TEST_F(ReportPdfCommands, SaveFailures) {
+  const Uuid handle = *Uuid::parse(open(Uuid::random_v4())["handle"].get<std::string>());
+  for (const std::string& path : {(dir_.path() / "no-such-folder" / "a.pdf").string(), dir_.path().string()}) {
+    dialogs_->answer_save(path);
+    auto saved = save_report_pdf(*state_, handle);
+    ASSERT_FALSE(saved.ok()) << path;
+    EXPECT_EQ(saved.error().code, "save_failed");
+    EXPECT_EQ(saved.error().message, "Não foi possível salvar o PDF.");
+  }
+  auto unknown = save_report_pdf(*state_, Uuid::random_v4());
+  EXPECT_EQ(unknown.error().code, "pdf_not_found");
+}
+
+TEST_F(ReportPdfCommands, APdfEvictedWhileTheDialogIsOpenIsStillWritten) {
+  const Uuid handle = *Uuid::parse(open(Uuid::random_v4())["handle"].get<std::string>());
+  const std::string expected = **state_->pdf_store.get(handle);
+  const std::string target = (dir_.path() / "evicted.pdf").string();
+  dialogs_->answer_save(target);
+  dialogs_->while_saving = [&] {
+    for (int i = 0; i < 4; ++i) open(Uuid::random_v4());  // four newer PDFs evict it
+  };
+  EXPECT_EQ(save_report_pdf(*state_, handle).value(), true);
+  EXPECT_EQ(TempFolder::read(target), expected);
+  dialogs_->while_saving = nullptr;
+  // Evicted for good now.
+  EXPECT_EQ(save_report_pdf(*state_, handle).error().code, "pdf_not_found");
+}
+
+}  // namespace
+}  // namespace quillora::testing

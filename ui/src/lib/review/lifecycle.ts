@@ -1,0 +1,131 @@
+// The rules that say when the calculated results are current, when a server
+// validation still counts and when an emission may be requested. Pure: the
+// session feeds it actions and carries out the effects it gives back.
+
+export type CalculationState = 'current' | 'incomplete' | 'pending' | 'failed';
+
+export interface ReviewLifecycle {
+  /** Counts edits that change what the service calculates from. */
+  inputRevision: number;
+  /** Counts every edit of anything that is validated. */
+  reviewRevision: number;
+  /** The inputRevision whose calculation result is shown, if any. */
+  appliedFmfRevision: number | null;
+  /** The reviewRevision the service last declared ready, if any. */
+  validatedReviewRevision: number | null;
+  /** The identifier of the pending emission, reused by its retries. */
+  emissionID: string | null;
+  calculation: CalculationState;
+}
+
+export type LifecycleAction =
+  | { type: 'editClinical' }
+  | { type: 'editTechnical' }
+  | { type: 'editPathology' }
+  | { type: 'retryRecalculation' }
+  | { type: 'recalculationSucceeded'; revision: number }
+  | { type: 'recalculationIncomplete'; revision: number }
+  | { type: 'recalculationFailed'; revision: number }
+  | { type: 'validationSucceeded'; revision: number }
+  | { type: 'emissionRequested'; nextID: string | null | undefined }
+  | { type: 'emissionFailed' }
+  | { type: 'emissionConflict' }
+  | { type: 'emissionRejected' };
+
+export type LifecycleEffect =
+  | { type: 'scheduleRecalculation'; revision: number }
+  | { type: 'generateReport'; emissionID: string };
+
+export interface LifecycleStep {
+  state: ReviewLifecycle;
+  effects: LifecycleEffect[];
+}
+
+/** A kind without gestational context has nothing to calculate, so its results are current from the start. */
+export function initialLifecycle(requiresGestationalContext: boolean): ReviewLifecycle {
+  return {
+    inputRevision: 0,
+    reviewRevision: 0,
+    appliedFmfRevision: requiresGestationalContext ? null : 0,
+    validatedReviewRevision: null,
+    emissionID: null,
+    calculation: requiresGestationalContext ? 'incomplete' : 'current',
+  };
+}
+
+function unchanged(state: ReviewLifecycle): LifecycleStep {
+  return { state, effects: [] };
+}
+
+function calculationsCurrent(state: ReviewLifecycle): boolean {
+  return state.calculation === 'current' && state.appliedFmfRevision === state.inputRevision;
+}
+
+export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleAction): LifecycleStep {
+  switch (action.type) {
+    case 'editClinical': {
+      const inputRevision = state.inputRevision + 1;
+      return {
+        state: {
+          ...state,
+          inputRevision,
+          reviewRevision: state.reviewRevision + 1,
+          validatedReviewRevision: null,
+          emissionID: null,
+          calculation: 'pending',
+        },
+        effects: [{ type: 'scheduleRecalculation', revision: inputRevision }],
+      };
+    }
+    case 'editTechnical':
+    case 'editPathology':
+      return {
+        state: {
+          ...state,
+          reviewRevision: state.reviewRevision + 1,
+          validatedReviewRevision: null,
+          emissionID: null,
+        },
+        effects: [],
+      };
+    case 'retryRecalculation':
+      if (state.calculation !== 'failed') return unchanged(state);
+      return {
+        state: {
+          ...state,
+          appliedFmfRevision: null,
+          validatedReviewRevision: null,
+          emissionID: null,
+          calculation: 'pending',
+        },
+        effects: [{ type: 'scheduleRecalculation', revision: state.inputRevision }],
+      };
+    case 'recalculationSucceeded':
+      if (action.revision !== state.inputRevision) return unchanged(state);
+      return { state: { ...state, appliedFmfRevision: action.revision, calculation: 'current' }, effects: [] };
+    case 'recalculationIncomplete':
+      if (action.revision !== state.inputRevision) return unchanged(state);
+      return { state: { ...state, appliedFmfRevision: null, calculation: 'incomplete' }, effects: [] };
+    case 'recalculationFailed':
+      if (action.revision !== state.inputRevision) return unchanged(state);
+      return { state: { ...state, appliedFmfRevision: null, calculation: 'failed' }, effects: [] };
+    case 'validationSucceeded':
+      if (action.revision !== state.reviewRevision || !calculationsCurrent(state)) return unchanged(state);
+      return { state: { ...state, validatedReviewRevision: action.revision }, effects: [] };
+    case 'emissionRequested': {
+      const offered = typeof action.nextID === 'string' && action.nextID !== '' ? action.nextID : null;
+      if (state.validatedReviewRevision !== state.reviewRevision || !calculationsCurrent(state) || offered === null) {
+        return unchanged(state);
+      }
+      // One identifier per validated revision: every retry of it reuses the first.
+      const emissionID = state.emissionID ?? offered;
+      return { state: { ...state, emissionID }, effects: [{ type: 'generateReport', emissionID }] };
+    }
+    case 'emissionFailed':
+      return unchanged(state);
+    case 'emissionConflict':
+      return { state: { ...state, validatedReviewRevision: null, emissionID: null }, effects: [] };
+    case 'emissionRejected':
+      return { state: { ...state, validatedReviewRevision: null }, effects: [] };
+  }
+}
