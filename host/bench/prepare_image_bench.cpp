@@ -1,6 +1,7 @@
 // Preparing a 12-megapixel phone photo (4032 × 3024, EXIF orientation 6) as an exam file: the
 // stored 2000-pixel JPEG at quality 70 and its 720-pixel preview. Beside it, the same fit done
-// by vipsthumbnail (quality 70, no chroma subsampling) as a separate process, when installed.
+// by vipsthumbnail (quality 70, no chroma subsampling) as a separate process, when installed,
+// and a tiny WebP that claims 8000 × 8000 pixels.
 //
 //   prepare_image_bench                       the benchmarks
 //   prepare_image_bench --write-fixture PATH  writes the photo, for other tools
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <webp/encode.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,6 +32,20 @@
 extern char** environ;
 
 namespace {
+
+// A few kilobytes of lossless WebP that claim 8000 × 8000 pixels of one colour, within the
+// decode limits: without alpha it is reduced while it decodes, with alpha it is decoded whole.
+std::string claimed_large_webp(bool alpha) {
+  constexpr int side = 8000;
+  const int channels = alpha ? 4 : 3;
+  std::vector<std::uint8_t> pixels(std::size_t(side) * side * channels, 90);
+  std::uint8_t* out = nullptr;
+  const std::size_t size = alpha ? WebPEncodeLosslessRGBA(pixels.data(), side, side, side * 4, &out)
+                                 : WebPEncodeLosslessRGB(pixels.data(), side, side, side * 3, &out);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  WebPFree(out);
+  return bytes;
+}
 
 // Smooth shading, texture and hard edges, like a photographed screen, at 4:2:0 quality 92.
 std::string phone_photo() {
@@ -155,6 +172,25 @@ void BM_Vipsthumbnail(benchmark::State& state) {
   std::remove(out.c_str());
 }
 BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Registered last: its full-size decode with alpha would raise this process's peak memory,
+// which a child spawned afterwards inherits into its own peak figure.
+void BM_PrepareClaimedLargeWebp(benchmark::State& state) {
+  const bool alpha = state.range(0) != 0;
+  static const std::string opaque = claimed_large_webp(false);
+  static const std::string transparent = claimed_large_webp(true);
+  const std::string& bytes = alpha ? transparent : opaque;
+  for (auto _ : state) {
+    auto prepared = quillora::prepare_staged_file(bytes, "tela.webp");
+    if (!prepared.ok() || prepared->width != 2000u) {
+      state.SkipWithError("preparation failed");
+      return;
+    }
+    benchmark::DoNotOptimize(prepared);
+  }
+  state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PrepareClaimedLargeWebp)->ArgName("alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

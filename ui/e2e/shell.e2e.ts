@@ -34,15 +34,15 @@ describe('shell', () => {
     expect(await isOpen(app)).toBe(true);
     await app.shot('sidebar-open');
 
-    const visits: Array<[string, string]> = [
-      ['Novo laudo', 'new-report'],
-      ['Histórico', 'history'],
-      ['Pacientes', 'patients'],
+    const visits: Array<[string, string, string]> = [
+      ['Novo laudo', 'new-report', 'Escolha o tipo de exame para começar.'],
+      ['Histórico', 'history', UPCOMING],
+      ['Pacientes', 'patients', UPCOMING],
     ];
-    for (const [label, name] of visits) {
+    for (const [label, name, shown] of visits) {
       await menu.getByRole('button', { name: label }).click();
       await page.getByRole('heading', { level: 1, name: label }).waitFor();
-      await page.getByText(UPCOMING).waitFor();
+      await page.getByText(shown).waitFor();
       expect(await menu.getByRole('button', { name: label }).getAttribute('aria-current')).toBe('page');
       await page.mouse.move(900, 400);
       await app.shot(name);

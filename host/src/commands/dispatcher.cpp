@@ -1,5 +1,6 @@
 #include "commands/dispatcher.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillora {
@@ -28,6 +29,13 @@ void Dispatcher::add_task(std::string name, Body body) { add(std::move(name), st
 
 void Dispatcher::add_immediate(std::string name, Body body) {
   add(std::move(name), std::move(body), true);
+}
+
+std::vector<std::pair<std::string, bool>> Dispatcher::registered() const {
+  std::vector<std::pair<std::string, bool>> names;
+  for (const auto& [name, entry] : commands_) names.emplace_back(name, entry.immediate);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool Dispatcher::invoke(std::string_view name, CommandArgs args, Caller caller, Responder respond) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "commands/app_state.hpp"
 #include "commands/command_call.hpp"
@@ -26,6 +28,8 @@ class Dispatcher {
   bool invoke(std::string_view name, CommandArgs args, Caller caller, Responder respond);
 
   bool has(std::string_view name) const { return commands_.find(name) != commands_.end(); }
+  // Every registered name with whether it is answered at once, sorted by name.
+  std::vector<std::pair<std::string, bool>> registered() const;
 
  private:
   struct Entry {

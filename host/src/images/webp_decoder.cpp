@@ -31,6 +31,32 @@ std::optional<std::string_view> exif_chunk(std::string_view bytes) {
   return std::nullopt;
 }
 
+// Alpha-free pictures are reduced by libwebp while it decodes, so the full-size picture is
+// never held (a file of a few kilobytes may claim 8000 × 8000 pixels). Its rescaler averages
+// the area each output pixel covers, partial pixels weighted by their share, like the
+// reduction of the other formats. Pictures with alpha do not go this way: libwebp
+// premultiplies lossless ones before scaling, and transparent pixels would lose the colour
+// they store.
+Result<Image, DecodeFailure> decode_reduced(const std::uint8_t* data, std::size_t size, Size target,
+                                            Orientation orientation) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return DecodeFailure::pixels;
+  Image reduced(target.width, target.height, PixelLayout::rgb8);
+  config.options.use_scaling = 1;
+  config.options.scaled_width = static_cast<int>(target.width);
+  config.options.scaled_height = static_cast<int>(target.height);
+  config.output.colorspace = MODE_RGB;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = reduced.data();
+  config.output.u.RGBA.stride = static_cast<int>(reduced.stride());
+  config.output.u.RGBA.size = reduced.size_bytes();
+  const VP8StatusCode status = WebPDecode(data, size, &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return DecodeFailure::pixels;
+  if (orientation == Orientation::normal) return reduced;
+  return apply_orientation(reduced, orientation);
+}
+
 }  // namespace
 
 Result<Image, DecodeFailure> decode_webp_upright(std::string_view bytes, std::uint32_t fit_side,
@@ -52,6 +78,7 @@ Result<Image, DecodeFailure> decode_webp_upright(std::string_view bytes, std::ui
   const Orientation o = orientation.value_or(Orientation::normal);
   const Size target = detail::stored_target(stored, o, fit_side);
   try {
+    if (!features.has_alpha && !(target == stored)) return decode_reduced(data, bytes.size(), target, o);
     Image whole(stored.width, stored.height, layout);
     const int stride = static_cast<int>(whole.stride());
     const std::uint8_t* done =

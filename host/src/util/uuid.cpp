@@ -19,7 +19,9 @@ int hex_value(char c) {
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
   if (text.starts_with("urn:uuid:")) {
+    // Only the hyphenated form may follow the prefix.
     text.remove_prefix(9);
+    if (text.size() != 36) return std::nullopt;
   } else if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
     text = text.substr(1, 36);
   }

@@ -272,6 +272,38 @@ TEST_F(AccountClinicLogo, A401AfterAnotherTaskRefreshedResendsWithTheNewerToken)
   EXPECT_EQ(uploads(), 2u);
 }
 
+// The session ended, or another physician signed in, while the upload was on its way: the
+// logo is not sent again under a token of another session, nothing is refreshed or cleared,
+// and the logo stays staged for another try.
+TEST_F(AccountClinicLogo, A401AfterTheSessionEndedOrWasReplacedIsNotResent) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "another sign-in" : "signed out in memory");
+    sign_in("old", "refresh-1");
+    const std::string id = pick_logo();
+    server_->on("POST", "/me/clinic/logo", [this, replaced](const fake::Request&) {
+      if (replaced) {
+        store_->set_token("refresh-other");
+        api().begin_session("other");
+      } else {
+        api().forget_access_token();
+      }
+      return fake::Reply::json(401, "");
+    });
+    server_->clear_requests();
+    EXPECT_EQ(upload(id).json, kUnauthorized);
+    EXPECT_EQ(uploads(), 1u);
+    EXPECT_EQ(server_->count("POST", "/auth/refresh"), 0u);
+    EXPECT_TRUE(staged(id));
+    EXPECT_EQ(store_->token(), replaced ? "refresh-other" : "refresh-1");
+    if (replaced) {
+      ASSERT_TRUE(api().has_session());
+      EXPECT_EQ(api().access_token()->value, "other");
+    } else {
+      EXPECT_FALSE(api().has_session());
+    }
+  }
+}
+
 TEST_F(AccountClinicLogo, TheDownloadedLogoMustBeAnImageTypeByteForByte) {
   sign_in();
   struct Case {

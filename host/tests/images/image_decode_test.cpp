@@ -3,8 +3,11 @@
 
 #include <spng.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "images/area_resize.hpp"
 #include "images/image_decoder.hpp"
 #include "images/image_fixtures.hpp"
 
@@ -195,6 +198,54 @@ TEST(ImageDecode, ReducedDecodeFitsTheUprightPicture) {
       EXPECT_LT(sample(*fitted, 500, 100, 2), 15u);
     }
   }
+}
+
+// Alpha-free WebPs are reduced by libwebp as it decodes; the result must be the area average
+// that the full-size picture would give. Lossless files agree to the rounding of a level;
+// lossy ones are averaged in their own colour planes and agree on the whole (edges between
+// saturated colours differ most).
+TEST(ImageDecode, WebpReducedWhileDecodingIsTheAreaAverage) {
+  const Image photo = make_image(1000, 700, PixelLayout::rgb8, [](auto x, auto y, unsigned c) {
+    if ((x / 40 + y / 30) % 5 == 0) return 240u;
+    return (x * (c + 1) / 5 + y / 3 + c * 60) % 256;
+  });
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::uint32_t width, height;
+    int max_difference;
+    double mean_difference;
+  } cases[] = {
+      {"lossless", encode_test_webp(photo), 640, 448, 1, 0.5},
+      {"lossless turned by 6", encode_test_webp(photo, 6), 448, 640, 1, 0.5},
+      {"lossy", encode_lossy_webp(photo, 90), 640, 448, 64, 1.0},
+  };
+  for (const auto& c : cases) {
+    auto reduced = decode(c.bytes, 640);
+    ASSERT_TRUE(reduced.ok()) << c.name;
+    const Image expected = images::fit_within(decode_full(c.bytes), 640);
+    ASSERT_EQ(reduced->width(), c.width) << c.name;
+    ASSERT_EQ(reduced->height(), c.height) << c.name;
+    ASSERT_EQ(reduced->layout(), PixelLayout::rgb8) << c.name;
+    ASSERT_EQ(expected.width(), c.width) << c.name;
+    int worst = 0;
+    double total = 0;
+    for (std::size_t i = 0; i < expected.size_bytes(); ++i) {
+      const int d = std::abs(int(reduced->data()[i]) - int(expected.data()[i]));
+      worst = std::max(worst, d);
+      total += d;
+    }
+    EXPECT_LE(worst, c.max_difference) << c.name;
+    EXPECT_LT(total / double(expected.size_bytes()), c.mean_difference) << c.name;
+  }
+  // With alpha the plain average holds too: colour is not weighted by alpha, so an almost
+  // transparent pixel keeps the colour it stores (the encoder keeps colour under alpha 1).
+  auto clear = decode(encode_test_webp(solid_image(1000, 40, PixelLayout::rgba8, {200, 10, 10, 1})), 640);
+  ASSERT_TRUE(clear.ok());
+  ASSERT_EQ(clear->width(), 640u);
+  EXPECT_EQ(sample(*clear, 300, 10, 0), 200u);
+  EXPECT_EQ(sample(*clear, 300, 10, 1), 10u);
+  EXPECT_EQ(sample(*clear, 300, 10, 3), 1u);
 }
 
 }  // namespace

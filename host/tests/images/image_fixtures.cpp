@@ -293,6 +293,16 @@ std::string encode_test_webp(const Image& image, std::optional<unsigned> orienta
   return bytes;
 }
 
+std::string encode_lossy_webp(const Image& image, float quality) {
+  std::uint8_t* out = nullptr;
+  const std::size_t size = WebPEncodeRGB(image.data(), static_cast<int>(image.width()),
+                                         static_cast<int>(image.height()),
+                                         static_cast<int>(image.stride()), quality, &out);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  WebPFree(out);
+  return bytes;
+}
+
 Image decode_full(const std::string& bytes) {
   const auto format = images::guess_image_format(bytes);
   if (!format) throw std::runtime_error("not a picture");

@@ -48,6 +48,8 @@ std::string png_header_only(std::uint32_t width, std::uint32_t height, std::uint
 
 // rgb8 or rgba8, lossless.
 std::string encode_test_webp(const Image& image, std::optional<unsigned> orientation = {});
+// rgb8, lossy at the given quality.
+std::string encode_lossy_webp(const Image& image, float quality);
 
 // Full-size decode of any of the three formats (orientation applied).
 Image decode_full(const std::string& bytes);

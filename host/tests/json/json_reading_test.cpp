@@ -132,7 +132,8 @@ TEST(UuidForms, AcceptedAndRefused) {
     EXPECT_EQ(id->to_string(), canonical);
   }
   for (const char* text : {"", "67e55044-10b1-426f-9247-bb680e5fe0c", "67e55044_10b1-426f-9247-bb680e5fe0c8",
-                           "{67e5504410b1426f9247bb680e5fe0c8}", "67e55044-10b1-426f-9247-bb680e5fe0cg",
+                           "{67e5504410b1426f9247bb680e5fe0c8}", "urn:uuid:67e5504410b1426f9247bb680e5fe0c8",
+                           "67e55044-10b1-426f-9247-bb680e5fe0cg",
                            " 67e55044-10b1-426f-9247-bb680e5fe0c8", "URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {
     EXPECT_FALSE(Uuid::parse(text)) << text;
   }

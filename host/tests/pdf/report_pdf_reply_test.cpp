@@ -32,6 +32,12 @@ class ReportPdfReply : public ServiceTest {
 };
 
 TEST_F(ReportPdfReply, BodiesAtTheBounds) {
+  // A 32 MiB body through a Debug build on a busy machine needs more than the usual few seconds.
+  http::Settings patient = fast_settings();
+  patient.read_timeout = http::Milliseconds(20000);
+  patient.total_timeout = http::Milliseconds(120000);
+  connect(patient);
+  sign_in();
   const std::string max = "%PDF-" + std::string(kMaxReportPdfBytes - 5, 'p');
   const struct {
     const char* name;

@@ -10,6 +10,7 @@
 #include "schema/acceptance.hpp"
 #include "schema/schema_reader.hpp"
 #include "schema_documents.hpp"
+#include "shell/assets/asset_set.hpp"
 
 namespace quillora::schema {
 namespace {
@@ -27,6 +28,12 @@ TEST(SchemaCompiledIn, EmbedsTheFrontEndsFileByteForByte) {
   const std::string_view embedded = report_schema_json();
   ASSERT_EQ(embedded.size(), file.size());
   EXPECT_TRUE(embedded == file);
+}
+
+TEST(SchemaCompiledIn, IsTheFrontEndAssetTheShellServes) {
+  const auto asset = shell::app_assets().get("/report-schema.json");
+  ASSERT_TRUE(asset.has_value()) << "the built front end carries /report-schema.json";
+  EXPECT_TRUE(*asset == report_schema_json()) << "the asset and the compiled-in text differ";
 }
 
 TEST(SchemaCompiledIn, IsWrittenAsTheFrontEndReadsIt) {

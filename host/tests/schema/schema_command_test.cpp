@@ -174,6 +174,21 @@ TEST_F(ReportSchemaTest, ItsOwnTimeOutReplacesTheClientsGeneralOne) {
   EXPECT_EQ(fetch().source, SchemaSource::network);
 }
 
+TEST_F(ReportSchemaTest, GivesUpTenSecondsAfterTheRequestStarted) {
+  // Only the request's own limit can end this exchange: the client's other time-outs and the
+  // stall both last far longer (the test would hit its own time-out first).
+  auto settings = quillora::testing::fast_settings();
+  settings.read_timeout = std::chrono::milliseconds(300'000);
+  settings.total_timeout = std::chrono::milliseconds(300'000);
+  connect(settings);
+  ASSERT_EQ(api_->schema_timeout(), std::chrono::milliseconds(10'000));
+  Reply stalled = Reply::json(200, newer_text());
+  stalled.stall_after_body_bytes = 4096;
+  stalled.stall_for = std::chrono::milliseconds(300'000);
+  serve(stalled);
+  EXPECT_EQ(fetch().source, SchemaSource::bundle);
+}
+
 TEST_F(ReportSchemaTest, OnlyACompiledInTextThatIsNotJsonIsAnError) {
   serve(Reply::json(200, newer_text()));
   const std::string bundles[] = {"", "{", "{} x", nested(128)};

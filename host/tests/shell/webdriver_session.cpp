@@ -161,6 +161,11 @@ std::optional<std::string> WebDriverSession::screenshot_png() {
   return out;
 }
 
+WebDriverSession::Reply WebDriverSession::command(const std::string& method, const std::string& path,
+                                                  const nlohmann::json* body) {
+  return request(method, "/session/" + session_ + path, body);
+}
+
 WebDriverSession::Reply WebDriverSession::close_window() {
   Reply reply = request("DELETE", "/session/" + session_ + "/window", nullptr);
   return reply;

@@ -34,6 +34,8 @@ class WebDriverSession {
   Reply execute_async(const std::string& script, nlohmann::json args = nlohmann::json::array());
   std::optional<std::string> screenshot_png();
   Reply close_window();
+  // Any other command of this session: `path` follows /session/{id} (e.g. "/actions").
+  Reply command(const std::string& method, const std::string& path, const nlohmann::json* body = nullptr);
 
  private:
   WebDriverSession() = default;

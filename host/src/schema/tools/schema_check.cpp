@@ -8,6 +8,7 @@
 
 #include "json/parse.hpp"
 #include "schema/acceptance.hpp"
+#include "schema/schema_fetch.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,8 +21,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The same reader and nesting limit as the command, so a document that passes here also
+  // parses when the host answers it.
   quillora::json::Document doc;
-  if (!quillora::json::parse(text, doc)) {
+  if (!quillora::json::parse(text, doc, quillora::schema::kSchemaMaxDepth)) {
     std::fprintf(stderr, "schema_check: %s is not one JSON document\n", argv[1]);
     return 1;
   }

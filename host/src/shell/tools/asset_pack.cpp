@@ -198,11 +198,12 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(output);
 
-  // Brotli at its best quality is slow on the large files: compress in parallel.
+  // Brotli at its best quality is slow on the large files: compress in parallel, on two
+  // threads at most, as the rest of the build (the machines are shared).
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::vector<std::thread> workers;
-  const unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+  const unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 2u));
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
       for (std::size_t i; (i = next++) < assets.size();) {

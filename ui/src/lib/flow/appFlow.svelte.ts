@@ -5,6 +5,7 @@ import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } 
 import type { MeProfile } from '$lib/host/records/profile';
 import type { SessionView } from '$lib/host/records/session';
 import { setUnauthorizedHandler } from '$lib/host/unauthorized';
+import { ReviewHost } from '$lib/review/reviewHost.svelte';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import type { Route } from '$lib/shell/routes';
 import { needsProfileSetup } from './profileGate';
@@ -43,8 +44,23 @@ export class AppFlow {
   heldBackSchema = $state.raw<ReportSchemaDocument | null>(null);
   catalogueError = $state<string | null>(null);
 
-  /** The open review's seed; set and cleared by the review hosting. */
-  reviewSeed = $state.raw<unknown>(null);
+  /** The one open review, its hand-over of staged files and the reopening of issued reports. */
+  readonly review = new ReviewHost({
+    schema: () => this.schema,
+    profile: () => this.profile,
+    setProfile: (profile) => this.replaceProfile(profile),
+    setRoute: (route) => (this.route = route),
+    // Every reset ends the review, so a schema held back for it takes its place.
+    applyHeldBackSchema: () => {
+      if (this.heldBack && this.heldBackSchema !== null) {
+        this.schema = this.heldBackSchema;
+        this.schemaSource = 'network';
+      }
+      this.heldBackSchema = null;
+      this.heldBack = false;
+    },
+    loadWorkspace: () => this.loadWorkspace(),
+  });
 
   // Raised whenever the signed-in state is replaced, so that answers meant for
   // the previous one (a reload, a catalogue retry, a sign-out) are dropped.
@@ -64,7 +80,7 @@ export class AppFlow {
   }
 
   get reviewOpen(): boolean {
-    return this.reviewSeed !== null;
+    return this.review.reviewOpen;
   }
 
   /** Registers the refused-session hook and boots; the returned function undoes both. */
@@ -157,8 +173,10 @@ export class AppFlow {
   /** Leaves nothing of the signed-in user behind; also after a deleted account. */
   async clearSignedInState(): Promise<void> {
     this.#sessionEpoch += 1;
+    // The staged files are discarded first, while the shell still shows, so
+    // that the screen goes straight to sign-in and not through the consent.
+    await this.review.resetReview();
     this.aiConsentGiven = false;
-    await this.resetReview();
     this.#dropWorkspace();
     this.sessionNotice = null;
     this.route = 'home';
@@ -169,7 +187,7 @@ export class AppFlow {
   dropRefusedSession(error: CommandError): void {
     if (this.session === null) return;
     this.#sessionEpoch += 1;
-    void this.resetReview();
+    void this.review.resetReview();
     this.#dropWorkspace();
     this.route = 'home';
     this.aiConsentGiven = false;
@@ -189,20 +207,9 @@ export class AppFlow {
     this.profile = profile;
   }
 
-  async navigateTo(target: Route): Promise<void> {
-    if (target !== 'newReport' && !this.reviewOpen) await this.resetReview();
-    this.route = target;
-  }
-
-  /** Closes the review; a schema held back for it takes its place. */
-  async resetReview(): Promise<void> {
-    this.reviewSeed = null;
-    if (this.heldBack && this.heldBackSchema !== null) {
-      this.schema = this.heldBackSchema;
-      this.schemaSource = 'network';
-    }
-    this.heldBackSchema = null;
-    this.heldBack = false;
+  /** Leaving the new report without an open review discards the files it was handed back. */
+  navigateTo(target: Route): Promise<void> {
+    return this.review.navigate(target);
   }
 
   async retryCatalogue(): Promise<void> {

@@ -4,6 +4,7 @@ import { deferred, settle } from '../../test/deferred';
 import { installFakeShell, Rejection, type FakeShell } from '../../test/fakeShell';
 import { NETWORK_ERROR, sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../test/profiles';
 import { sampleSchemaReply } from '../../test/schemaReply';
+import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { AppFlow } from './appFlow.svelte';
 
 let shell: FakeShell;
@@ -265,6 +266,9 @@ describe('catalogue retry', () => {
     return flow;
   }
 
+  const openReview = (flow: AppFlow) =>
+    flow.review.onprepared({ mode: 'manual', reportKind: 'tireoide', patient: PLACEHOLDER_PATIENT, blankEditor: true });
+
   type Expected = { source: string; version: string; heldBack: boolean; error: string | null };
 
   it.each<[string, boolean, () => unknown, Expected]>([
@@ -294,7 +298,7 @@ describe('catalogue retry', () => {
     ],
   ])('%s', async (_label, reviewOpen, reply, expected) => {
     const flow = await onBundle();
-    if (reviewOpen) flow.reviewSeed = { reportKind: 'obstetrico1_tri' };
+    if (reviewOpen) openReview(flow);
     shell.answer('get_report_schema', reply);
     await flow.retryCatalogue();
     expect({
@@ -308,12 +312,12 @@ describe('catalogue retry', () => {
 
   it('applies a held-back catalogue when the review closes', async () => {
     const flow = await onBundle();
-    flow.reviewSeed = { reportKind: 'obstetrico1_tri' };
+    openReview(flow);
     shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-2'));
     await flow.retryCatalogue();
     await flow.retryCatalogue(); // refused while a catalogue is held back
     expect(commands().filter((command) => command === 'get_report_schema')).toHaveLength(2);
-    await flow.resetReview();
+    await flow.review.resetReview();
     expect(flow.schema?.schema_version).toBe('net-2');
     expect(flow.schemaSource).toBe('network');
     expect(flow.heldBack).toBe(false);

@@ -2,9 +2,11 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AppFlow } from '$lib/flow/appFlow.svelte';
 import { MeProfile } from '$lib/host/records/profile';
+import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { deferred, settle } from '../../test/deferred';
 import { installFakeShell, Rejection, type FakeShell } from '../../test/fakeShell';
 import { NETWORK_ERROR, sampleProfile, sessionView, type SampleAccount } from '../../test/profiles';
+import { notReady, readyRecalculation, trainingState } from '../../test/reviewReplies';
 import { sampleSchemaReply } from '../../test/schemaReply';
 import { hasFreeAccess, userCouncilLine, userDisplayName, userInitials } from './account';
 import AppShell from './AppShell.svelte';
@@ -37,6 +39,10 @@ async function mountShell(): Promise<AppFlow> {
     },
   });
   return flow;
+}
+
+function openTireoide(flow: AppFlow): void {
+  flow.review.onprepared({ mode: 'manual', reportKind: 'tireoide', patient: { ...PLACEHOLDER_PATIENT }, blankEditor: true });
 }
 
 const sidebar = () => screen.getByRole('complementary', { name: 'Menu do Quillora' });
@@ -225,7 +231,7 @@ describe('catalogue banner', () => {
   it('says a newer catalogue waits for the open review, and holds the retry', async () => {
     shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
     const flow = await mountShell();
-    flow.reviewSeed = { reportKind: 'obstetrico1_tri' };
+    openTireoide(flow);
     shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-2'));
     await fireEvent.click(retry());
     await settle();
@@ -233,8 +239,73 @@ describe('catalogue banner', () => {
       'Catálogo atualizado disponível. Ele será aplicado após encerrar esta conferência.',
     );
     expect(retry()).toBeDisabled();
-    await flow.resetReview();
+    await flow.review.resetReview();
     await settle();
     expect(banner()).toBeNull();
+  });
+});
+
+describe('the review it hosts', () => {
+  const REVIEW = 'Novo laudo · paciente a identificar';
+  const content = () => screen.getByRole('region', { name: 'Conteúdo da tela' });
+  const recalculations = () => shell.calls.filter((call) => call.command === 'recalculate_report').length;
+
+  beforeEach(() => {
+    shell.answer('get_training', (args) => trainingState(String(args.reportKind), 'Guia.'));
+    shell.answer('recalculate_report', () => readyRecalculation());
+    shell.answer('validate_report', () => notReady());
+  });
+
+  it('opens the chosen kind’s review under its title and keeps it, hidden, while other routes are visited', async () => {
+    const flow = await mountShell();
+    await choose('Novo laudo');
+    await fireEvent.click(await within(content()).findByRole('button', { name: 'Tireoide' }));
+    await within(content()).findByRole('heading', { level: 2, name: REVIEW });
+    expect(title()).toHaveTextContent('Tireoide');
+    expect(flow.review.reviewSeed?.context).toMatchObject({ style_guide: 'Guia.', document_body: '' });
+    await settle();
+    expect(recalculations()).toBe(1);
+
+    await choose('Pacientes');
+    expect(title()).toHaveTextContent('Pacientes');
+    expect(within(content()).getByRole('heading', { level: 2, name: REVIEW, hidden: true })).not.toBeVisible();
+    await choose('Novo laudo');
+    expect(within(content()).getByRole('heading', { level: 2, name: REVIEW })).toBeVisible();
+    expect(title()).toHaveTextContent('Tireoide');
+    expect(within(content()).queryByRole('list', { name: 'Tipos de laudo' })).toBeNull();
+    expect(recalculations()).toBe(1);
+  });
+
+  it('asks before a rectification discards the open review, and keeps it on "Continuar a conferência"', async () => {
+    const flow = await mountShell();
+    openTireoide(flow);
+    await flow.navigateTo('newReport');
+    await settle();
+    const seed = flow.review.reviewSeed;
+    const reopening = flow.review.reopenForRectification({ id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'tireoide' });
+    const dialog = await screen.findByRole('alertdialog');
+    expect(dialog).toHaveTextContent('Descartar a conferência em andamento?');
+    await fireEvent.click(within(dialog).getByRole('button', { name: 'Continuar a conferência' }));
+    await reopening;
+    expect(flow.review.reviewSeed).toBe(seed);
+    expect(shell.calls.some((call) => call.command === 'get_report_revision')).toBe(false);
+  });
+
+  it('shows the reopening of an issued report, then its failure with the way back to the history', async () => {
+    const flow = await mountShell();
+    const revision = deferred();
+    shell.answer('get_report_revision', () => revision.promise);
+    const reopening = flow.review.reopenForRectification({ id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'tireoide' });
+    await settle();
+    expect(within(content()).getByRole('status')).toHaveTextContent('Abrindo os dados da versão vigente…');
+    expect(title()).toHaveTextContent('Novo laudo');
+    revision.reject(NETWORK_ERROR);
+    await reopening;
+    await settle();
+    expect(within(content()).getByRole('alert')).toHaveTextContent(NETWORK_ERROR.message);
+    await fireEvent.click(within(content()).getByRole('button', { name: 'Voltar ao histórico' }));
+    await settle();
+    expect(flow.route).toBe('reports');
+    expect(flow.review.rectificationError).toBeNull();
   });
 });

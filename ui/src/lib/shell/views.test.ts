@@ -29,14 +29,16 @@ afterEach(() => {
 
 const UPCOMING = 'Esta tela chega em uma próxima versão do Quillora.';
 
-it.each<[Route, string | null, string]>([
-  ['newReport', 'Abrindo o novo laudo…', 'Novo laudo'],
-  ['reports', 'Abrindo histórico…', 'Histórico'],
-  ['patients', 'Abrindo pacientes…', 'Pacientes'],
-  ['clinic', 'Abrindo clínica…', 'Clínicas'],
-  ['settings', 'Abrindo configurações…', 'Perfil'],
-  ['training', null, 'Treinamento'], // part of the main module
-])('%s shows "%s" until its module is in, under the title "%s"', async (route, loading, heading) => {
+const NEW_REPORT = 'Escolha o tipo de exame para começar.';
+
+it.each<[Route, string | null, string, string]>([
+  ['newReport', 'Abrindo o novo laudo…', 'Novo laudo', NEW_REPORT],
+  ['reports', 'Abrindo histórico…', 'Histórico', UPCOMING],
+  ['patients', 'Abrindo pacientes…', 'Pacientes', UPCOMING],
+  ['clinic', 'Abrindo clínica…', 'Clínicas', UPCOMING],
+  ['settings', 'Abrindo configurações…', 'Perfil', UPCOMING],
+  ['training', null, 'Treinamento', UPCOMING], // part of the main module
+])('%s shows "%s" until its module is in, under the title "%s"', async (route, loading, heading, shown) => {
   const flow = new AppFlow();
   stop = flow.start();
   await settle();
@@ -46,14 +48,14 @@ it.each<[Route, string | null, string]>([
   await flow.navigateTo(route);
   await tick();
   const content = screen.getByRole('region', { name: 'Conteúdo da tela' });
-  if (loading === null) expect(content).toHaveTextContent(UPCOMING);
+  if (loading === null) expect(content).toHaveTextContent(shown);
   else expect(within(content).getByRole('status')).toHaveTextContent(loading);
-  await vi.waitFor(() => expect(content).toHaveTextContent(UPCOMING));
+  await vi.waitFor(() => expect(content).toHaveTextContent(shown));
   expect(document.getElementById('screen-title')).toHaveTextContent(heading);
 
   await flow.navigateTo('home');
   await flow.navigateTo(route);
   await tick();
   expect(within(content).queryByRole('status')).toBeNull();
-  expect(content).toHaveTextContent(UPCOMING);
+  expect(content).toHaveTextContent(shown);
 });

@@ -1,0 +1,235 @@
+// The first screens end to end: the real program under Xvfb, driven through WebDriver with
+// real input events, against the standalone demo service in its own process, with the
+// session kept in the real Secret Service. A new physician signs in by phone, accepts the
+// AI-data consent, sets up the profile with a drawn signature and reaches the shell; after a
+// restart the session resumes and the consent is asked again. Every step leaves a
+// screenshot in <build>/host/tests/e2e/screenshots/.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "e2e/demo_service_process.hpp"
+#include "e2e/page.hpp"
+#include "shell/webdriver_session.hpp"
+#include "store/secret_service_store.hpp"
+
+namespace quillora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Whether the stored refresh token exists; the token itself is never shown.
+bool token_stored() {
+  SecretServiceStore store;
+  const auto loaded = store.load();
+  return loaded && loaded.value().has_value();
+}
+
+class FirstScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+    if (!std::getenv("QUILLORA_TEST_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service in this run";
+    std::string error;
+    service_ = DemoServiceProcess::start(QUILLORA_DEMO_SERVICE_BINARY, error);
+    ASSERT_TRUE(service_) << error;
+    // A token left by another run would resume somebody else's session.
+    ASSERT_TRUE(SecretServiceStore().remove());
+    fs::remove_all(shots_);
+  }
+
+  void TearDown() override {
+    page_.reset();
+    session_.reset();
+    if (service_) {
+      EXPECT_TRUE(SecretServiceStore().remove());
+    }
+  }
+
+  void start_program() {
+    page_.reset();
+    session_.reset();
+    std::string error;
+    session_ = WebDriverSession::start({QUILLORA_AUTOMATION_BINARY,
+                                        {"--api-base-url=" + service_->base_url()},
+                                        {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
+                                       error);
+    ASSERT_TRUE(session_) << error;
+    page_ = std::make_unique<Page>(*session_, shots_);
+  }
+
+  // The sidebar, open once the pointer rests on it and it has grown to its full width.
+  void open_sidebar(const json& menu) {
+    ASSERT_TRUE(page_->hover({"complementary", "Menu do Quillora"})) << page_->why();
+    ASSERT_TRUE(page_->until("return arguments[0].hasAttribute('data-open') && "
+                             "arguments[0].getBoundingClientRect().width >= 250;",
+                             json::array({menu})))
+        << page_->why();
+  }
+
+  // The pointer on the content, so that the sidebar closes and nothing is blurred.
+  void close_sidebar(const json& menu) {
+    ASSERT_TRUE(page_->move_pointer(900, 420)) << page_->why();
+    ASSERT_TRUE(page_->until("return !arguments[0].hasAttribute('data-open') && "
+                             "arguments[0].getBoundingClientRect().width <= 57;",
+                             json::array({menu})))
+        << page_->why();
+  }
+
+  std::unique_ptr<DemoServiceProcess> service_;
+  std::unique_ptr<WebDriverSession> session_;
+  std::unique_ptr<Page> page_;
+  const fs::path shots_ = fs::path(QUILLORA_TEST_OUTPUT_DIR) / "screenshots";
+};
+
+TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResumesAfterARestart) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Page& page = *page_;
+
+  // Sign-in by phone: the number typed digit by digit takes the mask; WhatsApp is the default.
+  ASSERT_TRUE(page.find(field("Celular com DDD"))) << page.why();
+  ASSERT_TRUE(page.shot("01-sign-in")) << page.why();
+  ASSERT_TRUE(page.type(field("Celular com DDD"), "41987654321")) << page.why();
+  ASSERT_TRUE(page.until("return document.getElementById('login-phone').value === '(41) 98765-4321';")) << page.why();
+  const auto whatsapp = page.find({"radio", "WhatsApp"});
+  ASSERT_TRUE(whatsapp) << page.why();
+  EXPECT_EQ(page.eval("return arguments[0].getAttribute('aria-checked');", json::array({*whatsapp})), "true");
+  ASSERT_TRUE(page.shot("02-phone-typed")) << page.why();
+
+  ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Confira seu WhatsApp"))) << page.why();
+  EXPECT_TRUE(page.find(text("+55 (41) 98765-4321"))) << page.why();
+  EXPECT_TRUE(page.find(text("O código é válido por 5 minutos."))) << page.why();
+  // The service asks for 30 s before another code; the wait counts down from there.
+  EXPECT_TRUE(page.until(R"(
+    const resend = [...document.querySelectorAll('button')].find((b) => /Reenviar em \d+s/.test(b.textContent));
+    return resend !== undefined && resend.disabled && Number(resend.textContent.match(/\d+/)[0]) <= 30;)"))
+      << page.why();
+  ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
+  ASSERT_TRUE(page.shot("03-code")) << page.why();
+  ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
+
+  // The AI-data consent comes first, then the new account's profile set-up.
+  ASSERT_TRUE(page.find(heading("Autorizar envio de dados à IA"))) << page.why();
+  EXPECT_TRUE(token_stored()) << "the session's refresh token is not in the Secret Service";
+  ASSERT_TRUE(page.shot("04-consent")) << page.why();
+  ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
+
+  ASSERT_TRUE(page.find(heading("Configure seu perfil"))) << page.why();
+  const auto save = page.find(button("Salvar e continuar"));
+  ASSERT_TRUE(save) << page.why();
+  EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), true);
+  ASSERT_TRUE(page.shot("05-profile-empty")) << page.why();
+
+  ASSERT_TRUE(page.type(field("Nome completo"), "Ana Beatriz Souza")) << page.why();
+  ASSERT_TRUE(page.type(field("CRM"), "12a3456")) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('profile-crm').value === '123456';")) << page.why();
+  ASSERT_TRUE(page.click(option("PR — Paraná"))) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('profile-crm-uf').value === 'PR';")) << page.why();
+  // Nothing is drawn yet, so the profile cannot be saved.
+  EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), true);
+
+  // A signature in one stroke, looping like handwriting and leaving the area at the right:
+  // the captured pointer keeps drawing there, clamped to the edge.
+  std::vector<std::pair<double, double>> signature;
+  for (int i = 0; i <= 72; ++i) {
+    const double t = i / 72.0, turn = 2 * std::numbers::pi * 5 * t;
+    signature.emplace_back(0.1 + 0.82 * t - 0.035 * std::sin(turn), 0.52 - 0.16 * std::cos(turn) * (1 - 0.4 * t));
+  }
+  signature.emplace_back(1.04, 0.5);
+  ASSERT_TRUE(page.draw({"img", "Área para desenhar assinatura"}, signature)) << page.why();
+  const json drawn = page.eval(R"(
+    const lines = [...document.querySelectorAll('svg[aria-label="Área para desenhar assinatura"] polyline')];
+    return lines.map((line) => ({
+      inProgress: line.hasAttribute('data-in-progress'),
+      points: line.getAttribute('points').trim().split(/\s+/).map((pair) => pair.split(',').map(Number)),
+    }));)");
+  ASSERT_TRUE(drawn.is_array()) << page.why();
+  ASSERT_EQ(drawn.size(), 1u) << drawn.dump();
+  EXPECT_EQ(drawn[0]["inProgress"], false);
+  const json& points = drawn[0]["points"];
+  EXPECT_GE(points.size(), signature.size() / 2);  // moves may be coalesced, never invented
+  for (const auto& point : points) {
+    EXPECT_TRUE(point[0] >= 0 && point[0] <= 600 && point[1] >= 0 && point[1] <= 250) << point.dump();
+  }
+  EXPECT_EQ(points.back()[0], 600) << "the stroke that left the area is not clamped to its edge";
+  EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), false);
+  ASSERT_TRUE(page.shot("06-profile-filled")) << page.why();
+
+  ASSERT_TRUE(page.click(button("Salvar e continuar"))) << page.why();
+
+  // The shell opens on the home screen.
+  ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+  const auto menu = page.find({"complementary", "Menu do Quillora"});
+  ASSERT_TRUE(menu) << page.why();
+  ASSERT_TRUE(page.shot("07-home")) << page.why();
+
+  // Open, it names the physician and the registration.
+  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
+  EXPECT_TRUE(page.find({"text", "Ana Beatriz Souza", *menu})) << page.why();
+  EXPECT_TRUE(page.find({"text", "CRM 123456/PR", *menu})) << page.why();
+  EXPECT_TRUE(page.find({"text", "AN", *menu})) << page.why();
+  ASSERT_TRUE(page.shot("08-sidebar-open")) << page.why();
+  struct Visit {
+    std::string label, shot;
+  };
+  for (const Visit& visit : {Visit{"Novo laudo", "09-new-report"}, Visit{"Histórico", "10-history"},
+                             Visit{"Pacientes", "11-patients"}}) {
+    SCOPED_TRACE(visit.label);
+    ASSERT_TRUE(page.click(button(visit.label, *menu))) << page.why();
+    ASSERT_TRUE(page.find(heading(visit.label, 1))) << page.why();
+    const auto item = page.find(button(visit.label, *menu));
+    ASSERT_TRUE(item) << page.why();
+    EXPECT_EQ(page.eval("return arguments[0].getAttribute('aria-current');", json::array({*item})), "page");
+    ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+    ASSERT_TRUE(page.shot(visit.shot)) << page.why();
+    ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
+  }
+
+  // "Configurações" opens its group on the profile; its links change the route, not the URL.
+  ASSERT_TRUE(page.click(button("Configurações", *menu))) << page.why();
+  ASSERT_TRUE(page.find(heading("Perfil", 1))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+  ASSERT_TRUE(page.shot("12-settings")) << page.why();
+  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
+  EXPECT_TRUE(page.until("return document.getElementById('settings-navigation') !== null;")) << page.why();
+  ASSERT_TRUE(page.shot("13-settings-group")) << page.why();
+  for (const std::string label : {"Clínicas", "Treinamento"}) {
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(page.click(link(label, *menu))) << page.why();
+    ASSERT_TRUE(page.find(heading(label, 1))) << page.why();
+    ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+    ASSERT_TRUE(page.shot(label == "Clínicas" ? "14-clinics" : "15-training")) << page.why();
+    ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
+  }
+  EXPECT_EQ(page.eval("return location.hash;"), "");
+  ASSERT_TRUE(page.click(button("Início", *menu))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('settings-navigation') === null;")) << page.why();
+
+  // A restart: the session resumes from the Secret Service, and the consent is asked again
+  // before anything else; the saved profile lets the physician straight into the shell.
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Page& again = *page_;
+  ASSERT_TRUE(again.find(heading("Autorizar envio de dados à IA"))) << again.why();
+  EXPECT_EQ(again.eval("return document.getElementById('login-phone');"), nullptr) << "the sign-in was shown";
+  ASSERT_TRUE(again.shot("16-restart-consent")) << again.why();
+  ASSERT_TRUE(again.click(button("Autorizar envio à IA e continuar"))) << again.why();
+  ASSERT_TRUE(again.find({"region", "Resumo da conta"})) << again.why();
+  EXPECT_EQ(again.eval("return document.getElementById('profile-full-name');"), nullptr)
+      << "the saved profile was asked for again";
+  ASSERT_TRUE(again.shot("17-restart-home")) << again.why();
+  const auto menu_again = again.find({"complementary", "Menu do Quillora"});
+  ASSERT_TRUE(menu_again) << again.why();
+  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu_again));
+  EXPECT_TRUE(again.find({"text", "CRM 123456/PR", *menu_again})) << again.why();
+}
+
+}  // namespace
+}  // namespace quillora::testing
