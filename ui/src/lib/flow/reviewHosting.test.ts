@@ -4,20 +4,17 @@ import { StagedFileView } from '$lib/host/records/files';
 import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import type { ManualDraft } from '$lib/review/reviewHost.svelte';
 import { deferred, settle } from '../../test/deferred';
-import { installFakeShell, Rejection, type FakeShell } from '../../test/fakeShell';
-import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../test/profiles';
+import { Rejection, type FakeShell } from '../../test/fakeShell';
+import { sampleProfile, UNAUTHORIZED_ERROR } from '../../test/profiles';
 import { FILE_A, FILE_B, stagedExamFiles } from '../../test/reviewReplies';
-import { sampleSchemaReply } from '../../test/schemaReply';
+import { installSignedInShell } from '../../test/signedInShell';
 import { AppFlow } from './appFlow.svelte';
 
 let shell: FakeShell;
 let stop: (() => void) | undefined;
 
 beforeEach(() => {
-  shell = installFakeShell();
-  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
-  shell.answer('get_me', () => sampleProfile());
-  shell.answer('get_report_schema', () => sampleSchemaReply());
+  shell = installSignedInShell();
   shell.answer('discard_worksheet_file', () => null);
   shell.answer('logout', () => null);
 });

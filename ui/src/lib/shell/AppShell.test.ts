@@ -4,10 +4,11 @@ import { AppFlow } from '$lib/flow/appFlow.svelte';
 import { MeProfile } from '$lib/host/records/profile';
 import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { deferred, settle } from '../../test/deferred';
-import { installFakeShell, Rejection, type FakeShell } from '../../test/fakeShell';
-import { NETWORK_ERROR, sampleProfile, sessionView, type SampleAccount } from '../../test/profiles';
+import { Rejection, type FakeShell } from '../../test/fakeShell';
+import { NETWORK_ERROR, sampleProfile, type SampleAccount } from '../../test/profiles';
 import { notReady, readyRecalculation, trainingState } from '../../test/reviewReplies';
 import { sampleSchemaReply } from '../../test/schemaReply';
+import { installSignedInShell } from '../../test/signedInShell';
 import { hasFreeAccess, userCouncilLine, userDisplayName, userInitials } from './account';
 import AppShell from './AppShell.svelte';
 
@@ -15,10 +16,7 @@ let shell: FakeShell;
 let stop: (() => void) | undefined;
 
 beforeEach(() => {
-  shell = installFakeShell();
-  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
-  shell.answer('get_me', () => sampleProfile());
-  shell.answer('get_report_schema', () => sampleSchemaReply('network'));
+  shell = installSignedInShell();
 });
 
 afterEach(() => {

@@ -3,9 +3,8 @@ import { tick } from 'svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { AppFlow } from '$lib/flow/appFlow.svelte';
 import { settle } from '../../test/deferred';
-import { installFakeShell, type FakeShell } from '../../test/fakeShell';
-import { sampleProfile, sessionView } from '../../test/profiles';
-import { sampleSchemaReply } from '../../test/schemaReply';
+import { type FakeShell } from '../../test/fakeShell';
+import { installSignedInShell } from '../../test/signedInShell';
 import AppShell from './AppShell.svelte';
 import type { Route } from './routes';
 
@@ -16,10 +15,7 @@ let shell: FakeShell;
 let stop: (() => void) | undefined;
 
 beforeEach(() => {
-  shell = installFakeShell();
-  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
-  shell.answer('get_me', () => sampleProfile());
-  shell.answer('get_report_schema', () => sampleSchemaReply());
+  shell = installSignedInShell();
 });
 
 afterEach(() => {
