@@ -1,6 +1,5 @@
 #include "account_book.hpp"
 
-#include <ctime>
 
 namespace quillora::fake::demo {
 namespace {
@@ -12,7 +11,7 @@ nlohmann::json demo_signature() {
 }
 
 void seed(const Account& account, AccountRecords& records) {
-  const std::string now = now_iso();
+  const std::string now = utc_now_iso();
   if (account.onboarded) records.signature = demo_signature();
   Clinic clinic;
   clinic.id = random_uuid();
@@ -42,15 +41,6 @@ AccountRecords& AccountBook::of(const Account& account) {
   auto [it, inserted] = by_account_.try_emplace(account.id);
   if (inserted) seed(account, it->second);
   return it->second;
-}
-
-std::string now_iso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
 }
 
 nlohmann::json or_null(const std::optional<std::string>& value) {

@@ -65,8 +65,6 @@ inline constexpr long kStartingBalanceCents = 15000;
 
 inline constexpr std::size_t kMaxLogoBytes = 2 * 1024 * 1024;
 
-// "2024-05-17T12:00:00Z" for now.
-std::string now_iso();
 nlohmann::json or_null(const std::optional<std::string>& value);
 bool is_iso_date(const std::string& text);
 

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <ctime>
 #include <stdexcept>
 
 namespace quillora::fake::demo {
@@ -38,6 +39,17 @@ std::string random_uuid() {
   const std::string h = hex(bytes.data(), bytes.size());
   return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
 }
+
+std::string utc_now_iso() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string utc_today_iso() { return utc_now_iso().substr(0, 10); }
 
 std::string random_token() {
   const auto bytes = random_bytes<32>();

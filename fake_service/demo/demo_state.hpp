@@ -56,6 +56,9 @@ struct DemoState {
 
 std::string random_uuid();
 std::string random_token();
+// The current UTC time as "2024-05-17T12:00:00Z", and its date alone as "2024-05-17".
+std::string utc_now_iso();
+std::string utc_today_iso();
 
 Account& create_account(DemoState& state);
 Account* find_account_by_phone(DemoState& state, std::string_view phone_e164);

@@ -95,7 +95,7 @@ Reply create(DemoState&, Account&, AccountRecords& records, const Request& reque
   PatientFields fields;
   if (auto refused = read_patient(request, fields)) return *refused;
   if (cpf_taken(records, fields.cpf, "")) return cpf_conflict();
-  const std::string now = now_iso();
+  const std::string now = utc_now_iso();
   records.patients.push_back({random_uuid(), fields.full_name, fields.birthdate, now, now, fields.cpf});
   return json_reply(201, patient_json(records.patients.back()));
 }
@@ -110,7 +110,7 @@ Reply update(DemoState&, Account&, AccountRecords& records, const Request& reque
   patient->full_name = fields.full_name;
   patient->birthdate = fields.birthdate;
   patient->cpf = fields.cpf;
-  patient->updated_at = now_iso();
+  patient->updated_at = utc_now_iso();
   return json_reply(200, patient_json(*patient));
 }
 
@@ -155,7 +155,7 @@ Reply resolve_review(DemoState&, Account&, AccountRecords& records, const Reques
     return error_reply(409, "patient_identity_ambiguous",
                        "Já existe um paciente com este nome e data de nascimento e outro CPF. Confira o CPF.");
   if (same.size() == 1) return answer(*same[0]);
-  const std::string now = now_iso();
+  const std::string now = utc_now_iso();
   records.patients.push_back({random_uuid(), fields.full_name, fields.birthdate, now, now, fields.cpf});
   return answer(records.patients.back());
 }

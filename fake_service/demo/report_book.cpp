@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
 namespace quillora::fake::demo {
@@ -152,15 +151,6 @@ json premise(const json& extracted, const char* key) {
   return {{"field", key}, {"value", extracted.at(key)}};
 }
 
-std::string today_iso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-  return text;
-}
-
 }  // namespace
 
 bool is_report_kind(std::string_view text) {
@@ -193,18 +183,9 @@ bool is_uuid_text(std::string_view text) {
   return true;
 }
 
-std::string utc_now_iso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
-}
-
 json sample_extraction(std::string_view report_kind, const json& context) {
   json values = typical_values(report_kind);
-  values["exam_date_iso_extracted"] = today_iso();
+  values["exam_date_iso_extracted"] = utc_today_iso();
   // The worksheet carries the name the clinic typed; for a patient already chosen it agrees.
   values["patient_name_extracted"] = text_member(context, "patient_name").value_or("Ana Beatriz Souza");
   return values;

@@ -73,7 +73,6 @@ std::string conclusion_text(std::string_view report_kind, std::string_view draft
                             const nlohmann::json& extracted);
 std::optional<std::string> ga_display(const nlohmann::json& context, const nlohmann::json& extracted);
 std::string patient_name(const nlohmann::json& context, const nlohmann::json& extracted);
-std::string utc_now_iso();
 
 std::optional<std::string> text_member(const nlohmann::json& object, std::string_view key);
 bool is_uuid_text(std::string_view text);

@@ -6,18 +6,13 @@
 
 #include "api/api_client.hpp"
 #include "fake_service/server.hpp"
+#include "no_store.hpp"
 
 namespace {
 
 using namespace quillora;
 
-class NoStore final : public SecureStore {
- public:
-  CmdResult<std::optional<std::string>> load() override { return std::optional<std::string>(); }
-  CmdResult<void> save(std::string_view) override { return {}; }
-  CmdResult<void> remove() override { return {}; }
-  bool is_available() override { return true; }
-};
+using bench::NoStore;
 
 fake::Server& server() {
   static fake::Server s;

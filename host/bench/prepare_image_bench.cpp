@@ -10,7 +10,6 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <webp/encode.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "files/prepare_staged_file.hpp"
+#include "images/image_fixtures.hpp"
 
 extern char** environ;
 
@@ -47,46 +47,24 @@ std::string claimed_large_webp(bool alpha) {
   return bytes;
 }
 
-// Smooth shading, texture and hard edges, like a photographed screen, at 4:2:0 quality 92.
+// Smooth shading, texture and hard edges, like a photographed screen, at 4:2:0 quality 92,
+// taken with the phone turned (orientation 6).
 std::string phone_photo() {
   constexpr unsigned w = 4032, h = 3024;
   std::mt19937 random(12);
-  std::vector<unsigned char> row(w * 3);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 92, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::string app1("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
-  jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),
-                    static_cast<unsigned>(app1.size()));
-  while (cinfo.next_scanline < h) {
-    const unsigned y = cinfo.next_scanline;
+  quillora::images::Image picture(w, h, quillora::images::PixelLayout::rgb8);
+  for (unsigned y = 0; y < h; ++y) {
+    std::uint8_t* row = picture.row(y);
     for (unsigned x = 0; x < w; ++x) {
       const bool text = ((x / 24) % 7 == 0 || (y / 40) % 9 == 0) && x > 400 && x < 3600;
       const int noise = static_cast<int>(random() % 17) - 8;
       for (unsigned c = 0; c < 3; ++c) {
         int v = text ? 20 : static_cast<int>((x * (c + 1) / 23 + y / (11 + c)) % 200) + 30;
-        row[x * 3 + c] = static_cast<unsigned char>(std::clamp(v + noise, 0, 255));
+        row[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(v + noise, 0, 255));
       }
     }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+  return quillora::testing::encode_test_jpeg(picture, {.quality = 92, .subsample = true, .orientation = 6});
 }
 
 const std::string& fixture() {

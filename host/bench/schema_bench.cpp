@@ -6,6 +6,7 @@
 
 #include "api/api_client.hpp"
 #include "fake_service/server.hpp"
+#include "no_store.hpp"
 #include "json/parse.hpp"
 #include "schema/acceptance.hpp"
 #include "schema/embedded_schema.hpp"
@@ -15,13 +16,7 @@ namespace {
 
 using namespace quillora;
 
-class NoStore final : public SecureStore {
- public:
-  CmdResult<std::optional<std::string>> load() override { return std::optional<std::string>(); }
-  CmdResult<void> save(std::string_view) override { return {}; }
-  CmdResult<void> remove() override { return {}; }
-  bool is_available() override { return true; }
-};
+using bench::NoStore;
 
 void ParseCompiledSchema(benchmark::State& state) {
   for (auto _ : state) {
