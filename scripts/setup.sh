@@ -13,7 +13,7 @@ packages=(
   libsecret-1-dev gnome-keyring dbus dbus-x11
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libexif-dev libqpdf-dev
   libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils
-  clang
+  clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes are only recommended by clang
   chromium
 )
 
