@@ -21,8 +21,8 @@ declare global {
     __editor: {
       harness: { text: string; changes: string[] };
       setText(text: string): void;
-      answer(command: string, reply: { ok: unknown } | { error: unknown } | 'hold'): void;
-      send(message: unknown): void;
+      answer(command: string, reply: { ok: unknown } | { error: unknown }): void;
+      send(message: Record<string, unknown>): void;
       finish(): void;
       calls: Array<{ command: string; args: unknown }>;
     };
