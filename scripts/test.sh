@@ -10,7 +10,7 @@ echo "build: $(( $(date +%s) - start )) s"
 if [ -f ui/package.json ]; then
   (cd ui && npm run --silent check && npm test --silent && npm run --silent test:e2e)
 fi
-# A short fuzzing round of the file and logo preparation (clang, sanitizers); longer runs by
+# A short fuzzing round of every reader of outside input (clang, sanitizers); longer runs by
 # hand with FUZZ_SECONDS.
 FUZZ_SECONDS=${FUZZ_SECONDS:-15} bash scripts/fuzz.sh
 jobs=$(nproc)

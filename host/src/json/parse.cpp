@@ -16,6 +16,12 @@ bool DuplicateKeys::contains(const json& object, std::string_view key) const {
   return std::find(it->second.begin(), it->second.end(), key) != it->second.end();
 }
 
+void DuplicateKeys::forget(const json& discarded) {
+  if (by_object_.empty() || !discarded.is_structured()) return;
+  if (discarded.is_object()) by_object_.erase(&discarded.get_ref<const json::object_t&>());
+  for (const auto& item : discarded) forget(item);
+}
+
 namespace {
 
 // Builds the tree in place, like nlohmann's own DOM parser, and notes repeated keys.
@@ -41,6 +47,7 @@ class Builder final : public nlohmann::json_sax<json> {
     auto [it, inserted] = object.try_emplace(k);
     if (!inserted) {
       doc_.duplicates.add(&object, k);
+      doc_.duplicates.forget(it->second);
       it->second = json();
     }
     slot_ = &it->second;

@@ -21,6 +21,9 @@ class DuplicateKeys {
  public:
   void add(const json::object_t* object, std::string key);
   bool contains(const json& object, std::string_view key) const;
+  // Drops what was noted of the objects inside a value about to be discarded: their storage
+  // is freed, and a later object may be given the same address.
+  void forget(const json& discarded);
   bool empty() const { return by_object_.empty(); }
 
  private:

@@ -22,6 +22,12 @@ struct Sample {
   }
 };
 
+struct Outer {
+  Sample later;
+  static constexpr std::string_view record_name = "Outer";
+  static constexpr auto fields() { return std::make_tuple(field("later", &Outer::later)); }
+};
+
 std::optional<std::string> read_text(std::string_view text, Sample& out) {
   Document doc;
   if (!parse(text, doc)) return "unparsable";
@@ -66,6 +72,24 @@ TEST(StrictParse, RepeatedKeyKeepsLastValueAndIsNoted) {
   EXPECT_TRUE(doc.duplicates.contains(doc.value, "a"));
   EXPECT_FALSE(doc.duplicates.contains(doc.value, "inner"));
   EXPECT_TRUE(doc.duplicates.contains(doc.value["inner"][0], "b"));
+}
+
+// The first value of a repeated key is freed; an object parsed after it may get its address
+// and must not inherit its repeated keys.
+TEST(StrictParse, DiscardedValueLeavesNoRepeatedKeysBehind) {
+  Document doc;
+  ASSERT_TRUE(parse(R"({"x":{"name":"a","name":"b","in":[{"n":1,"n":2}]},"x":0,)"
+                    R"("later":{"name":"c","in":[{"n":3}]}})",
+                    doc));
+  EXPECT_TRUE(doc.duplicates.contains(doc.value, "x"));
+  EXPECT_FALSE(doc.duplicates.contains(doc.value["later"], "name"));
+  EXPECT_FALSE(doc.duplicates.contains(doc.value["later"]["in"][0], "n"));
+  Document record;
+  ASSERT_TRUE(parse(R"({"x":{"name":"a","name":"b"},"x":0,"later":{"name":"c","count":1,"ids":[]}})",
+                    record));
+  Outer outer;
+  EXPECT_EQ(read_document(record, outer), std::nullopt);
+  EXPECT_EQ(outer.later.name, "c");
 }
 
 TEST(RecordReading, ObjectAndArrayForms) {

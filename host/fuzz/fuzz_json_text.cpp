@@ -1,0 +1,58 @@
+// Any bytes as JSON text (a command's arguments, a service reply): the strict reader must
+// accept exactly the documents within its nesting limit, and what it writes must read back
+// as the same value.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "json/parse.hpp"
+#include "json/write.hpp"
+
+namespace {
+
+using quillora::json::Document;
+using quillora::json::json;
+
+// Containers on the deepest path: 0 for a scalar, 1 for [] or {}.
+std::size_t depth_of(const json& value) {
+  if (!value.is_structured()) return 0;
+  std::size_t deepest = 0;
+  for (const auto& item : value) deepest = std::max(deepest, depth_of(item));
+  return deepest + 1;
+}
+
+bool parses(std::string_view text, std::size_t max_depth) {
+  Document doc;
+  return quillora::json::parse(text, doc, max_depth);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  Document doc;
+  const bool ok = quillora::json::parse(text, doc);
+  if (!ok) {
+    // A refusal that a higher limit lifts must be one of depth.
+    Document deeper;
+    if (quillora::json::parse(text, deeper, quillora::json::kMaxDepth + 64) &&
+        depth_of(deeper.value) <= quillora::json::kMaxDepth) {
+      __builtin_trap();
+    }
+    return 0;
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) __builtin_trap();
+  const std::size_t depth = depth_of(doc.value);
+  if (depth > quillora::json::kMaxDepth) __builtin_trap();
+  // The limit counts every level, the outermost included, and nothing else.
+  if (!parses(text, depth) || (depth > 0 && parses(text, depth - 1))) __builtin_trap();
+
+  const std::string written = quillora::json::write(doc.value);
+  Document again;
+  if (!quillora::json::parse(written, again, depth) || again.value != doc.value ||
+      !again.duplicates.empty() || quillora::json::write(again.value) != written) {
+    __builtin_trap();
+  }
+  return 0;
+}
