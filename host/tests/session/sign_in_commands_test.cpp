@@ -77,6 +77,7 @@ TEST_F(SessionTest, ChallengeRepliesAreReadStrictly) {
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":30})"},
       {200, R"({"challenge_id":"nope","expires_in_seconds":300,"resend_after_seconds":30,"phone_hint":"h"})"},
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":-1,"resend_after_seconds":30,"phone_hint":"h"})"},
+      {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":-0,"phone_hint":"h"})"},
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":3e2,"resend_after_seconds":30,"phone_hint":"h"})"},
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":4294967296,"resend_after_seconds":30,"phone_hint":"h"})"},
       {200, R"(["67e55044-10b1-426f-9247-bb680e5fe0c8",300,30,"h"] x)"},
