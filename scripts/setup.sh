@@ -12,7 +12,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libexif-dev libqpdf-dev
-  libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils
+  libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils libicu-dev
+  locales  # the tests run some text handling under a Turkish locale
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes are only recommended by clang
   chromium
 )
@@ -29,6 +30,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! locale -a 2>/dev/null | grep -qx 'tr_TR.utf8'; then
+  echo "setup: generating the tr_TR.UTF-8 locale"
+  grep -qx 'tr_TR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'tr_TR.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen tr_TR.UTF-8 >/dev/null
 fi
 
 if [ -f ui/package-lock.json ]; then

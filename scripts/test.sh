@@ -13,5 +13,9 @@ fi
 # A short fuzzing round of every reader of outside input (clang, sanitizers); longer runs by
 # hand with FUZZ_SECONDS.
 FUZZ_SECONDS=${FUZZ_SECONDS:-15} bash scripts/fuzz.sh
+# The benchmarks in Release, each run once, so that `make bench` keeps building and running.
+start=$(date +%s)
+BENCH_BRIEF=1 bash scripts/bench.sh
+echo "benchmarks: $(( $(date +%s) - start )) s"
 jobs=$(nproc)
 bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command beside the real components the tests talk to: a private session bus with
 # gnome-keyring's Secret Service (unlocked, its data in a temporary folder), a second bus
-# with no secrets provider at all, and an X server (Xvfb) for the window tests.
+# with no secrets provider at all, a third with a keyring of its own that a test may lock,
+# and an X server (Xvfb) for the window tests.
 set -euo pipefail
 tmp=$(mktemp -d /tmp/quillora-test.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/data" "$tmp/config" "$tmp/run" "$tmp/bare"
-chmod 700 "$tmp/run" "$tmp/bare"
+mkdir -p "$tmp/data" "$tmp/config" "$tmp/run" "$tmp/bare" "$tmp/lockable/data" "$tmp/lockable/run"
+chmod 700 "$tmp/run" "$tmp/bare" "$tmp/lockable/run"
 export XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
 export QUILLORA_TEST_TMP="$tmp"
 
@@ -35,9 +36,17 @@ dbus-daemon --nofork --config-file="$QUILLORA_TEST_TMP/bare/bus.conf" >/dev/null
 bare=$!
 for _ in $(seq 50); do [ -S "$QUILLORA_TEST_TMP/bare/bus" ] && break; sleep 0.1; done
 export QUILLORA_TEST_BARE_BUS="unix:path=$QUILLORA_TEST_TMP/bare/bus"
+lockable_dir=$QUILLORA_TEST_TMP/lockable
+dbus-daemon --session --nofork --address="unix:path=$lockable_dir/bus" >/dev/null 2>&1 &
+lockable=$!
+for _ in $(seq 50); do [ -S "$lockable_dir/bus" ] && break; sleep 0.1; done
+echo -n quillora-test | DBUS_SESSION_BUS_ADDRESS="unix:path=$lockable_dir/bus" \
+  XDG_RUNTIME_DIR="$lockable_dir/run" XDG_DATA_HOME="$lockable_dir/data" \
+  gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+export QUILLORA_TEST_LOCKABLE_BUS="unix:path=$lockable_dir/bus"
 status=0
 xvfb-run -a -s "-screen 0 1600x1000x24" "$@" || status=$?
-kill "$bare" 2>/dev/null || true
+kill "$bare" "$lockable" 2>/dev/null || true
 exit $status
 INNER
 )

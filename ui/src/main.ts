@@ -1,5 +1,5 @@
 import '$lib/zod';
-import '@fontsource-variable/inter';
+import './fonts.css';
 import './app.css';
 import { mount } from 'svelte';
 import App from './App.svelte';

@@ -31,7 +31,9 @@ class Builder final : public nlohmann::json_sax<json> {
 
   bool null() override { return put(nullptr); }
   bool boolean(bool v) override { return put(v); }
-  bool number_integer(number_integer_t v) override { return put(v); }
+  // Only a text with a minus sign arrives here, so a zero is "-0": held as the floating-point
+  // negative zero it denotes, never as the integer 0, so integer readers refuse it.
+  bool number_integer(number_integer_t v) override { return v == 0 ? put(-0.0) : put(v); }
   bool number_unsigned(number_unsigned_t v) override { return put(v); }
   bool number_float(number_float_t v, const string_t&) override { return put(v); }
   bool string(string_t& v) override { return put(std::move(v)); }

@@ -52,12 +52,9 @@ Outcome logout(AppState& state) {
   stop_active_dictation(state.dictation, true);
   auto refresh_lock = api.lock_refresh();
   auto stored = api.load_refresh_token();
-  if (!stored) {
-    // The physician asked to leave: whatever the store says, this device forgets the session
-    // it holds in memory.
-    api.forget_access_token();
-    return std::move(stored).error();
-  }
+  // An unreadable store clears nothing: the refresh token may still be there, and forgetting
+  // only the access token would let the next start resume the session unseen.
+  if (!stored) return std::move(stored).error();
   CmdResult<void> signed_out;
   if (stored->has_value()) signed_out = api.logout(**stored);
   if (auto cleared = api.clear_session(); !cleared) return std::move(cleared).error();

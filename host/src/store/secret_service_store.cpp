@@ -95,7 +95,8 @@ bool secrets_provider_present() {
   return present;
 }
 
-// A locked collection hides its items from a lookup, which then looks like "signed out".
+// A locked collection hides its items from a lookup and a clearing, which then look like
+// "nothing stored": the service is there, but the entry cannot be read or removed.
 bool default_collection_locked() {
   GError* error = nullptr;
   // This libsecret wants the service object itself here (a NULL one is a critical warning).
@@ -135,7 +136,7 @@ CmdResult<std::optional<std::string>> SecretServiceStore::load() {
     return store_errors::read_failed();
   }
   if (!value) {
-    if (default_collection_locked()) return store_errors::unavailable();
+    if (default_collection_locked()) return store_errors::read_failed();
     return std::optional<std::string>();
   }
   gsize length = 0;
@@ -164,12 +165,13 @@ CmdResult<void> SecretServiceStore::save(std::string_view token) {
 CmdResult<void> SecretServiceStore::remove() {
   if (!open()) return store_errors::unavailable();
   GError* error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "service", kService.c_str(), "user",
-                             kUser.c_str(), nullptr);
+  const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service",
+                                                      kService.c_str(), "user", kUser.c_str(), nullptr);
   if (error) {
     g_clear_error(&error);
     return store_errors::remove_failed();
   }
+  if (!removed && default_collection_locked()) return store_errors::remove_failed();
   return {};
 }
 

@@ -1,8 +1,9 @@
 #include "util/unicode_text.hpp"
 
-#include <glib.h>
+#include <unicode/ucasemap.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace quillora {
 namespace {
@@ -48,9 +49,23 @@ std::string_view trim_unicode(std::string_view text) {
 }
 
 std::string to_upper_unicode(std::string_view text) {
-  gchar* upper = g_utf8_strup(text.data(), static_cast<gssize>(text.size()));
-  std::string out(upper ? upper : "");
-  g_free(upper);
+  // The root locale (""), never the process's: a Turkish desktop must not turn "i" into "İ".
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
+                                                           &ucasemap_close);
+  if (U_FAILURE(status)) return std::string(text);
+  // Full mappings may grow the text (one "ß" becomes "SS"); a first pass measures it.
+  std::string out(text.size() + 8, '\0');
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t needed = ucasemap_utf8ToUpper(map.get(), out.data(), static_cast<int32_t>(out.size()),
+                                        text.data(), length, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    out.assign(static_cast<std::size_t>(needed), '\0');
+    needed = ucasemap_utf8ToUpper(map.get(), out.data(), needed, text.data(), length, &status);
+  }
+  if (U_FAILURE(status)) return std::string(text);
+  out.resize(static_cast<std::size_t>(needed));
   return out;
 }
 

@@ -8,7 +8,8 @@ namespace quillora {
 // the other separators included; U+200B is not white space).
 std::string_view trim_unicode(std::string_view text);
 
-// Upper case by the Unicode rules, full mappings included ("ß" becomes "SS").
+// Upper case by the Unicode rules, full mappings included ("ß" becomes "SS"), the same in
+// every locale.
 std::string to_upper_unicode(std::string_view text);
 
 }  // namespace quillora

@@ -47,7 +47,9 @@ std::string rewrite(const std::string& pdf, bool object_streams, const char* use
 
 std::string plain_pdf(unsigned pages, std::size_t comment_bytes) {
   std::string pdf = "%PDF-1.4\n";
-  if (comment_bytes > 0) pdf += "%" + std::string(comment_bytes, 'x') + "\n";
+  // Appended piece by piece: GCC 12 takes `"%" + std::string(n, 'x')` for an overlapping copy
+  // at -O3 (-Wrestrict).
+  if (comment_bytes > 0) pdf.append("%").append(comment_bytes, 'x').append("\n");
   std::vector<std::size_t> offsets;
   const auto object = [&](const std::string& body) {
     offsets.push_back(pdf.size());

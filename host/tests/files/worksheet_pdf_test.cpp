@@ -84,7 +84,7 @@ TEST(WorksheetPdf, TheKindIsDecidedByTheFirstFiveBytesOnly) {
   ASSERT_FALSE(four.ok());
   EXPECT_EQ(four.error().code, unsupported);
   EXPECT_NE(four.error().message.find("HEIC/HEIF"), std::string::npos);
-  auto spaced = prepare_staged_file(" " + plain_pdf(1), "a.pdf");
+  auto spaced = prepare_staged_file(std::string(" ").append(plain_pdf(1)), "a.pdf");
   ASSERT_FALSE(spaced.ok());
   EXPECT_NE(spaced.error().message.find("HEIC/HEIF"), std::string::npos);
   // A corrupt PDF above 12 MiB is refused for its size.

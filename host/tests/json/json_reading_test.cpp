@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "json/read.hpp"
 #include "json/write.hpp"
 
@@ -65,6 +67,16 @@ TEST(StrictParse, LimitsNesting) {
   EXPECT_FALSE(parse("[" + deep + "]", doc));
 }
 
+TEST(StrictParse, MinusZeroIsAFloatNotTheIntegerZero) {
+  Document doc;
+  ASSERT_TRUE(parse(R"([-0,0,-0.0,-1])", doc));
+  EXPECT_TRUE(doc.value[0].is_number_float());
+  EXPECT_TRUE(std::signbit(doc.value[0].get<double>()));
+  EXPECT_TRUE(doc.value[1].is_number_unsigned());
+  EXPECT_TRUE(doc.value[2].is_number_float());
+  EXPECT_EQ(doc.value[3].get<std::int64_t>(), -1);
+}
+
 TEST(StrictParse, RepeatedKeyKeepsLastValueAndIsNoted) {
   Document doc;
   ASSERT_TRUE(parse(R"({"a":1,"a":2,"inner":[{"b":1,"b":3}]})", doc));
@@ -125,6 +137,7 @@ TEST(RecordReading, MismatchTexts) {
       {R"({"name":"a","count":-2147483649,"ids":[]})",
        "invalid value: integer `-2147483649`, expected i32"},
       {R"({"name":"a","count":"1","ids":[]})", "invalid type: string \"1\", expected i32"},
+      {R"({"name":"a","count":-0,"ids":[]})", "invalid type: floating point `-0.0`, expected i32"},
       {R"({"name":"a","count":1,"flag":null,"ids":[]})", "invalid type: null, expected a boolean"},
       {R"({"name":"a","count":1,"ids":["x"]})",
        "invalid value: string \"x\", expected a UUID string"},

@@ -304,6 +304,21 @@ TEST(SchemaAcceptance, FieldRules) {
   });
 }
 
+// As the service sends it: a default written "-0" is a negative zero, not an integer.
+TEST(SchemaAcceptance, ADefaultWrittenMinusZeroIsNoInteger) {
+  const json embedded = compiled_schema();
+  json edited = embedded;
+  field(edited, "numero_fetos")["default_value"] = 271828;
+  const std::string text = edited.dump();
+  for (const auto& [written, accepted] : {std::pair{"0", true}, std::pair{"-0", false}}) {
+    std::string body = text;
+    body.replace(body.find("271828"), 6, written);
+    quillora::json::Document doc;
+    ASSERT_TRUE(quillora::json::parse(body, doc));
+    EXPECT_EQ(accept_network_schema(doc.value, embedded), accepted) << written;
+  }
+}
+
 TEST(SchemaAcceptance, TheFrontEndsDocumentRules) {
   expect_decisions({
       {"a field in array form",

@@ -129,7 +129,7 @@ TEST_F(SessionTest, LogoutWithServiceUnreachableStillClears) {
   EXPECT_FALSE(api().has_session());
 }
 
-TEST_F(SessionTest, LogoutWithUnreadableStoreForgetsTheSessionInMemory) {
+TEST_F(SessionTest, LogoutWithUnreadableStoreClearsNothing) {
   use_memory_store();
   memory_->set_token("r1");
   api().begin_session("a1");
@@ -137,7 +137,11 @@ TEST_F(SessionTest, LogoutWithUnreadableStoreForgetsTheSessionInMemory) {
   const auto answer = call("logout");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.json, json::write(store_errors::read_failed().to_json()));
-  EXPECT_FALSE(api().has_session());
+  // The physician sees that signing out failed, and the session is still whole.
+  EXPECT_TRUE(api().has_session());
+  memory_->fail_load = false;
+  EXPECT_EQ(stored(), "r1");
+  EXPECT_EQ(memory_->removes.load(), 0);
   EXPECT_TRUE(server_->requests().empty());
 }
 

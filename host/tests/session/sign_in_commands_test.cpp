@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "session/session_fixture.hpp"
 
 namespace quillora {
@@ -77,6 +79,7 @@ TEST_F(SessionTest, ChallengeRepliesAreReadStrictly) {
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":30})"},
       {200, R"({"challenge_id":"nope","expires_in_seconds":300,"resend_after_seconds":30,"phone_hint":"h"})"},
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":-1,"resend_after_seconds":30,"phone_hint":"h"})"},
+      {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":-0,"phone_hint":"h"})"},
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":3e2,"resend_after_seconds":30,"phone_hint":"h"})"},
       {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":4294967296,"resend_after_seconds":30,"phone_hint":"h"})"},
       {200, R"(["67e55044-10b1-426f-9247-bb680e5fe0c8",300,30,"h"] x)"},
@@ -205,6 +208,25 @@ TEST_F(SessionTest, CrmInputRules) {
       EXPECT_TRUE(server_->requests().empty());
     }
   }
+}
+
+// GTK adopts the desktop's locale; the state must read the same under a Turkish one.
+TEST_F(SessionTest, CrmStateIsUpperCasedAlikeInEveryLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "scripts/setup.sh installs tr_TR.UTF-8";
+  use_memory_store();
+  server_->on("POST", "/auth/login-crm", [](const fake::Request&) {
+    return Reply::json(200, session_reply("a", "r"));
+  });
+  const std::pair<const char*, const char*> cases[] = {{"pi", "PI"}, {"ı", "I"}, {"ß", "SS"}};
+  for (const auto& [typed, sent] : cases) {
+    server_->clear_requests();
+    const nlohmann::json args = {{"input", {{"crm", "123"}, {"crmUf", typed}, {"accessCode", "ABCD1234"}}}};
+    (void)call("login_crm", json::write(args));
+    ASSERT_EQ(server_->requests().size(), 1u) << typed;
+    EXPECT_EQ(nlohmann::json::parse(server_->requests()[0].body).at("crm_uf"), sent) << typed;
+  }
+  std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST_F(SessionTest, SignInStartsANewSessionGeneration) {

@@ -73,6 +73,21 @@ TEST(EmbeddedAssetsTest, EveryFileOfTheFrontEndIsStoredCompressedAndComesBackExa
   EXPECT_LT(stored, original);
 }
 
+// A pt-BR interface needs the Latin letters only; every other subset is weight for nothing.
+TEST(EmbeddedAssetsTest, OnlyTheLatinTypefacesAreEmbedded) {
+  std::set<std::string> subsets;
+  for (const auto& entry : app_assets().entries()) {
+    const std::string key(entry.key);
+    if (!key.ends_with(".woff2") && !key.ends_with(".woff")) continue;
+    // "/assets/inter-<subset>-wght-normal-<hash>.woff2"
+    const auto start = key.find("inter-");
+    const auto end = key.find("-wght");
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << key;
+    subsets.insert(key.substr(start + 6, end - start - 6));
+  }
+  EXPECT_EQ(subsets, (std::set<std::string>{"latin", "latin-ext"}));
+}
+
 TEST(EmbeddedAssetsTest, KeysMatchOnlyExactly) {
   const AssetSet& assets = app_assets();
   for (const std::string_view key : {"", "/", "index.html", "/INDEX.HTML", "/index.html/", "/index.htm",

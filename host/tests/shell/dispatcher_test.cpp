@@ -57,16 +57,34 @@ const std::map<std::string, bool>& command_table() {
   return table;
 }
 
+// The page's commands whose bodies do not exist yet: they answer "not found" until they land,
+// and leave this list when they do.
+const std::set<std::string>& commands_not_built() {
+  static const std::set<std::string> names = {"start_dictation"};
+  return names;
+}
+
 // A name the page does not use would never be called, and a mistyped one leaves the page's
-// call without its command; a body that blocks must not run on the main thread.
-TEST_F(CommandDispatchTest, TheProgramRegistersOnlyThePagesCommandNamesEachRunAsTheTableSays) {
+// call without its command; a body that blocks must not run on the main thread. Every built
+// command is registered: a subsystem whose registration went missing fails here.
+TEST_F(CommandDispatchTest, TheProgramRegistersEveryBuiltCommandOfThePageEachRunAsTheTableSays) {
   ASSERT_EQ(command_table().size(), 55u);
   const auto registered = dispatcher_->registered();
+  std::set<std::string> names;
   for (const auto& [name, at_once] : registered) {
     SCOPED_TRACE(name);
+    names.insert(name);
     const auto row = command_table().find(name);
     ASSERT_NE(row, command_table().end()) << "not a command of the page";
     EXPECT_EQ(at_once, row->second);
+  }
+  std::set<std::string> expected;
+  for (const auto& [name, at_once] : command_table()) {
+    if (!commands_not_built().contains(name)) expected.insert(name);
+  }
+  EXPECT_EQ(names, expected);
+  for (const auto& name : commands_not_built()) {
+    EXPECT_TRUE(command_table().contains(name)) << name << " is not a command of the page";
   }
   for (const std::string name : {"runtime_info", "discard_report_pdf", "stop_dictation"}) {
     EXPECT_TRUE(dispatcher_->has(name)) << name;

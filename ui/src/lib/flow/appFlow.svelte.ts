@@ -4,7 +4,7 @@ import { bootstrapSession, logout } from '$lib/host/commands/session';
 import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } from '$lib/host/errors';
 import type { MeProfile } from '$lib/host/records/profile';
 import type { SessionView } from '$lib/host/records/session';
-import { setUnauthorizedHandler } from '$lib/host/unauthorized';
+import { lastCallNumber, setUnauthorizedHandler } from '$lib/host/unauthorized';
 import { ReviewHost } from '$lib/review/reviewHost.svelte';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import type { Route } from '$lib/shell/routes';
@@ -60,11 +60,14 @@ export class AppFlow {
       this.heldBack = false;
     },
     loadWorkspace: () => this.loadWorkspace(),
+    sessionEpoch: () => this.#sessionEpoch,
   });
 
   // Raised whenever the signed-in state is replaced, so that answers meant for
   // the previous one (a reload, a catalogue retry, a sign-out) are dropped.
   #sessionEpoch = 0;
+  // The first host call of the signed-in session: a refusal of an earlier call is not its own.
+  #sessionFirstCall = 0;
   #workspaceRequest = 0;
   #catalogueRequest = 0;
 
@@ -85,7 +88,7 @@ export class AppFlow {
 
   /** Registers the refused-session hook and boots; the returned function undoes both. */
   start(): () => void {
-    const unregister = setUnauthorizedHandler((error) => this.dropRefusedSession(error));
+    const unregister = setUnauthorizedHandler((error, callNumber) => this.dropRefusedSession(error, callNumber));
     void this.bootApplication();
     return () => {
       unregister();
@@ -108,6 +111,7 @@ export class AppFlow {
     }
     if (epoch !== this.#sessionEpoch) return;
     if (result.status === 'authenticated' && result.session !== undefined) {
+      this.#sessionFirstCall = lastCallNumber() + 1;
       this.session = result.session;
       await this.loadWorkspace();
       return;
@@ -144,6 +148,7 @@ export class AppFlow {
   /** The sign-in screen verified a code. */
   completeSignIn(session: SessionView): void {
     this.#sessionEpoch += 1;
+    this.#sessionFirstCall = lastCallNumber() + 1;
     this.session = session;
     this.secureStoreMessage = null;
     this.sessionNotice = null;
@@ -170,22 +175,29 @@ export class AppFlow {
     await this.clearSignedInState();
   }
 
-  /** Leaves nothing of the signed-in user behind; also after a deleted account. */
+  /**
+   * Leaves nothing of the signed-in user behind; also after a deleted account.
+   * The review and the workspace go at once, so that nothing new can be opened
+   * while the staged files they held are being discarded.
+   */
   async clearSignedInState(): Promise<void> {
     this.#sessionEpoch += 1;
-    // The staged files are discarded first, while the shell still shows, so
-    // that the screen goes straight to sign-in and not through the consent.
-    await this.review.resetReview();
+    const discards = this.review.resetReview();
     this.aiConsentGiven = false;
     this.#dropWorkspace();
     this.sessionNotice = null;
     this.route = 'home';
     this.phase = 'loggedOut';
+    await discards;
   }
 
-  /** The bridge's hook for an "unauthorized" answer; without a session the screen shows the error itself. */
-  dropRefusedSession(error: CommandError): void {
-    if (this.session === null) return;
+  /**
+   * The bridge's hook for an "unauthorized" answer; without a session the
+   * screen shows the error itself, and a refusal of a call sent before this
+   * session began is not this session's.
+   */
+  dropRefusedSession(error: CommandError, callNumber: number = Number.POSITIVE_INFINITY): void {
+    if (this.session === null || callNumber < this.#sessionFirstCall) return;
     this.#sessionEpoch += 1;
     void this.review.resetReview();
     this.#dropWorkspace();
@@ -203,7 +215,10 @@ export class AppFlow {
     this.aiConsentGiven = false;
   }
 
+  /** A profile of another physician, or one that arrives with none loaded (signed out), is dropped. */
   replaceProfile(profile: MeProfile): void {
+    const shown = this.profile;
+    if (shown === null || profile.user.id !== shown.user.id) return;
     this.profile = profile;
   }
 

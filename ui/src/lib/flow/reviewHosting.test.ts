@@ -5,7 +5,7 @@ import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import type { ManualDraft } from '$lib/review/reviewHost.svelte';
 import { deferred, settle } from '../../test/deferred';
 import { Rejection, type FakeShell } from '../../test/fakeShell';
-import { sampleProfile, UNAUTHORIZED_ERROR } from '../../test/profiles';
+import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../test/profiles';
 import { FILE_A, FILE_B, stagedExamFiles } from '../../test/reviewReplies';
 import { installSignedInShell } from '../../test/signedInShell';
 import { AppFlow } from './appFlow.svelte';
@@ -113,6 +113,73 @@ describe('hand-over between the new report and its review', () => {
   });
 });
 
+describe('answers of an earlier session', () => {
+  const NEXT_PROFILE = () => sampleProfile({ full_name: 'Beatriz Lima' }, { account: { next_report_cents: 700 } });
+
+  /** Signs out and in again while `during` holds host calls of the first session open. */
+  async function nextSession(flow: AppFlow): Promise<void> {
+    await flow.signOut();
+    shell.answer('get_me', () => NEXT_PROFILE());
+    flow.completeSignIn(sessionView('Beatriz Lima') as never);
+    await settle();
+    flow.acceptConsent();
+  }
+
+  it('drop a profile reload and a preferences save of the previous session', async () => {
+    const flow = await reviewWithFiles();
+    const me = deferred();
+    const saved = deferred();
+    shell.answer('get_me', () => me.promise);
+    shell.answer('update_reference_preferences', () => saved.promise);
+    const balance = flow.review.onbalance(null);
+    const reference = flow.review.onreference('crl', 'intergrowth2014').catch(() => undefined);
+    await nextSession(flow);
+
+    me.resolve(sampleProfile({ full_name: 'Ana Beatriz Souza' }));
+    saved.resolve({ preferences: { crl: 'intergrowth2014' } });
+    await Promise.all([balance, reference]);
+    expect(flow.profile?.user.full_name).toBe('Beatriz Lima');
+    expect(flow.profile?.reference_preferences).toEqual({});
+
+    // The next physician's change builds on her own preferences, not on those still asked for before.
+    shell.answer('update_reference_preferences', (args) => args.input);
+    await flow.review.onreference('biometry', 'who2017');
+    const sent = shell.calls
+      .filter((call) => call.command === 'update_reference_preferences')
+      .map((call) => (call.args.input as { preferences: unknown }).preferences);
+    expect(sent).toEqual([{ crl: 'intergrowth2014' }, { biometry: 'who2017' }]);
+  });
+
+  it('leave the new session signed in when a call of the previous one is refused', async () => {
+    const flow = await reviewWithFiles();
+    const search = deferred();
+    shell.answer('search_patients', () => search.promise);
+    const searching = invokeCommand('search_patients', { query: 'ana' }).catch(() => undefined);
+    await nextSession(flow);
+
+    search.reject(UNAUTHORIZED_ERROR);
+    await searching;
+    expect({ phase: flow.phase, notice: flow.sessionNotice, name: flow.profile?.user.full_name }).toEqual({
+      phase: 'authenticated',
+      notice: null,
+      name: 'Beatriz Lima',
+    });
+
+    // A refusal within the new session still signs it out.
+    shell.answer('search_patients', () => new Rejection(UNAUTHORIZED_ERROR));
+    await invokeCommand('search_patients', { query: 'ana' }).catch(() => undefined);
+    expect(flow.phase).toBe('loggedOut');
+  });
+
+  it('never put another physician’s profile in place of the one shown', async () => {
+    const flow = await onNewReport();
+    const shown = flow.profile;
+    const other = { ...sampleProfile(), user: { ...sampleProfile().user, id: '6fa459ea-ee8a-4ca4-894e-db77e160355e' } };
+    flow.replaceProfile(other as never);
+    expect(flow.profile).toBe(shown);
+  });
+});
+
 describe('leaving the signed-in state discards the staged files', () => {
   const waysOut: Array<[string, (flow: AppFlow) => Promise<unknown>]> = [
     ['signing out', (flow) => flow.signOut()],
@@ -143,17 +210,24 @@ describe('leaving the signed-in state discards the staged files', () => {
     },
   );
 
-  it('signs out only once the files are discarded, straight from the shell to sign-in', async () => {
+  it('takes the shell away before the files are discarded, so that nothing new is opened meanwhile', async () => {
     const flow = await reviewWithFiles();
     const discard = deferred();
     shell.answer('discard_worksheet_file', () => discard.promise);
     const signingOut = flow.signOut();
     await settle();
     expect(discarded()).toEqual([FILE_A, FILE_B]);
-    expect(flow.screen).toBe('shell');
+    expect([flow.screen, flow.reviewOpen]).toEqual(['login', false]);
+    // A click that was on its way when the sign-out began.
+    flow.review.onprepared(draft());
     discard.resolve(null);
     await signingOut;
-    expect(flow.screen).toBe('login');
+    expect([flow.screen, flow.reviewOpen, flow.review.newReportDraft]).toEqual(['login', false, null]);
+
+    flow.completeSignIn(sessionView() as never);
+    await settle();
+    flow.acceptConsent();
+    expect(flow.reviewOpen).toBe(false);
   });
 
   it('drops a reopening that answers after the sign-out', async () => {

@@ -5,7 +5,7 @@ import { invokeCommand, invokeParsed } from './invoke';
 import { readMissingFieldIssues } from './missingFields';
 import { ClinicRecord } from './records/profile';
 import { hasNativeHost } from './shell';
-import { setUnauthorizedHandler } from './unauthorized';
+import { lastCallNumber, setUnauthorizedHandler } from './unauthorized';
 
 const NATIVE_ERROR = { code: 'native_error', message: 'O aplicativo não conseguiu concluir esta ação.' };
 const INVALID_REPLY = {
@@ -92,7 +92,7 @@ describe('unauthorized handler', () => {
       return e;
     });
     expect(failure).toBe(refused);
-    expect(handler).toHaveBeenCalledExactlyOnceWith(refused);
+    expect(handler).toHaveBeenCalledExactlyOnceWith(refused, lastCallNumber());
     expect(order).toEqual(['handler', 'caller']);
     unregister();
   });

@@ -1,7 +1,7 @@
 import type { z } from '$lib/zod';
 import { bridgeError, isCommandError, UNAUTHORIZED } from './errors';
 import { shellInternals } from './shell';
-import { notifyUnauthorized } from './unauthorized';
+import { notifyUnauthorized, numberCall } from './unauthorized';
 
 export type CommandArgs = Record<string, unknown>;
 
@@ -13,11 +13,12 @@ export type CommandArgs = Record<string, unknown>;
 export async function invokeCommand(command: string, args: CommandArgs = {}): Promise<unknown> {
   const shell = shellInternals();
   if (shell === null) throw bridgeError('native_host_unavailable');
+  const callNumber = numberCall();
   try {
     return await shell.invoke(command, args);
   } catch (failure) {
     if (isCommandError(failure)) {
-      if (failure.code === UNAUTHORIZED) notifyUnauthorized(failure);
+      if (failure.code === UNAUTHORIZED) notifyUnauthorized(failure, callNumber);
       throw failure;
     }
     // Shell texts (unknown command, bad arguments) are not for the physician's eyes.

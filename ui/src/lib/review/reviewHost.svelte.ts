@@ -41,6 +41,8 @@ export interface ReviewHostShell {
   applyHeldBackSchema(): void;
   /** Reloads profile and schema after an issued report. */
   loadWorkspace(): unknown;
+  /** Changes with every sign-in and sign-out: an answer of an earlier session is dropped. */
+  sessionEpoch(): number;
 }
 
 export interface ReviewHostServices {
@@ -98,8 +100,11 @@ export class ReviewHost {
   #reopenCounter = 0;
   #preferenceRequest = 0;
   #profileRequest = 0;
-  /** Preferences asked for and not yet confirmed, so overlapping saves build on one another. */
-  #requestedPreferences: Record<string, string> | null = null;
+  /**
+   * Preferences asked for and not yet confirmed, so overlapping saves build on one another;
+   * only within the session that asked for them.
+   */
+  #requestedPreferences: { epoch: number; preferences: Record<string, string> } | null = null;
 
   constructor(
     shell: ReviewHostShell,
@@ -208,9 +213,10 @@ export class ReviewHost {
       this.#shell.setProfile({ ...profile, account: { ...profile.account, balance_cents: balanceCents } });
     }
     const request = ++this.#profileRequest;
+    const epoch = this.#shell.sessionEpoch();
     try {
       const fresh = await this.#services.getMe();
-      if (request === this.#profileRequest) this.#shell.setProfile(fresh);
+      if (request === this.#profileRequest && epoch === this.#shell.sessionEpoch()) this.#shell.setProfile(fresh);
     } catch {
       // The balance given by the review stands.
     }
@@ -220,22 +226,26 @@ export class ReviewHost {
    * Saves a reference chosen in the review as the physician's preference.
    * Saves may overlap: each builds on the ones still running, and only the
    * reply of the newest is kept, so a late reply cannot bring back older
-   * preferences. Failures go back to the review.
+   * preferences. A reply that arrives in another session than the one that
+   * asked changes nothing. Failures go back to the review.
    */
   async onreference(key: string, value: string): Promise<void> {
     const profile = this.#shell.profile();
     if (profile === null) return;
-    const preferences = { ...(this.#requestedPreferences ?? profile.reference_preferences), [key]: value };
-    this.#requestedPreferences = preferences;
+    const epoch = this.#shell.sessionEpoch();
+    const running = this.#requestedPreferences?.epoch === epoch ? this.#requestedPreferences.preferences : null;
+    const preferences = { ...(running ?? profile.reference_preferences), [key]: value };
+    this.#requestedPreferences = { epoch, preferences };
     const request = ++this.#preferenceRequest;
+    const current = () => request === this.#preferenceRequest && epoch === this.#shell.sessionEpoch();
     try {
       const saved = await this.#services.updateReferencePreferences(preferences);
-      if (request !== this.#preferenceRequest) return;
+      if (!current()) return;
       this.#requestedPreferences = null;
-      const current = this.#shell.profile();
-      if (current !== null) this.#shell.setProfile({ ...current, reference_preferences: { ...saved } });
+      const shown = this.#shell.profile();
+      if (shown !== null) this.#shell.setProfile({ ...shown, reference_preferences: { ...saved } });
     } catch (failure) {
-      if (request === this.#preferenceRequest) this.#requestedPreferences = null;
+      if (current()) this.#requestedPreferences = null;
       throw failure;
     }
   }

@@ -76,6 +76,8 @@ export function hostHarness() {
     schema: compiledSchema() as ReportSchemaDocument | null,
     profile: profileWith({ crl: 'robinson1975' }) as MeProfile | null,
     route: 'home' as ShellRoute,
+    /** Raised by a test to stand for a sign-out or a new sign-in. */
+    epoch: 0,
   };
   const revisions: Array<{ id: string; reply: Deferred<ReportRevision> }> = [];
   const preferenceSaves: Array<{ preferences: Record<string, string>; reply: Deferred<Record<string, string>> }> = [];
@@ -92,6 +94,7 @@ export function hostHarness() {
     },
     applyHeldBackSchema: vi.fn(),
     loadWorkspace: vi.fn(),
+    sessionEpoch: () => state.epoch,
   };
   const services: ReviewHostServices = {
     discardWorksheetFile: async (id) => {

@@ -196,7 +196,8 @@ describe('code view', () => {
     const resend = screen.getByRole('button', { name: 'Reenviar código' });
     await fireEvent.click(resend);
     await fireEvent.click(resend);
-    expect(screen.getByRole('status')).toHaveTextContent('Enviando código por WhatsApp…');
+    // The busy line names the view it is in: this is still the code view.
+    expect(screen.getByRole('status')).toHaveTextContent('Verificando seu acesso…');
     reply.resolve(sampleChallenge(90));
     await settle();
     expect(shell.calls.filter((call) => call.command === 'request_whatsapp_code')).toHaveLength(2);

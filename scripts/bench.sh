@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (into build-release/) and runs each beside the test
+# services. BENCH_BRIEF=1 runs every benchmark once, briefly: the test command's check that
+# they still build and run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=build-release
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+if [ -z "${BENCH_BRIEF:-}" ] || [ ! -f ui/dist/index.html ]; then
+  (cd ui && npm run --silent build)
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLORA_API_BASE_URL="${QUILLORA_API_BASE_URL:-http://127.0.0.1:8787}" >/dev/null
+cmake --build "$build_dir" --target benchmarks
+flags=()
+[ -n "${BENCH_BRIEF:-}" ] && flags=(--benchmark_min_time=0)
+bash scripts/with-test-services.sh bash -c '
+  for bench in "$0"/host/bench/*_bench; do echo "== $(basename "$bench")"; "$bench" "${@}"; done
+' "$build_dir" "${flags[@]}"
