@@ -57,11 +57,14 @@ constexpr const char* kFetchPdf = R"(
 // whether the first page's canvas shows anything but white.
 constexpr const char* kWatchOpening = R"(
   window.__opened = [];
-  const open = XMLHttpRequest.prototype.open;
-  XMLHttpRequest.prototype.open = function (method, url, ...rest) {
-    window.__opened.push(String(url));
-    return open.call(this, method, url, ...rest);
-  };
+  if (!window.__watching) {
+    window.__watching = true;
+    const open = XMLHttpRequest.prototype.open;
+    XMLHttpRequest.prototype.open = function (method, url, ...rest) {
+      window.__opened.push(String(url));
+      return open.call(this, method, url, ...rest);
+    };
+  }
   window.__firstPageMs = null;
   document.addEventListener('click', () => {
     const clicked = performance.now();
@@ -185,7 +188,8 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.click({"button", shown.get<std::string>()})) << page.why();
   ASSERT_TRUE(page.find(heading("Conferir documento"))) << page.why();
   ASSERT_TRUE(page.until("return window.__firstPageMs !== null;")) << page.why();
-  std::cout << "first page visible " << page.eval("return window.__firstPageMs;").dump() << " ms after the click\n";
+  std::cout << "first page visible " << page.eval("return window.__firstPageMs;").dump()
+            << " ms after the click, first use of the renderer\n";
   const json opened = page.eval("return window.__opened;");
   ASSERT_EQ(opened.size(), 1u) << opened.dump();
   const std::string url = opened[0];
@@ -215,6 +219,18 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
   ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
   EXPECT_EQ(session_->execute_async(kFetchPdf, json::array({url})).value, (json{{"failed", "TypeError"}}));
+
+  // Again, with the renderer and its worker already loaded: a new copy under a new handle.
+  ASSERT_FALSE(page.eval(kWatchOpening).is_null()) << page.why();
+  ASSERT_TRUE(page.click({"button", shown.get<std::string>()})) << page.why();
+  ASSERT_TRUE(page.until("return window.__firstPageMs !== null;")) << page.why();
+  std::cout << "first page visible " << page.eval("return window.__firstPageMs;").dump()
+            << " ms after the click, opened again\n";
+  const json again = page.eval("return window.__opened;");
+  ASSERT_EQ(again.size(), 1u) << again.dump();
+  EXPECT_NE(again[0], url) << "the same handle was served twice";
+  ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
 
   // A copy pushed out of the store before the renderer reads it shows the copy's text.
   ASSERT_FALSE(page.eval(R"(
