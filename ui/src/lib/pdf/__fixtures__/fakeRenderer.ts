@@ -31,6 +31,7 @@ export function fakeRenderer(): PdfRenderer & { documents: FakeDocument[] } {
   const documents: FakeDocument[] = [];
   return {
     documents,
+    warm: vi.fn(),
     open(url: string): PDFDocumentLoadingTask {
       const opened = deferred<unknown>();
       const document: FakeDocument = {
