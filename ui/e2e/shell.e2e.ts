@@ -36,7 +36,7 @@ describe('shell', () => {
 
     const visits: Array<[string, string, string]> = [
       ['Novo laudo', 'new-report', 'Escolha o tipo de exame para começar.'],
-      ['Histórico', 'history', UPCOMING],
+      ['Histórico', 'history', 'Atualizar histórico'],
       ['Pacientes', 'patients', UPCOMING],
     ];
     for (const [label, name, shown] of visits) {

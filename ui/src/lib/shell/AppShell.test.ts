@@ -257,8 +257,10 @@ describe('the review it hosts', () => {
   it('opens the chosen kind’s review under its title and keeps it, hidden, while other routes are visited', async () => {
     const flow = await mountShell();
     await choose('Novo laudo');
-    await fireEvent.click(await within(content()).findByRole('button', { name: 'Tireoide' }));
-    await within(content()).findByRole('heading', { level: 2, name: REVIEW });
+    // The view's module is transformed on first use, which takes seconds on a busy machine.
+    const kinds = { timeout: 15_000 };
+    await fireEvent.click(await within(content()).findByRole('button', { name: 'Tireoide' }, kinds));
+    await within(content()).findByRole('heading', { level: 2, name: REVIEW }, kinds);
     expect(title()).toHaveTextContent('Tireoide');
     expect(flow.review.reviewSeed?.context).toMatchObject({ style_guide: 'Guia.', document_body: '' });
     await settle();

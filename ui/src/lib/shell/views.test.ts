@@ -29,7 +29,7 @@ const NEW_REPORT = 'Escolha o tipo de exame para começar.';
 
 it.each<[Route, string | null, string, string]>([
   ['newReport', 'Abrindo o novo laudo…', 'Novo laudo', NEW_REPORT],
-  ['reports', 'Abrindo histórico…', 'Histórico', UPCOMING],
+  ['reports', 'Abrindo histórico…', 'Histórico', 'Atualizar histórico'],
   ['patients', 'Abrindo pacientes…', 'Pacientes', UPCOMING],
   ['clinic', 'Abrindo clínica…', 'Clínicas', UPCOMING],
   ['settings', 'Abrindo configurações…', 'Perfil', UPCOMING],
