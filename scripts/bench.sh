@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-release
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+source scripts/ccache-env.sh
 if [ -z "${BENCH_BRIEF:-}" ] || [ ! -f ui/dist/index.html ]; then
   (cd ui && npm run --silent build)
 fi

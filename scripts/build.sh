@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${QUILLORA_BUILD_DIR:-build}
-# ccache hits across checkouts in other folders (CI builds a fresh clone elsewhere).
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+source scripts/ccache-env.sh
 if [ -f ui/package.json ]; then
   (cd ui && npm run --silent build)
 fi
