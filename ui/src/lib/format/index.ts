@@ -1,4 +1,4 @@
 export * from './brazilianStates';
 export * from './cpf';
-export { formatIsoDateBr, isRealIsoDate } from './isoDate';
+export { daysInMonth, formatIsoDateBr, isRealIsoDate, readIsoDate, type CalendarDay } from './isoDate';
 export * from './searchText';
