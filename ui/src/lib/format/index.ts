@@ -2,3 +2,4 @@ export * from './brazilianStates';
 export * from './cpf';
 export { formatIsoDateBr, isRealIsoDate } from './isoDate';
 export * from './searchText';
+export * from './number';
