@@ -2,3 +2,4 @@ export * from './brazilianStates';
 export * from './cpf';
 export { daysInMonth, formatIsoDateBr, isRealIsoDate, readIsoDate, type CalendarDay } from './isoDate';
 export * from './searchText';
+export * from './number';
