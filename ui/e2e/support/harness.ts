@@ -9,7 +9,7 @@ const DIST = fileURLToPath(new URL('../../dist', import.meta.url));
 const ARTIFACTS = fileURLToPath(new URL('../../test-results', import.meta.url));
 
 // Playwright gives every launch a fresh temporary profile (--user-data-dir).
-const CHROMIUM_ARGS = [
+export const CHROMIUM_ARGS = [
   '--no-sandbox',
   '--disable-gpu',
   '--disable-quic',

@@ -1,0 +1,275 @@
+import { builderConclusion } from '$lib/host/commands/reports';
+import { commandErrorMessage } from '$lib/host/errors';
+import {
+  DICTATION_INTERRUPTED,
+  DICTATION_PHASE_LABELS,
+  startDictation,
+  stopDictation,
+  type DictationBuilder,
+  type DictationPhase,
+} from './dictation';
+import { appendTranscript, findConclusionSection } from './lines';
+
+export const MISSING_DOCUMENT_BODY =
+  'Resposta inválida do editor de voz (document_body ausente). O texto foi preservado.';
+export const INVALID_EDIT = 'Resultado de edição inválido ou desatualizado. O texto foi preservado.';
+
+export interface BuilderContext {
+  report_kind: string;
+  style_guide: string | null;
+  extracted: Record<string, unknown>;
+}
+
+export interface SectionReveal {
+  body: string;
+  offset: number;
+  id: number;
+}
+
+/** What the editor reads of its properties, at the moment it needs them. */
+export interface EditorInputs {
+  readonly conclusion: string | null;
+  /** True for the document form. */
+  readonly builder: boolean;
+  readonly builderContext: BuilderContext | null;
+  readonly active: boolean;
+  readonly disabled: boolean;
+  onchange(text: string): void;
+  onactivity?(busy: boolean): void;
+  onscan?(): unknown;
+}
+
+type Json = Record<string, unknown>;
+
+const isText = (value: unknown): value is string => typeof value === 'string';
+const isTextList = (value: unknown): value is string[] => Array.isArray(value) && value.every(isText);
+// Texts the service did not send arrive as empty texts.
+const sentText = (value: unknown): value is string => isText(value) && value !== '';
+const isOffset = (value: unknown): value is number =>
+  typeof value === 'number' && Number.isSafeInteger(value) && value >= 0;
+
+/**
+ * The conclusion editor's runs: one dictation or one generation at a time.
+ * Every start, cancel and reset moves the generation on, and anything that
+ * arrives for an older generation is dropped.
+ */
+export class ConclusionEditorState {
+  generating = $state(false);
+  dictating = $state(false);
+  stopping = $state(false);
+  phase = $state<DictationPhase>('idle');
+  capturedSpeech = $state('');
+  provisional = $state('');
+  errorText = $state<string | null>(null);
+  sectionReveal = $state.raw<SectionReveal | null>(null);
+  /** The caret in the text, in UTF-16 code units; not shown, so not reactive. */
+  cursor: number | null = null;
+
+  #inputs: EditorInputs;
+  #generation = 0;
+  // The current dictation run.
+  #startText = '';
+  #currentBody = '';
+  #editApplied = false;
+  #confirmed = '';
+
+  constructor(inputs: EditorInputs) {
+    this.#inputs = inputs;
+  }
+
+  get generation(): number {
+    return this.#generation;
+  }
+
+  /** The microphone: stops a running dictation, else starts one. */
+  microphone(): Promise<void> {
+    if (this.dictating) return this.#stop();
+    if (this.generating || this.stopping || this.#inputs.disabled) return Promise.resolve();
+    return this.#dictate();
+  }
+
+  /** The dictation dialog's "Ok". */
+  finishDictation(): Promise<void> {
+    return this.dictating && !this.stopping ? this.#stop() : Promise.resolve();
+  }
+
+  async #stop(): Promise<void> {
+    if (this.stopping) return;
+    this.stopping = true;
+    this.phase = 'transcribing';
+    const generation = this.#generation;
+    try {
+      await stopDictation(false);
+    } catch {
+      if (generation !== this.#generation) return;
+      this.errorText = DICTATION_INTERRUPTED;
+      this.#reset();
+    }
+  }
+
+  async #dictate(): Promise<void> {
+    const inputs = this.#inputs;
+    this.capturedSpeech = '';
+    this.#startText = inputs.conclusion ?? '';
+    this.#currentBody = this.#startText;
+    this.#editApplied = false;
+    this.#confirmed = '';
+    const generation = ++this.#generation;
+    this.phase = 'connecting';
+    this.dictating = true;
+    this.errorText = null;
+    inputs.onactivity?.(true);
+    try {
+      await startDictation((event) => this.#onEvent(generation, event), this.#dictationBuilder());
+    } catch {
+      // Whatever the host said, the physician sees one text and keeps the text.
+      if (generation === this.#generation) this.errorText = DICTATION_INTERRUPTED;
+    }
+    if (generation === this.#generation) this.#reset();
+  }
+
+  #dictationBuilder(): DictationBuilder | null {
+    const context = this.#inputs.builderContext;
+    if (!this.#inputs.builder || context === null) return null;
+    const builder: DictationBuilder = {
+      report_kind: context.report_kind,
+      style_guide: context.style_guide,
+      extracted: context.extracted,
+      auto_intent: true,
+      body: this.#startText,
+    };
+    if (this.cursor !== null) builder.cursor_utf16 = Math.min(Math.max(this.cursor, 0), this.#startText.length);
+    return builder;
+  }
+
+  #onEvent(generation: number, message: unknown): void {
+    if (generation !== this.#generation || typeof message !== 'object' || message === null) return;
+    const event = message as Json;
+    // Once the service's edit is taken, only the end of the run matters.
+    if (this.#editApplied && event.type !== 'done' && event.type !== 'error') return;
+    switch (event.type) {
+      case 'ready':
+        if (!this.stopping) this.phase = 'listening';
+        break;
+      case 'status':
+        if (isText(event.phase) && event.phase in DICTATION_PHASE_LABELS) this.phase = event.phase as DictationPhase;
+        break;
+      case 'document':
+        this.#onDocument(event);
+        break;
+      case 'transcript':
+        if (sentText(event.confirmed)) this.#confirmed = event.confirmed;
+        this.provisional = isText(event.provisional) ? event.provisional : '';
+        this.capturedSpeech = appendTranscript(this.#confirmed, this.provisional);
+        break;
+      case 'edit_confirmation':
+        this.#onEditConfirmation(event);
+        break;
+      case 'error':
+        this.errorText = sentText(event.message) ? event.message : DICTATION_INTERRUPTED;
+        this.#reset();
+        break;
+      case 'done':
+        if (!this.#inputs.builder && this.#confirmed !== '') {
+          this.#inputs.onchange(appendTranscript(this.#startText, this.#confirmed));
+        }
+        this.#reset();
+        break;
+    }
+  }
+
+  #onDocument(event: Json): void {
+    if (sentText(event.captured_speech)) this.capturedSpeech = event.captured_speech;
+    if (!isText(event.body)) {
+      this.errorText = MISSING_DOCUMENT_BODY;
+      this.cancel();
+      return;
+    }
+    if (isOffset(event.cursor_utf16)) this.cursor = event.cursor_utf16;
+    this.#currentBody = event.body;
+    this.#inputs.onchange(event.body);
+    this.provisional = isText(event.provisional) ? event.provisional : '';
+  }
+
+  #onEditConfirmation(event: Json): void {
+    const { original_body: original, proposed_body: proposed, removed, added } = event;
+    const valid = isText(original) && isText(proposed) && isTextList(removed) && isTextList(added);
+    if (!valid || original !== this.#currentBody) {
+      this.errorText = INVALID_EDIT;
+      this.cancel();
+      return;
+    }
+    this.#currentBody = proposed;
+    this.cursor = proposed.length;
+    this.#editApplied = true;
+    this.#inputs.onchange(proposed);
+  }
+
+  #reset(): void {
+    this.#generation += 1;
+    this.phase = 'idle';
+    this.dictating = false;
+    this.stopping = false;
+    this.provisional = '';
+    this.#inputs.onactivity?.(false);
+  }
+
+  /** Abandons the running dictation or generation; whatever it already changed stays. */
+  cancel(): void {
+    if (this.generating) {
+      this.#generation += 1;
+      this.generating = false;
+      this.#inputs.onactivity?.(false);
+    }
+    if (this.dictating) {
+      this.#generation += 1;
+      stopDictation(true).catch(() => undefined);
+      this.#reset();
+    }
+  }
+
+  /** "Gerar conclusão": the service's conclusion builder rewrites the whole text. */
+  async generate(): Promise<void> {
+    const inputs = this.#inputs;
+    const context = inputs.builderContext;
+    const text = inputs.conclusion ?? '';
+    if (context === null || text.trim() === '' || this.generating || this.dictating || inputs.disabled) return;
+    const kind = context.report_kind;
+    const generation = ++this.#generation;
+    this.generating = true;
+    inputs.onactivity?.(true);
+    try {
+      const { body } = await builderConclusion(kind, text, context.style_guide);
+      const unchanged = (inputs.conclusion ?? '') === text && inputs.builderContext?.report_kind === kind;
+      if (generation === this.#generation && inputs.active && unchanged) {
+        inputs.onchange(body);
+        const offset = findConclusionSection(body);
+        if (offset !== null) this.sectionReveal = { body, offset, id: generation };
+      }
+    } catch (failure) {
+      if (generation === this.#generation) this.errorText = commandErrorMessage(failure);
+    }
+    if (generation === this.#generation) {
+      this.generating = false;
+      inputs.onactivity?.(false);
+    }
+  }
+
+  /** "Escanear nova imagem"; a failure is shown in the error dialog. */
+  async scan(): Promise<void> {
+    try {
+      await this.#inputs.onscan?.();
+    } catch (failure) {
+      this.errorText = commandErrorMessage(failure);
+    }
+  }
+
+  /** Undo and redo move the text away from where the caret was. */
+  forgetCursor(): void {
+    this.cursor = null;
+  }
+
+  dismissError(): void {
+    this.errorText = null;
+  }
+}

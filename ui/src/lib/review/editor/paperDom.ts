@@ -1,0 +1,157 @@
+import { classifyEditorLine, measurementLabelLength } from './lines';
+
+// The paper's DOM: one block per line of the text, each marked with its kind.
+// Lines are built from text nodes only, so nothing typed or pasted is ever
+// read as markup. Offsets are UTF-16 code units with one per line break.
+
+const BLOCK_TAGS = new Set(['DIV', 'P', 'LI', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'BLOCKQUOTE', 'PRE']);
+
+function isBlock(node: Node): node is HTMLElement {
+  return node.nodeType === Node.ELEMENT_NODE && BLOCK_TAGS.has((node as Element).tagName);
+}
+
+function isBreak(node: Node): boolean {
+  return node.nodeType === Node.ELEMENT_NODE && (node as Element).tagName === 'BR';
+}
+
+/** One line's block as the paper shows it. */
+export function buildLine(doc: Document, line: string): HTMLDivElement {
+  const block = doc.createElement('div');
+  const kind = classifyEditorLine(line);
+  block.dataset.kind = kind;
+  if (line === '') {
+    block.append(doc.createElement('br'));
+  } else if (kind === 'measurement') {
+    const cut = measurementLabelLength(line);
+    const label = doc.createElement('strong');
+    label.append(doc.createTextNode(line.slice(0, cut)));
+    block.append(label);
+    if (cut < line.length) block.append(doc.createTextNode(line.slice(cut)));
+  } else {
+    block.append(doc.createTextNode(line));
+  }
+  return block;
+}
+
+/**
+ * Brings the editor's blocks to the lines of `text`: a block that already shows
+ * its line is kept (so the browser's state in it survives), others are replaced,
+ * surplus ones removed.
+ */
+export function renderLines(root: HTMLElement, text: string): void {
+  const doc = root.ownerDocument;
+  const lines = text.split('\n');
+  let current: ChildNode | null = root.firstChild;
+  for (const line of lines) {
+    const fresh = buildLine(doc, line);
+    if (current !== null && current.isEqualNode(fresh)) {
+      current = current.nextSibling;
+      continue;
+    }
+    root.insertBefore(fresh, current);
+    if (current !== null) {
+      const next: ChildNode | null = current.nextSibling;
+      current.remove();
+      current = next;
+    }
+  }
+  while (current !== null) {
+    const next: ChildNode | null = current.nextSibling;
+    current.remove();
+    current = next;
+  }
+}
+
+/**
+ * The lines of a container: text joins the current line, a line break ends
+ * it (so a break that closes a block only holds it open), and a nested block
+ * stands on lines of its own; a block with nothing in it is one empty line.
+ */
+function linesOf(container: Node, isRoot: boolean): string[] {
+  const lines: string[] = [];
+  let current: string | null = null;
+  const walk = (node: Node): void => {
+    for (let child = node.firstChild; child !== null; child = child.nextSibling) {
+      if (child.nodeType === Node.TEXT_NODE) {
+        current = (current ?? '') + (child as Text).data;
+      } else if (isBreak(child)) {
+        lines.push(current ?? '');
+        current = null;
+      } else if (isBlock(child)) {
+        if (current !== null) lines.push(current);
+        current = null;
+        lines.push(...linesOf(child, false));
+      } else {
+        walk(child);
+      }
+    }
+  };
+  walk(container);
+  if (current !== null) lines.push(current);
+  return lines.length === 0 && !isRoot ? [''] : lines;
+}
+
+/** The text the editor holds: its lines joined by line feeds, without carriage returns. */
+export function readText(root: Node): string {
+  return linesOf(root, true).join('\n').replaceAll('\r', '');
+}
+
+/** The offset in the editor's text of a DOM position inside it. */
+export function offsetOf(root: HTMLElement, node: Node, offset: number): number {
+  const range = root.ownerDocument.createRange();
+  range.setStart(root, 0);
+  range.setEnd(node, offset);
+  const before = readText(range.cloneContents()).length;
+  // Between two lines the position is the start of the second.
+  const next = node === root && offset > 0 ? root.childNodes[offset] : undefined;
+  return next !== undefined && isBlock(next) ? before + 1 : before;
+}
+
+/** The selection's start and end in the editor's text, or null when it lies outside. */
+export function selectionOffsets(root: HTMLElement): { start: number; end: number } | null {
+  const selection = root.ownerDocument.getSelection();
+  if (selection === null || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  if (!root.contains(range.startContainer) || !root.contains(range.endContainer)) return null;
+  const start = offsetOf(root, range.startContainer, range.startOffset);
+  const end = range.collapsed ? start : offsetOf(root, range.endContainer, range.endOffset);
+  return { start, end };
+}
+
+/** The block holding a text offset of a rendered editor. */
+export function lineAt(root: HTMLElement, offset: number): { block: HTMLElement; within: number } | null {
+  let remaining = Math.max(0, offset);
+  let last: { block: HTMLElement; within: number } | null = null;
+  for (let child = root.firstElementChild; child !== null; child = child.nextElementSibling) {
+    const length = child.textContent?.length ?? 0;
+    last = { block: child as HTMLElement, within: Math.min(remaining, length) };
+    if (remaining <= length) return last;
+    remaining -= length + 1;
+  }
+  return last;
+}
+
+/** Puts the caret at a text offset of a rendered editor (clamped to its text). */
+export function placeCaret(root: HTMLElement, offset: number): void {
+  const target = lineAt(root, offset);
+  const selection = root.ownerDocument.getSelection();
+  if (target === null || selection === null) return;
+  const texts: Text[] = [];
+  const walker = root.ownerDocument.createTreeWalker(target.block, NodeFilter.SHOW_TEXT);
+  for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) texts.push(text as Text);
+  let position: [Node, number] = [target.block, 0];
+  let remaining = target.within;
+  for (const [index, text] of texts.entries()) {
+    // At a boundary the caret goes into the next node: after a bold label, typing is plain.
+    if (remaining < text.length || (remaining === text.length && index === texts.length - 1)) {
+      position = [text, remaining];
+      break;
+    }
+    remaining -= text.length;
+  }
+  const range = root.ownerDocument.createRange();
+  range.setStart(position[0], position[1]);
+  range.collapse(true);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
