@@ -1,7 +1,6 @@
 import type { ValidationIssue } from '$lib/host/records/validation';
-import type { Field, Group } from '$lib/schema/document';
-import { isReasonField, reasonFieldApplies, shouldShowField } from '$lib/schema/fieldRules';
-import type { ClinicalValues, KeyCollection } from '$lib/schema/values';
+import type { Field } from '$lib/schema/document';
+import { isReasonField } from '$lib/schema/fieldRules';
 import { GA_DAYS_KEY, GA_WEEKS_KEY, IDENTITY_KEYS } from '../constants';
 
 // Where each issue of a validation belongs on the review screen: under a field
@@ -31,19 +30,6 @@ export function withoutInfo(issues: readonly ValidationIssue[]): ValidationIssue
   return issues.filter((issue) => issue.severity !== 'info');
 }
 
-/** Each issue under every key it targets. */
-export function issuesByField(issues: readonly ValidationIssue[]): Map<string, ValidationIssue[]> {
-  const byField = new Map<string, ValidationIssue[]>();
-  for (const issue of issues) {
-    for (const key of issue.target.field_keys) {
-      const list = byField.get(key);
-      if (list === undefined) byField.set(key, [issue]);
-      else if (!list.includes(issue)) list.push(issue);
-    }
-  }
-  return byField;
-}
-
 /** Keys the service says are missing: the form shows them even when they would stay hidden. */
 export function visibilityKeys(
   requirementIssues: readonly ValidationIssue[],
@@ -65,37 +51,6 @@ export function visibilityKeys(
     if (issue.target.route === 'review') issue.target.field_keys.forEach(add);
   }
   return keys;
-}
-
-export interface FieldVisibility {
-  values: ClinicalValues;
-  primaryKeys: KeyCollection;
-  revealedKeys: KeyCollection;
-  visibilityKeys: KeyCollection;
-}
-
-/** The fields of one group that the form shows, in the group's order. */
-export function shownGroupFields(group: Group, fields: ReadonlyMap<string, Field>, rule: FieldVisibility): Field[] {
-  const resolved = group.field_keys.flatMap((key) => fields.get(key) ?? []);
-  const kept = new Set(
-    resolved
-      .filter((field) => shouldShowField(field, rule.values, rule.primaryKeys, rule.revealedKeys, rule.visibilityKeys))
-      .map((field) => field.key),
-  );
-  // The gestational age is one input of two fields.
-  if (kept.has(GA_WEEKS_KEY) || kept.has(GA_DAYS_KEY)) {
-    for (const key of [GA_WEEKS_KEY, GA_DAYS_KEY]) if (fields.has(key) && group.field_keys.includes(key)) kept.add(key);
-  }
-  const overrides = [...rule.revealedKeys, ...rule.visibilityKeys];
-  return resolved.filter((field) => kept.has(field.key) && reasonFieldApplies(field, rule.values, overrides));
-}
-
-export function displayedFieldKeys(
-  groups: readonly Group[],
-  fields: ReadonlyMap<string, Field>,
-  rule: FieldVisibility,
-): Set<string> {
-  return new Set(groups.flatMap((group) => shownGroupFields(group, fields, rule).map((field) => field.key)));
 }
 
 /** Errors that no field on the screen shows: they are listed among the notices. */

@@ -21,14 +21,14 @@ import { ReviewSession } from '../session';
 import type { RectificationKind, ReviewSeed, ReviewServices, ReviewSnapshot } from '../types';
 import { applyDerivedValues, isPlainMap, trimOrNull, type ValueMap } from '../values';
 import { emissionFailureOutcome, STALE_VALIDATION_MESSAGE } from './emissionOutcome';
+import { displayedFieldKeys } from '../form/fieldSet';
+import { groupIssuesByField } from '../form/messages';
 import {
-  displayedFieldKeys,
   elementIdForKey,
   firstIssueKey,
   generalIssues,
   isInlineKey,
   isReferenceKey,
-  issuesByField,
   visibilityKeys,
   withoutInfo,
 } from './issueRoutes';
@@ -139,13 +139,14 @@ export class ReviewFlow {
 
   readonly issues = $derived(withoutInfo(this.snapshot?.issues ?? []));
   readonly requirementIssues = $derived(withoutInfo(this.snapshot?.requirementIssues ?? []));
-  readonly issuesByField = $derived(issuesByField(this.issues));
+  readonly issuesByField = $derived(groupIssuesByField(this.issues));
   readonly visibilityKeys = $derived.by(() => visibilityKeys(this.requirementIssues, this.issues, this.fields));
   readonly displayValues = $derived.by(() =>
     applyDerivedValues(this.snapshot?.extracted ?? {}, this.snapshot?.derivedValues ?? []),
   );
   readonly displayedFields = $derived.by(() =>
-    displayedFieldKeys(this.groups, this.fields, {
+    displayedFieldKeys(this.groups, {
+      fieldByKey: this.fields,
       values: this.displayValues,
       primaryKeys: this.report?.primary_field_keys ?? [],
       revealedKeys: this.revealedKeys,
