@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { IssuedReport } from '$lib/host/records/reports';
 import { compiledSchema, MARIA } from './__fixtures__/compiledSchema';
 import { profileWith } from './__fixtures__/hostHarness';
-import { fakeServices, issue, ready, settle, validation } from './__fixtures__/sessionHarness';
+import { fakeServices, issue, ready, settle, stagedPdf, validation, worksheet } from './__fixtures__/sessionHarness';
 import ReviewView from './ReviewView.svelte';
 import { asDocumentReview, buildInitialDraft, deepFreeze } from './seed';
 import type { ReviewSeed } from './types';
@@ -119,6 +119,28 @@ describe('ReviewView', () => {
     expect(shown.onbalance).toHaveBeenCalledExactlyOnceWith(13510);
     expect(shown.onissued).toHaveBeenCalledOnce();
     expect(screen.queryByRole('heading', { name: 'Dados prontos para emissão' })).toBeNull();
+  });
+
+  it('reads further exam files into the review and hands its files to the shell; a refused reading only shows why', async () => {
+    const shown = show(writtenReport('Fígado normal.'));
+    await calculated(shown);
+    await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
+    const scan = screen.getByRole('button', { name: 'Escanear nova imagem' });
+    await fireEvent.click(scan);
+    shown.fakes.pickAdditional.last().resolve([stagedPdf('f1')]);
+    await settle();
+    shown.fakes.processAdditional.last().resolve(worksheet({ veia_porta_mm: 10.2 }));
+    await settle();
+    shown.fakes.builderMeasurements.last().resolve({ text: 'Veia porta: 10,2 mm' });
+    await settle();
+    expect(shown.onattachments).toHaveBeenCalledExactlyOnceWith([stagedPdf('f1')]);
+
+    await fireEvent.click(scan);
+    shown.fakes.pickAdditional.last().resolve(['f2', 'f3', 'f4', 'f5', 'f6'].map((id) => stagedPdf(id)));
+    await settle();
+    expect(screen.getByRole('dialog')).toHaveTextContent('no máximo 5 arquivos do exame');
+    expect(shown.onattachments).toHaveBeenCalledOnce();
+    expect(shown.fakes.discarded).toEqual(['f2', 'f3', 'f4', 'f5', 'f6']);
   });
 
   it('shows the final review of a rectification and a refused charge with the balance; a retry sends the same emission', async () => {
