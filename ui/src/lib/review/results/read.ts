@@ -1,4 +1,6 @@
 import { formatNumberBr } from '$lib/format/number';
+import { valueOf } from '$lib/schema/values';
+import { isPlainMap } from '../values';
 
 // fmf comes from the service unchecked: each reader gives the value only when
 // it has the expected kind, so nothing of the wrong kind reaches the screen.
@@ -6,12 +8,12 @@ import { formatNumberBr } from '$lib/format/number';
 export type FmfObject = Readonly<Record<string, unknown>>;
 
 export function objectAt(value: unknown): FmfObject | undefined {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as FmfObject) : undefined;
+  return isPlainMap(value) ? value : undefined;
 }
 
 /** A member of an object, own properties only. */
 export function memberOf(source: FmfObject | undefined, key: string): unknown {
-  return source !== undefined && Object.hasOwn(source, key) ? source[key] : undefined;
+  return source === undefined ? undefined : valueOf(source, key);
 }
 
 /** The object under a path of keys, when every step is an object. */
