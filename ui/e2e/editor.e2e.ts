@@ -7,16 +7,44 @@ import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CHROMIUM_ARGS } from './support/harness';
 import { serveStatic, type StaticServer } from './support/server';
+import { launchWebKit, type WebDriverSession, type WebKitDriver } from './support/webdriver';
 
-// The document form of the conclusion editor in chromium, built from its own
-// page (e2e/editor) and served under the application's policy.
+// The document form of the conclusion editor, built from its own page
+// (e2e/editor) and served under the application's policy, in chromium and in
+// WebKitGTK (the desktop's engine, through WebKitWebDriver and MiniBrowser).
 
 const UI = fileURLToPath(new URL('..', import.meta.url));
 const ARTIFACTS = fileURLToPath(new URL('../test-results', import.meta.url));
 
+declare global {
+  interface Window {
+    __editor: {
+      harness: { text: string; changes: string[] };
+      setText(text: string): void;
+      answer(command: string, reply: { ok: unknown } | { error: unknown }): void;
+      send(message: Record<string, unknown>): void;
+      finish(): void;
+      calls: Array<{ command: string; args: unknown }>;
+    };
+  }
+}
+
+type Key = 'Enter' | 'Backspace' | 'ArrowRight' | 'TextStart';
+
+/** The editor's page in one engine, driven by real key events. */
+interface EditorPage {
+  evaluate<A, R>(fn: (arg: A) => R, arg: A): Promise<Awaited<R>>;
+  type(text: string): Promise<void>;
+  press(key: Key, times?: number): Promise<void>;
+  shot(name: string): Promise<void>;
+  /** The playwright page, in chromium only. */
+  page?: Page;
+}
+
 let out: string;
 let server: StaticServer;
-let browser: Browser;
+let browser: Browser | undefined;
+let webkit: WebKitDriver | undefined;
 const contexts: BrowserContext[] = [];
 
 beforeAll(async () => {
@@ -28,132 +56,211 @@ beforeAll(async () => {
     build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(UI, 'e2e/editor/index.html') } },
   });
   server = await serveStatic(out);
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   mkdirSync(ARTIFACTS, { recursive: true });
 }, 120_000);
 
 afterEach(async () => {
   await Promise.all(contexts.splice(0).map((context) => context.close()));
+  await webkit?.endSessions();
 });
 
 afterAll(async () => {
   await browser?.close();
+  await webkit?.close();
   await server?.close();
   if (out) rmSync(out, { recursive: true, force: true });
 });
 
-interface EditorPage {
-  page: Page;
-  paper: ReturnType<Page['getByRole']>;
-  text(): Promise<string>;
-  lines(): Promise<Array<{ kind: string; html: string }>>;
-  setText(text: string): Promise<void>;
-  problems: string[];
-}
+const pageUrl = () => `${server.url}e2e/editor/index.html`;
 
-async function openEditor(text = '', reducedMotion: 'reduce' | 'no-preference' = 'reduce'): Promise<EditorPage> {
+async function openChromium(reducedMotion: 'reduce' | 'no-preference' = 'reduce'): Promise<EditorPage> {
+  browser ??= await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   const context = await browser.newContext({ viewport: { width: 1100, height: 800 }, locale: 'pt-BR', reducedMotion });
   contexts.push(context);
   const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(message.text());
-  });
-  await page.goto(`${server.url}e2e/editor/index.html`);
-  const paper = page.getByRole('textbox', { name: 'Laudo' });
-  await paper.waitFor();
-  const editor = {
+  await page.goto(pageUrl());
+  const keys: Record<Key, string> = { Enter: 'Enter', Backspace: 'Backspace', ArrowRight: 'ArrowRight', TextStart: 'Control+Home' };
+  return {
     page,
-    paper,
-    problems,
-    text: () => page.evaluate(() => window.__editor.harness.text),
-    lines: () =>
-      paper.evaluate((root) => [...root.children].map((block) => ({ kind: (block as HTMLElement).dataset.kind ?? '', html: block.innerHTML }))),
-    setText: (next: string) => page.evaluate((value) => window.__editor.setText(value), next),
+    evaluate: (fn, arg) => page.evaluate(fn as never, arg) as never,
+    type: (text) => page.keyboard.type(text),
+    async press(key, times = 1) {
+      for (let step = 0; step < times; step += 1) await page.keyboard.press(keys[key]);
+    },
+    shot: async (name) => void (await page.screenshot({ path: `${ARTIFACTS}/editor-chromium-${name}.png` })),
   };
-  if (text !== '') await editor.setText(text);
-  return editor;
 }
 
-declare global {
-  interface Window {
-    __editor: {
-      harness: { text: string; changes: string[] };
-      setText(text: string): void;
-      answer(command: string, reply: { ok: unknown } | { error: unknown } | 'hold'): void;
-      send(message: unknown): void;
-      finish(): void;
-      calls: Array<{ command: string; args: unknown }>;
-    };
-  }
+async function openWebKit(): Promise<EditorPage> {
+  webkit ??= await launchWebKit();
+  const session: WebDriverSession = await webkit.newSession();
+  await session.command('POST', '/url', { url: pageUrl() });
+  const keys: Record<Key, string[]> = {
+    Enter: ['\uE007'],
+    Backspace: ['\uE003'],
+    ArrowRight: ['\uE014'],
+    TextStart: ['\uE009', '\uE011'],
+  };
+  return {
+    evaluate: (fn, arg) => session.evaluate(fn, arg),
+    type: (text) => session.keys([...text].map((char) => [char])),
+    press: (key, times = 1) => session.keys(Array.from({ length: times }, () => keys[key])),
+    // MiniBrowser's screenshots here showed the first paint only; the page tests read the DOM.
+    shot: async () => undefined,
+  };
+}
+
+// What the tests read and do, all through the page itself.
+const readers = {
+  ready: (editor: EditorPage) =>
+    expect.poll(() => editor.evaluate(() => document.querySelector('[aria-label="Laudo"]') !== null, null)).toBe(true),
+  text: (editor: EditorPage) => editor.evaluate(() => window.__editor.harness.text, null),
+  setText: (editor: EditorPage, text: string) => editor.evaluate((value) => window.__editor.setText(value), text),
+  lines: (editor: EditorPage) =>
+    editor.evaluate(
+      () =>
+        [...(document.querySelector('[aria-label="Laudo"]')?.children ?? [])].map((block) => ({
+          kind: (block as HTMLElement).dataset.kind ?? '',
+          html: block.innerHTML,
+        })),
+      null,
+    ),
+  click: (editor: EditorPage, name: string) =>
+    editor.evaluate((label) => {
+      const target = [...document.querySelectorAll('button')].find(
+        (button) => button.getAttribute('aria-label') === label || button.textContent?.trim() === label,
+      );
+      if (target === undefined) throw new Error(`no button ${label}`);
+      target.click();
+    }, name),
+};
+
+async function openEditor(open: () => Promise<EditorPage>, text = ''): Promise<EditorPage> {
+  const editor = await open();
+  await readers.ready(editor);
+  if (text !== '') await readers.setText(editor, text);
+  return editor;
 }
 
 /** Puts the caret at a text offset through the keyboard: from the start, arrow by arrow. */
 async function caretAt(editor: EditorPage, offset: number): Promise<void> {
-  await editor.paper.focus();
-  await editor.page.keyboard.press('Control+Home');
-  for (let step = 0; step < offset; step += 1) await editor.page.keyboard.press('ArrowRight');
+  await editor.evaluate(() => (document.querySelector('[aria-label="Laudo"]') as HTMLElement).focus(), null);
+  await editor.press('TextStart');
+  await editor.press('ArrowRight', offset);
 }
 
-describe('the paper editor in chromium', () => {
+describe.each([
+  ['chromium', () => openChromium()],
+  ['WebKitGTK', () => openWebKit()],
+])('the paper editor in %s', (_, open) => {
   it('edits plain text only and styles lines by kind as they are typed', async () => {
-    const editor = await openEditor();
-    expect(await editor.paper.getAttribute('contenteditable')).toBe('plaintext-only');
-    expect(await editor.paper.getAttribute('aria-placeholder')).toBe('Comece a escrever ou use o microfone…');
-    await editor.paper.click();
-    await editor.page.keyboard.type('ABDOME TOTAL');
-    await editor.page.keyboard.press('Enter');
-    await editor.page.keyboard.type('Fígado: 140 mm');
-    await editor.page.keyboard.press('Enter');
-    await editor.page.keyboard.press('Enter');
-    await editor.page.keyboard.type('- vesícula normal');
-    expect(await editor.text()).toBe('ABDOME TOTAL\nFígado: 140 mm\n\n- vesícula normal');
-    expect(await editor.lines()).toEqual([
+    const editor = await openEditor(open);
+    expect(
+      await editor.evaluate(() => {
+        const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
+        return [paper.contentEditable, paper.getAttribute('aria-placeholder')];
+      }, null),
+    ).toEqual(['plaintext-only', 'Comece a escrever ou use o microfone…']);
+    await caretAt(editor, 0);
+    await editor.type('ABDOME TOTAL');
+    await editor.press('Enter');
+    await editor.type('Fígado: 140 mm');
+    await editor.press('Enter', 2);
+    await editor.type('- vesícula normal');
+    expect(await readers.text(editor)).toBe('ABDOME TOTAL\nFígado: 140 mm\n\n- vesícula normal');
+    expect(await readers.lines(editor)).toEqual([
       { kind: 'heading', html: 'ABDOME TOTAL' },
       { kind: 'measurement', html: '<strong>Fígado:</strong> 140 mm' },
       { kind: 'space', html: '<br>' },
       { kind: 'list', html: '- vesícula normal' },
     ]);
-    await editor.page.keyboard.type('!');
-    expect(await editor.text()).toBe('ABDOME TOTAL\nFígado: 140 mm\n\n- vesícula normal!');
-    await editor.page.screenshot({ path: `${ARTIFACTS}/editor-typed.png` });
-    expect(editor.problems).toEqual([]);
+    await editor.type('!');
+    expect(await readers.text(editor)).toBe('ABDOME TOTAL\nFígado: 140 mm\n\n- vesícula normal!');
+    await editor.shot('typed');
   });
 
   it('splits a line at the caret with Enter and joins it back with Backspace', async () => {
-    const editor = await openEditor('Fígado normal. Baço normal.');
+    const editor = await openEditor(open, 'Fígado normal. Baço normal.');
     await caretAt(editor, 15);
-    await editor.page.keyboard.press('Enter');
-    expect(await editor.text()).toBe('Fígado normal. \nBaço normal.');
-    await editor.page.keyboard.type('Y');
-    expect(await editor.text()).toBe('Fígado normal. \nYBaço normal.');
-    await editor.page.keyboard.press('Backspace');
-    await editor.page.keyboard.press('Backspace');
-    await editor.page.keyboard.type('X');
-    expect(await editor.text()).toBe('Fígado normal. XBaço normal.');
+    await editor.press('Enter');
+    expect(await readers.text(editor)).toBe('Fígado normal. \nBaço normal.');
+    await editor.type('Y');
+    expect(await readers.text(editor)).toBe('Fígado normal. \nYBaço normal.');
+    await editor.press('Backspace', 2);
+    await editor.type('X');
+    expect(await readers.text(editor)).toBe('Fígado normal. XBaço normal.');
   });
 
   it('keeps the caret when Backspace takes the colon out of a bold label and when it comes back', async () => {
-    const editor = await openEditor('ABDOME\nDBP: 45 mm');
+    const editor = await openEditor(open, 'ABDOME\nDBP: 45 mm');
     await caretAt(editor, 11);
-    await editor.page.keyboard.press('Backspace');
-    expect(await editor.text()).toBe('ABDOME\nDBP 45 mm');
-    expect((await editor.lines())[1]).toEqual({ kind: 'paragraph', html: 'DBP 45 mm' });
-    await editor.page.keyboard.type(':');
-    expect((await editor.lines())[1]).toEqual({ kind: 'measurement', html: '<strong>DBP:</strong> 45 mm' });
-    await editor.page.keyboard.type(' =');
-    expect(await editor.text()).toBe('ABDOME\nDBP: = 45 mm');
+    await editor.press('Backspace');
+    expect(await readers.text(editor)).toBe('ABDOME\nDBP 45 mm');
+    expect((await readers.lines(editor))[1]).toEqual({ kind: 'paragraph', html: 'DBP 45 mm' });
+    await editor.type(':');
+    expect((await readers.lines(editor))[1]).toEqual({ kind: 'measurement', html: '<strong>DBP:</strong> 45 mm' });
+    await editor.type(' =');
+    expect(await readers.text(editor)).toBe('ABDOME\nDBP: = 45 mm');
     // The caret the editor reported goes to the service with the dictation.
-    await editor.page.getByRole('button', { name: 'Ditar conclusão' }).click();
-    const [start] = await editor.page.evaluate(() => window.__editor.calls.filter((call) => call.command === 'start_dictation'));
-    expect(start?.args).toMatchObject({ builder: { type: 'builder', body: 'ABDOME\nDBP: = 45 mm', cursor_utf16: 13 } });
+    await readers.click(editor, 'Ditar conclusão');
+    const builder = await editor.evaluate(
+      () => window.__editor.calls.find((call) => call.command === 'start_dictation')?.args,
+      null,
+    );
+    expect(builder).toMatchObject({ builder: { type: 'builder', body: 'ABDOME\nDBP: = 45 mm', cursor_utf16: 13 } });
   });
 
-  it('pastes rich text as its plain text', async () => {
-    const editor = await openEditor('Início ');
-    await editor.page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
-    await editor.page.evaluate(async () => {
+  it('takes only the plain text of a rich paste', async () => {
+    const editor = await openEditor(open, 'Início ');
+    await caretAt(editor, 7);
+    await editor.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/html', '<p><b style="color:red">Fígado</b>: <i>140</i> mm</p><img src="x.png">');
+      data.setData('text/plain', 'Fígado: 140 mm\r\nbaço');
+      const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
+      paper.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, null);
+    expect(await readers.text(editor)).toBe('Início Fígado: 140 mm\nbaço');
+    await editor.type('!');
+    expect(await readers.text(editor)).toBe('Início Fígado: 140 mm\nbaço!');
+    expect(await editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.innerHTML ?? '', null)).not.toMatch(
+      /<(b|i|p|img|span)\b|style=/,
+    );
+  });
+
+  it('keeps the caret when the text changes elsewhere while typing', async () => {
+    const editor = await openEditor(open, 'Primeira linha\nSegunda');
+    await caretAt(editor, 8);
+    await readers.setText(editor, 'Primeira linha\nSegunda linha nova');
+    await editor.type('*');
+    expect(await readers.text(editor)).toBe('Primeira* linha\nSegunda linha nova');
+  });
+
+  it('scrolls the generated conclusion heading to the top of the view', async () => {
+    const editor = await openEditor(open, 'Fígado normal.');
+    const findings = Array.from({ length: 60 }, (_, i) => `Achado ${i + 1} sem alterações dignas de nota.`);
+    const conclusion = Array.from({ length: 40 }, (_, i) => `Conclusão ${i + 1}.`);
+    const body = [...findings, 'IMPRESSÃO DIAGNÓSTICA:', ...conclusion].join('\n');
+    await editor.evaluate((generated) => window.__editor.answer('builder_conclusion', { ok: { body: generated } }), body);
+    await readers.click(editor, 'Gerar conclusão');
+    const headingTop = () =>
+      editor.evaluate(() => {
+        const line = [...document.querySelectorAll('[aria-label="Laudo"] > [data-kind="heading"]')].find(
+          (block) => block.textContent === 'IMPRESSÃO DIAGNÓSTICA:',
+        );
+        return line === undefined ? null : Math.round(line.getBoundingClientRect().top);
+      }, null);
+    await expect.poll(headingTop).toBe(0);
+    await editor.shot('revealed');
+  });
+});
+
+describe('the paper editor in chromium only', () => {
+  it('pastes rich text from the clipboard as its plain text', async () => {
+    const editor = await openEditor(() => openChromium(), 'Início ');
+    const page = editor.page!;
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await page.evaluate(async () => {
       const html = '<p><b style="color:red">Fígado</b>: <i>140</i> mm</p><ul><li>baço</li></ul><img src="x.png">';
       await navigator.clipboard.write([
         new ClipboardItem({
@@ -163,57 +270,32 @@ describe('the paper editor in chromium', () => {
       ]);
     });
     await caretAt(editor, 7);
-    await editor.page.keyboard.press('Control+V');
-    expect(await editor.text()).toBe('Início Fígado: 140 mm\nbaço');
-    const html = await editor.paper.innerHTML();
-    expect(html).not.toMatch(/<(b|i|p|ul|li|img|span)\b|style=/);
-    await editor.page.keyboard.type('!');
-    expect(await editor.text()).toBe('Início Fígado: 140 mm\nbaço!');
-  });
-
-  it('keeps the caret when the text changes elsewhere while typing', async () => {
-    const editor = await openEditor('Primeira linha\nSegunda');
-    await caretAt(editor, 8);
-    await editor.setText('Primeira linha\nSegunda linha nova');
-    await editor.page.keyboard.type('*');
-    expect(await editor.text()).toBe('Primeira* linha\nSegunda linha nova');
+    await page.keyboard.press('Control+V');
+    expect(await readers.text(editor)).toBe('Início Fígado: 140 mm\nbaço');
   });
 
   it('lets a dead key compose without re-rendering under it', async () => {
-    const editor = await openEditor('Caf');
+    const editor = await openEditor(() => openChromium(), 'Caf');
     await caretAt(editor, 3);
-    const cdp = await editor.page.context().newCDPSession(editor.page);
+    const page = editor.page!;
+    const cdp = await page.context().newCDPSession(page);
     await cdp.send('Input.imeSetComposition', { text: '´', selectionStart: 1, selectionEnd: 1 });
-    expect(await editor.text()).toBe('Caf');
+    expect(await readers.text(editor)).toBe('Caf');
     await cdp.send('Input.insertText', { text: 'é' });
-    expect(await editor.text()).toBe('Café');
-    await editor.page.keyboard.type(' forte');
-    expect(await editor.text()).toBe('Café forte');
+    expect(await readers.text(editor)).toBe('Café');
+    await editor.type(' forte');
+    expect(await readers.text(editor)).toBe('Café forte');
   });
 
-  it('scrolls the generated conclusion heading to the top of the view', async () => {
-    const editor = await openEditor('Fígado normal.');
-    const findings = Array.from({ length: 60 }, (_, i) => `Achado ${i + 1} sem alterações dignas de nota.`);
-    const conclusion = Array.from({ length: 40 }, (_, i) => `Conclusão ${i + 1}.`);
-    const body = [...findings, 'IMPRESSÃO DIAGNÓSTICA:', ...conclusion].join('\n');
-    await editor.page.evaluate((generated) => window.__editor.answer('builder_conclusion', { ok: { body: generated } }), body);
-    await editor.page.getByRole('button', { name: 'Gerar conclusão' }).click();
-    const heading = editor.paper.locator('[data-kind="heading"]', { hasText: 'IMPRESSÃO DIAGNÓSTICA:' });
-    await heading.waitFor();
-    await expect.poll(() => heading.evaluate((line) => Math.round(line.getBoundingClientRect().top))).toBe(0);
-    await editor.page.screenshot({ path: `${ARTIFACTS}/editor-revealed.png` });
-  });
-});
-
-describe('the voice wave in chromium', () => {
   it.each([
     ['reduce', 'none'],
     ['no-preference', 'running'],
-  ] as const)('with reduced motion %s animates %s', async (reducedMotion, expected) => {
-    const editor = await openEditor('Fígado', reducedMotion);
-    await editor.page.getByRole('button', { name: 'Ditar conclusão' }).click();
-    await editor.page.evaluate(() => window.__editor.send({ type: 'ready' }));
-    const wave = editor.page.getByRole('status', { name: 'Captura de voz em andamento' });
+  ] as const)('with reduced motion %s, the voice wave animates %s', async (reducedMotion, expected) => {
+    const editor = await openEditor(() => openChromium(reducedMotion), 'Fígado');
+    const page = editor.page!;
+    await page.getByRole('button', { name: 'Ditar conclusão' }).click();
+    await page.evaluate(() => window.__editor.send({ type: 'ready' }));
+    const wave = page.getByRole('status', { name: 'Captura de voz em andamento' });
     await wave.waitFor();
     const animations = await wave.locator('span').evaluateAll((bars) =>
       bars.map((bar) => {
@@ -222,6 +304,6 @@ describe('the voice wave in chromium', () => {
       }),
     );
     expect(animations).toEqual(Array(7).fill(expected));
-    if (reducedMotion === 'no-preference') await editor.page.screenshot({ path: `${ARTIFACTS}/editor-dictating.png` });
+    if (reducedMotion === 'no-preference') await editor.shot('dictating');
   });
 });

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { sampleProfile } from '../../../test/profiles';
 import { deferred, settle } from '../../../test/deferred';
 import { installFakeShell, type FakeShell } from '../../../test/fakeShell';
 import { scriptDictation, type ScriptedDictation } from '../../../test/scriptedDictation';
@@ -142,21 +143,8 @@ describe('the document form', () => {
     const target = document.createElement('div');
     document.body.append(target);
     const onundo = vi.fn();
-    const clinic: ClinicRecord = {
-      id: 'c1',
-      label: '',
-      is_active: true,
-      name: 'Clínica Aurora',
-      address: 'Rua A, 10',
-      phone: '1133334444',
-      whatsapp: null,
-      email: null,
-      website: null,
-      cnpj: null,
-      has_logo: false,
-      report_retention_years: 20,
-    };
-    render(ConclusionEditor, {
+    const clinic: ClinicRecord = sampleProfile().clinic;
+    const view = render(ConclusionEditor, {
       conclusion: '  ',
       onchange: vi.fn(),
       builder: true,
@@ -168,8 +156,11 @@ describe('the document form', () => {
       scanDisabled: true,
     });
     expect(screen.getByRole('region', { name: 'Documento' })).toHaveTextContent('Clínica Aurora');
-    expect(screen.getByTestId('clinic-header')).toHaveTextContent('Rua A, 10');
-    expect(screen.getByTestId('clinic-header')).toHaveTextContent('1133334444');
+    expect(screen.getByTestId('clinic-header')).toHaveTextContent('Rua das Acácias, 120 — Curitiba/PR');
+    expect(screen.getByTestId('clinic-header')).toHaveTextContent('4133334444');
+    await view.rerender({ clinic: { ...clinic, whatsapp: '41999990000' } });
+    expect(screen.getByTestId('clinic-header')).toHaveTextContent('41999990000');
+    expect(screen.getByTestId('clinic-header')).not.toHaveTextContent('4133334444');
     const bar = within(target);
     expect(bar.getByRole('button', { name: 'Gerar conclusão' })).toBeDisabled();
     expect(bar.getByRole('button', { name: 'Escanear nova imagem' })).toBeDisabled();
