@@ -215,7 +215,10 @@ describe('ReviewView', () => {
     await fireEvent.click(within(notice('Escolha uma clínica.')).getByRole('button', { name: 'Abrir Clínica' }));
     await fireEvent.click(within(notice('Desenhe sua assinatura.')).getByRole('button', { name: 'Abrir Perfil' }));
     expect(shown.onnavigate.mock.calls).toEqual([['clinic'], ['settings']]);
-    expect(within(notice('Escolha a referência de biometria.')).getByRole('button', { name: 'Abrir referências' })).toBeInTheDocument();
+    await fireEvent.click(within(notice('Escolha a referência de biometria.')).getByRole('button', { name: 'Abrir referências' }));
+    expect(screen.getByRole('dialog', { name: 'Referências' })).toBeInTheDocument();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(document.activeElement?.id).toBe('reference-biometry');
   });
 
   it('closes the pathology dialog when the route is left and keeps the review as it was', async () => {

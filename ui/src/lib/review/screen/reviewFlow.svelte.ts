@@ -23,6 +23,7 @@ import { applyDerivedValues, isPlainMap, trimOrNull, type ValueMap } from '../va
 import { emissionFailureOutcome, STALE_VALIDATION_MESSAGE } from './emissionOutcome';
 import { displayedFieldKeys } from '../form/fieldSet';
 import { groupIssuesByField } from '../form/messages';
+import { patchTechnical, toggleOption } from '../form/technical';
 import {
   elementIdForKey,
   firstIssueKey,
@@ -240,24 +241,13 @@ export class ReviewFlow {
 
   /** A technique change; an absent value, a blank text or an empty list removes the key. */
   patchTechnical(key: string, value: unknown): void {
-    const current = valueOf(this.snapshot?.context ?? {}, 'technical');
-    const technical: ValueMap = isPlainMap(current) ? { ...current } : {};
-    const empty =
-      value === undefined ||
-      value === null ||
-      (typeof value === 'string' && value.trim() === '') ||
-      (Array.isArray(value) && value.length === 0);
-    if (empty) delete technical[key];
-    else technical[key] = value;
     this.creditsNotice = null;
-    this.session.editTechnical(technical);
+    this.session.editTechnical(patchTechnical(valueOf(this.snapshot?.context ?? {}, 'technical'), key, value));
   }
 
   toggleTechnical(key: string, value: string, checked: boolean): void {
     const current = valueOf(this.snapshot?.context ?? {}, 'technical');
-    const list = isPlainMap(current) && Array.isArray(current[key]) ? (current[key] as unknown[]) : [];
-    const without = list.filter((item) => item !== value);
-    this.patchTechnical(key, checked ? [...without, value] : without);
+    this.patchTechnical(key, toggleOption(isPlainMap(current) ? current[key] : undefined, value, checked));
   }
 
   async editReference(key: string, value: string): Promise<void> {
