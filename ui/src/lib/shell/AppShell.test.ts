@@ -259,7 +259,8 @@ describe('the review it hosts', () => {
     const flow = await mountShell();
     await choose('Novo laudo');
     await fireEvent.click(await within(content()).findByRole('button', { name: 'Tireoide' }));
-    await within(content()).findByRole('heading', { level: 2, name: REVIEW });
+    // The review is a module of its own, transformed on its first load.
+    await within(content()).findByRole('heading', { level: 2, name: REVIEW }, { timeout: 15000 });
     expect(title()).toHaveTextContent('Tireoide');
     expect(flow.review.reviewSeed?.context).toMatchObject({ style_guide: 'Guia.', document_body: '' });
     await settle();

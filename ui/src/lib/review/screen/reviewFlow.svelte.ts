@@ -380,7 +380,8 @@ export class ReviewFlow {
       const name = trimOrNull(valueOf(state.extracted, PATIENT_NAME_KEY));
       const birth = trimOrNull(valueOf(state.extracted, PATIENT_BIRTHDATE_KEY));
       this.#requireIdentity(PATIENT_NAME_KEY, name === null, NAME_REQUIRED_MESSAGE);
-      this.#requireIdentity(PATIENT_BIRTHDATE_KEY, birth === null, BIRTHDATE_REQUIRED_MESSAGE);
+      // A half-typed date keeps its own, more precise error.
+      this.#requireIdentity(PATIENT_BIRTHDATE_KEY, birth === null && this.birthText === '', BIRTHDATE_REQUIRED_MESSAGE);
       session.setLocalInputError(PATIENT_CPF_KEY, cpfInputError(this.cpfText));
       const errors = session.snapshot.localInputErrors;
       const first = [PATIENT_NAME_KEY, PATIENT_BIRTHDATE_KEY, PATIENT_CPF_KEY].find((key) => Object.hasOwn(errors, key));

@@ -150,6 +150,8 @@ describe('continuing a document review', () => {
     flow.typeBirthDate('3/1/20');
     expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe('Complete a data de nascimento.');
     await flow.continueReview();
+    // The half-typed date keeps its own error rather than "Informe a data de nascimento.".
+    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe('Complete a data de nascimento.');
     expect(focused.at(-1)).toBe('patient-birthdate-iso-extracted');
 
     flow.typeBirthDate('31022020');
