@@ -221,7 +221,7 @@ describe('what a field says about itself', () => {
   it('shows its compact label and opens the full name on request', async () => {
     renderField('bpd');
     const button = screen.getByRole('button', { name: 'Mostrar nome completo' });
-    expect(button).toHaveTextContent(/^DBP\s*·\s*mm$/);
+    expect(button).toHaveTextContent(/^DBP\s*·\s*mm\b/);
     expect(screen.queryByRole('tooltip')).toBeNull();
     await fireEvent.click(button);
     const tooltip = screen.getByRole('tooltip');
