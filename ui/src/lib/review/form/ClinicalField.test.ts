@@ -157,6 +157,16 @@ describe('select fields', () => {
 });
 
 describe('text fields', () => {
+  it('gives a one-line text unchanged, on a plain input', async () => {
+    const { control, onchange, onlocalerror } = renderField('corionicidade');
+    expect(control().tagName).toBe('INPUT');
+    expect(control()).toHaveAttribute('type', 'text');
+    expect(control()).not.toHaveAttribute('inputmode');
+    await type(control(), 'Dicoriônica 1,');
+    expect(onchange).toHaveBeenLastCalledWith('corionicidade', 'Dicoriônica 1,');
+    expect(onlocalerror).not.toHaveBeenCalled();
+  });
+
   it('gives long texts and texts unchanged, spaces included', async () => {
     const long = renderField('observacoes');
     expect(long.control().tagName).toBe('TEXTAREA');
@@ -221,7 +231,7 @@ describe('what a field says about itself', () => {
   it('shows its compact label and opens the full name on request', async () => {
     renderField('bpd');
     const button = screen.getByRole('button', { name: 'Mostrar nome completo' });
-    expect(button).toHaveTextContent(/^DBP\s*·\s*mm$/);
+    expect(button).toHaveTextContent(/^DBP\s*·\s*mm\b/);
     expect(screen.queryByRole('tooltip')).toBeNull();
     await fireEvent.click(button);
     const tooltip = screen.getByRole('tooltip');

@@ -42,7 +42,7 @@ describe('ClinicalForm', () => {
     expect(within(dating).getByRole('group', { name: 'Idade gestacional (IG)' })).toBeInTheDocument();
     expect(document.querySelectorAll('#ga_days_extracted')).toHaveLength(1);
     expect(within(dating).getByLabelText('Data do exame')).toHaveAttribute('type', 'date');
-    expect(dating.querySelector('.grid[style]')).toHaveAttribute('style', expect.stringContaining('11rem 8rem'));
+    expect(dating.querySelector('.grid[style]')).toHaveAttribute('style', expect.stringContaining('11rem minmax(8rem, max-content)'));
     const placenta = screen.getByLabelText('Aspecto da placenta') as HTMLSelectElement;
     expect([...placenta.options].map((option) => option.value)).not.toContain('');
     expect(screen.queryByRole('region', { name: 'Observações' })).toBeNull();
