@@ -37,6 +37,8 @@ interface EditorPage {
   type(text: string): Promise<void>;
   press(key: Key, times?: number): Promise<void>;
   shot(name: string): Promise<void>;
+  /** A real click, as the physician's: a user gesture for the page. */
+  clickButton(name: string): Promise<void>;
   /** The playwright page, in chromium only. */
   page?: Page;
 }
@@ -78,6 +80,7 @@ async function openChromium(reducedMotion: 'reduce' | 'no-preference' = 'reduce'
   const context = await browser.newContext({ viewport: { width: 1100, height: 800 }, locale: 'pt-BR', reducedMotion });
   contexts.push(context);
   const page = await context.newPage();
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
   await page.goto(pageUrl());
   const keys: Record<Key, string> = { Enter: 'Enter', Backspace: 'Backspace', ArrowRight: 'ArrowRight', TextStart: 'Control+Home' };
   return {
@@ -88,6 +91,7 @@ async function openChromium(reducedMotion: 'reduce' | 'no-preference' = 'reduce'
       for (let step = 0; step < times; step += 1) await page.keyboard.press(keys[key]);
     },
     shot: async (name) => void (await page.screenshot({ path: `${ARTIFACTS}/editor-chromium-${name}.png` })),
+    clickButton: (name) => page.getByRole('button', { name, exact: true }).click(),
   };
 }
 
@@ -107,8 +111,13 @@ async function openWebKit(): Promise<EditorPage> {
     press: (key, times = 1) => session.keys(Array.from({ length: times }, () => keys[key])),
     // MiniBrowser's screenshots here showed the first paint only; the page tests read the DOM.
     shot: async () => undefined,
+    clickButton: (name) => session.clickButton(name),
   };
 }
+
+const engineName = (open: () => Promise<EditorPage>) => (open === openWebKitPage ? 'WebKitGTK' : 'chromium');
+const openChromiumPage = () => openChromium();
+const openWebKitPage = () => openWebKit();
 
 // What the tests read and do, all through the page itself.
 const readers = {
@@ -150,8 +159,8 @@ async function caretAt(editor: EditorPage, offset: number): Promise<void> {
 }
 
 describe.each([
-  ['chromium', () => openChromium()],
-  ['WebKitGTK', () => openWebKit()],
+  ['chromium', openChromiumPage],
+  ['WebKitGTK', openWebKitPage],
 ])('the paper editor in %s', (_, open) => {
   it('edits plain text only and styles lines by kind as they are typed', async () => {
     const editor = await openEditor(open);
@@ -236,6 +245,27 @@ describe.each([
     expect(await readers.text(editor)).toBe('Primeira* linha\nSegunda linha nova');
   });
 
+  it('measures a keystroke in a long report (a benchmark: the figure is printed, not checked)', async () => {
+    const lines = Array.from({ length: 400 }, (_, i) => (i % 10 === 0 ? `SEÇÃO ${i}` : `Medida ${i}: ${i} mm`));
+    const editor = await openEditor(open, lines.join('\n'));
+    const timing = await editor.evaluate(async (rounds) => {
+      const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
+      paper.focus();
+      const started = performance.now();
+      for (let round = 0; round < rounds; round += 1) {
+        // What the engine does for one typed letter at the end of the report, then the editor's turn.
+        const last = paper.lastElementChild!.lastChild as Text;
+        last.appendData('x');
+        getSelection()!.collapse(last, last.length);
+        paper.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: 'x', bubbles: true }));
+        await Promise.resolve();
+      }
+      return { perKeystroke: (performance.now() - started) / rounds, text: window.__editor.harness.text };
+    }, 200);
+    expect(timing.text.endsWith('399 mm' + 'x'.repeat(200))).toBe(true);
+    console.log(`paper editor, 400 lines, ${engineName(open)}: ${timing.perKeystroke.toFixed(3)} ms per keystroke`);
+  });
+
   it('scrolls the generated conclusion heading to the top of the view', async () => {
     const editor = await openEditor(open, 'Fígado normal.');
     const findings = Array.from({ length: 60 }, (_, i) => `Achado ${i + 1} sem alterações dignas de nota.`);
@@ -252,6 +282,75 @@ describe.each([
       }, null);
     await expect.poll(headingTop).toBe(0);
     await editor.shot('revealed');
+  });
+});
+
+describe.each([
+  ['chromium', openChromiumPage],
+  ['WebKitGTK', openWebKitPage],
+])('dictation in %s', (_, open) => {
+  const dialogText = (editor: EditorPage) =>
+    editor.evaluate(() => document.querySelector('[role="dialog"]')?.textContent?.replace(/\s+/gu, ' ').trim() ?? null, null);
+
+  it('opens the dialog on the microphone and follows the service\'s document events', async () => {
+    const editor = await openEditor(open, 'Fígado normal.');
+    await editor.clickButton('Ditar conclusão');
+    await expect.poll(() => dialogText(editor)).toContain('Conectando o serviço de voz…');
+    await editor.evaluate(() => {
+      window.__editor.send({ type: 'ready' });
+      window.__editor.send({
+        type: 'document',
+        body: 'Fígado normal.\nBaço: 11 cm',
+        captured_speech: 'baço onze centímetros',
+        provisional: '',
+        cursor_utf16: 26,
+      });
+    }, null);
+    expect(await readers.text(editor)).toBe('Fígado normal.\nBaço: 11 cm');
+    await expect.poll(() => dialogText(editor)).toContain('baço onze centímetros');
+    expect((await readers.lines(editor))[1]).toEqual({ kind: 'measurement', html: '<strong>Baço:</strong> 11 cm' });
+    await editor.clickButton('Ok');
+    await expect.poll(() => dialogText(editor)).toContain('Processando…');
+    expect(await editor.evaluate(() => window.__editor.calls.filter((call) => call.command === 'stop_dictation').map((call) => call.args), null)).toEqual([
+      { cancel: false },
+    ]);
+    await editor.evaluate(() => {
+      window.__editor.send({ type: 'done' });
+      window.__editor.finish();
+    }, null);
+    // The dialog leaves after its closing frames, which come slowly to a window under Xvfb.
+    await expect.poll(() => dialogText(editor), { timeout: 10_000 }).toBeNull();
+    expect(await readers.text(editor)).toBe('Fígado normal.\nBaço: 11 cm');
+  });
+
+  it('copies the captured speech of an interrupted run to the clipboard', async () => {
+    const editor = await openEditor(open, 'Fígado normal.');
+    await editor.clickButton('Ditar conclusão');
+    await editor.evaluate(() => {
+      window.__editor.send({ type: 'transcript', confirmed: 'vesícula sem cálculos', provisional: '' });
+      window.__editor.send({ type: 'error', message: '' });
+      // Records what the engine's clipboard took, or why it refused.
+      const clipboard = navigator.clipboard;
+      const write = clipboard.writeText.bind(clipboard);
+      const seen = window as unknown as { copied?: string; refused?: string };
+      clipboard.writeText = (text: string) =>
+        write(text).then(
+          () => void (seen.copied = text),
+          (error: unknown) => {
+            seen.refused = String(error);
+            throw error;
+          },
+        );
+    }, null);
+    await expect.poll(() => dialogText(editor)).toContain('Fala capturada:vesícula sem cálculos');
+    expect(await dialogText(editor)).toContain('O ditado foi interrompido. O texto confirmado foi preservado.');
+    await editor.clickButton('Copiar fala');
+    await expect
+      .poll(() => editor.evaluate(() => {
+        const seen = window as unknown as { copied?: string; refused?: string };
+        return seen.copied ?? seen.refused ?? null;
+      }, null))
+      .toBe('vesícula sem cálculos');
   });
 });
 

@@ -47,6 +47,15 @@ export class WebDriverSession {
     return result.value as Awaited<R>;
   }
 
+  /** A real click on the button whose text or accessible label is `name`. */
+  async clickButton(name: string): Promise<void> {
+    const literal = JSON.stringify(name).replaceAll("'", '');
+    const xpath = `//button[normalize-space(.)=${literal} or @aria-label=${literal}]`;
+    const found = (await this.command('POST', '/element', { using: 'xpath', value: xpath })) as Record<string, string>;
+    const element = Object.values(found)[0];
+    await this.command('POST', `/element/${element}/click`, {});
+  }
+
   /** Key presses in order; a modifier stays down for the keys after it in the same chord. */
   async keys(chords: string[][]): Promise<void> {
     const actions: Array<{ type: string; value: string }> = [];

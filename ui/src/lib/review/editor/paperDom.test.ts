@@ -37,6 +37,26 @@ describe('rendering lines', () => {
     expect(root.children[0]).not.toBe(one);
     expect(root.children[0]).toHaveAttribute('data-kind', 'heading');
   });
+
+  const splitText = () => {
+    const root = editorWith('<div data-kind="paragraph">Tex</div>');
+    root.firstElementChild!.append(document.createTextNode('to'));
+    return root;
+  };
+  it.each([
+    ['a style an engine left', () => editorWith('<div data-kind="paragraph" style="color:red">Texto</div>'), 'Texto'],
+    ['a split text node', splitText, 'Texto'],
+    ['a line break after text', () => editorWith('<div data-kind="paragraph">Texto<br></div>'), 'Texto'],
+    ['markup inside a bold label', () => editorWith('<div data-kind="measurement"><strong><i>DBP:</i></strong> 4</div>'), 'DBP: 4'],
+  ])('rebuilds a block with %s', (_, make, line) => {
+    const root = make();
+    const before = root.firstElementChild;
+    renderLines(root, line);
+    expect(root.firstElementChild).not.toBe(before);
+    const fresh = editorWith('');
+    renderLines(fresh, line);
+    expect(root.innerHTML).toBe(fresh.innerHTML);
+  });
 });
 
 describe('reading what the engine left', () => {
@@ -80,5 +100,12 @@ describe('caret offsets', () => {
     const root = editorWith('<div>ab</div><div>cd</div>');
     expect(offsetOf(root, root, 1)).toBe(3);
     expect(offsetOf(root, root, 0)).toBe(0);
+  });
+
+  it('counts the lines of blocks the engine left before the caret', () => {
+    const root = editorWith('<div>abc<br>def</div><div><br></div><div><b>x</b>yz</div>');
+    const last = root.lastElementChild!.lastChild!;
+    expect(offsetOf(root, last, 1)).toBe('abc\ndef\n\nxy'.length);
+    expect(offsetOf(root, root.lastElementChild!, 0)).toBe('abc\ndef\n\n'.length);
   });
 });

@@ -33,6 +33,31 @@ export function buildLine(doc: Document, line: string): HTMLDivElement {
   return block;
 }
 
+const isText = (node: Node | null, data: string): boolean => node?.nodeType === Node.TEXT_NODE && (node as Text).data === data;
+
+/** Whether a block is exactly what `buildLine` makes of the line (no attribute but its kind). */
+function showsLine(node: ChildNode, line: string): boolean {
+  if (node.nodeType !== Node.ELEMENT_NODE || (node as Element).tagName !== 'DIV') return false;
+  const block = node as HTMLDivElement;
+  const kind = classifyEditorLine(line);
+  if (block.attributes.length !== 1 || block.dataset.kind !== kind) return false;
+  const first = block.firstChild;
+  if (line === '') return block.childNodes.length === 1 && first !== null && isBreak(first) && !first.hasChildNodes();
+  if (kind !== 'measurement') return block.childNodes.length === 1 && isText(first, line);
+  const cut = measurementLabelLength(line);
+  const label = first as Element | null;
+  const labelOk =
+    label?.nodeType === Node.ELEMENT_NODE &&
+    label.tagName === 'STRONG' &&
+    label.attributes.length === 0 &&
+    label.childNodes.length === 1 &&
+    isText(label.firstChild, line.slice(0, cut));
+  if (!labelOk) return false;
+  return cut < line.length
+    ? block.childNodes.length === 2 && isText(label.nextSibling, line.slice(cut))
+    : block.childNodes.length === 1;
+}
+
 /**
  * Brings the editor's blocks to the lines of `text`: a block that already shows
  * its line is kept (so the browser's state in it survives), others are replaced,
@@ -43,12 +68,11 @@ export function renderLines(root: HTMLElement, text: string): void {
   const lines = text.split('\n');
   let current: ChildNode | null = root.firstChild;
   for (const line of lines) {
-    const fresh = buildLine(doc, line);
-    if (current !== null && current.isEqualNode(fresh)) {
+    if (current !== null && showsLine(current, line)) {
       current = current.nextSibling;
       continue;
     }
-    root.insertBefore(fresh, current);
+    root.insertBefore(buildLine(doc, line), current);
     if (current !== null) {
       const next: ChildNode | null = current.nextSibling;
       current.remove();
@@ -98,6 +122,28 @@ export function readText(root: Node): string {
 
 /** The offset in the editor's text of a DOM position inside it. */
 export function offsetOf(root: HTMLElement, node: Node, offset: number): number {
+  let top: Node = node;
+  while (top.parentNode !== null && top.parentNode !== root) top = top.parentNode;
+  if (node !== root && top.parentNode === root && isBlock(top)) {
+    // The lines before the caret's block are read, not copied; only that block's part is.
+    let before = 0;
+    let lines = 0;
+    for (let child = root.firstChild; child !== null && child !== top; child = child.nextSibling) {
+      if (!isBlock(child)) return clonedOffset(root, node, offset);
+      for (const line of linesOf(child, false)) {
+        before += line.length;
+        lines += 1;
+      }
+    }
+    const range = root.ownerDocument.createRange();
+    range.setStart(top, 0);
+    range.setEnd(node, offset);
+    return before + lines + readText(range.cloneContents()).length;
+  }
+  return clonedOffset(root, node, offset);
+}
+
+function clonedOffset(root: HTMLElement, node: Node, offset: number): number {
   const range = root.ownerDocument.createRange();
   range.setStart(root, 0);
   range.setEnd(node, offset);
