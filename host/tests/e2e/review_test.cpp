@@ -1,7 +1,7 @@
 // A report issued end to end in the real window against the demo service: the seeded
 // physician signs in, starts a new report from "Novo laudo", chooses the clinic, writes the
-// text on the paper, identifies the patient and issues the report, whose charge the
-// service's balance shows. Screenshots go to <build>/host/tests/e2e/screenshots-review/.
+// text on the paper, identifies the patient and issues the report, which opens in the PDF
+// viewer and whose charge the service's balance shows. Screenshots go to <build>/host/tests/e2e/screenshots-review/.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -111,7 +111,9 @@ TEST_F(ReviewWindowTest, ANewDocumentReportIsWrittenIdentifiedAndIssued) {
   // Checked and issued at once: a written report has no final review of its own.
   ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
   ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
-  ASSERT_TRUE(page.find(heading("Laudo emitido"))) << page.why();
+  // The issued PDF opens in the viewer, its page drawn.
+  ASSERT_TRUE(page.find(heading("Conferir documento"))) << page.why();
+  EXPECT_TRUE(page.until("return document.querySelector('canvas') !== null;")) << page.why();
   ASSERT_TRUE(page.shot("05-issued")) << page.why();
   const auto after = service_balance();
   ASSERT_TRUE(after.has_value());

@@ -61,7 +61,11 @@ describe('PdfPageCanvas', () => {
 describe('the renderer loader', () => {
   function fakeLibrary() {
     class PDFWorker {
+      static started = 0;
       destroyed = false;
+      constructor() {
+        PDFWorker.started += 1;
+      }
     }
     return {
       GlobalWorkerOptions: { workerSrc: '' },
@@ -70,7 +74,7 @@ describe('the renderer loader', () => {
     };
   }
 
-  it('loads once, points the worker at the embedded worker module and opens without ranges, streaming or WebAssembly', async () => {
+  it('loads once, points the worker at the embedded worker module, shares one worker and opens without ranges, streaming or WebAssembly', async () => {
     const library = fakeLibrary();
     const modules = {
       library: vi.fn(async () => library as never),
@@ -83,6 +87,7 @@ describe('the renderer loader', () => {
     expect(modules.library).toHaveBeenCalledOnce();
     expect(library.GlobalWorkerOptions.workerSrc).toBe('./assets/pdf.worker.min-abc123.mjs');
 
+    first.warm();
     first.open('quillora-pdf://localhost/2d9a');
     first.open('quillora-pdf://localhost/77b0');
     const [[a], [b]] = library.getDocument.mock.calls as unknown as [[Record<string, unknown>], [Record<string, unknown>]];
@@ -92,8 +97,9 @@ describe('the renderer loader', () => {
       disableStream: true,
       useWasm: false,
     });
-    expect(a.worker).toBeInstanceOf(library.PDFWorker);
+    expect(a.worker).toBeInstanceOf(library.PDFWorker); // the one the warm-up started
     expect(b.worker).toBe(a.worker);
+    expect(library.PDFWorker.started).toBe(1);
     (a.worker as { destroyed: boolean }).destroyed = true;
     first.open('quillora-pdf://localhost/9f10');
     expect((library.getDocument.mock.calls[2] as unknown as [Record<string, unknown>])[0].worker).not.toBe(a.worker);

@@ -9,6 +9,8 @@ export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy };
 export interface PdfRenderer {
   /** Starts loading the document at `url` (read by the renderer itself, never by the page). */
   open(url: string): PDFDocumentLoadingTask;
+  /** Starts the worker ahead of the first document (it takes longest of the first opening). */
+  warm(): void;
 }
 
 interface Modules {
@@ -28,12 +30,16 @@ export function createPdfRendererLoader(modules: Modules = MODULES): () => Promi
       const [pdfjs, workerUrl] = await Promise.all([modules.library(), modules.workerUrl()]);
       pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
       let worker: PDFWorker | null = null;
+      const sharedWorker = (): PDFWorker => {
+        if (worker === null || worker.destroyed) worker = new pdfjs.PDFWorker();
+        return worker;
+      };
       return {
+        warm: () => void sharedWorker(),
         open(url: string): PDFDocumentLoadingTask {
-          if (worker === null || worker.destroyed) worker = new pdfjs.PDFWorker();
           return pdfjs.getDocument({
             url,
-            worker,
+            worker: sharedWorker(),
             // The whole file in one request: the private scheme answers no ranges.
             disableRange: true,
             disableStream: true,
