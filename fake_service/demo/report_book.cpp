@@ -242,7 +242,14 @@ json derived_values(std::string_view report_kind, const json& extracted) {
   return out;
 }
 
-json validation_issues(const json& context, const json& extracted) {
+ReviewFacts review_facts(AccountRecords& records, const json& body) {
+  const auto clinic_id = text_member(body, "clinic_id");
+  return {.clinic = clinic_id ? find_clinic(records, *clinic_id) : nullptr,
+          .signature_configured = !records.signature.is_null()};
+}
+
+json validation_issues(const json& context, const json& extracted, std::optional<std::string_view> conclusion,
+                       const ReviewFacts& facts) {
   json issues = json::array();
   const auto issue = [&](const char* severity, const char* field, const char* message, const char* route) {
     issues.push_back({{"severity", severity},
@@ -264,7 +271,32 @@ json validation_issues(const json& context, const json& extracted) {
   if (kind.ends_with("1_tri") && extracted.is_object() && !extracted.contains("crl")) {
     issue("warning", "crl", "Sem CCN, a idade gestacional não pode ser conferida.", "review");
   }
+  // A report written on the paper editor has its text in the body; one from the form needs a conclusion.
+  const bool blank_conclusion = !conclusion || conclusion->find_first_not_of(" \t\r\n") == std::string_view::npos;
+  if (!text_member(context, "document_body") && blank_conclusion) {
+    issue("error", "conclusion_override", "Escreva a conclusão do laudo.", "review");
+  }
+  if (facts.clinic == nullptr) {
+    issue("error", "clinic_id", "Escolha uma das clínicas cadastradas para o cabeçalho do laudo.", "clinic");
+  } else if (facts.clinic->address.find_first_not_of(' ') == std::string::npos) {
+    issue("error", "clinic_address", "Informe o endereço da clínica: ele sai no cabeçalho do laudo.", "clinic");
+  }
+  if (!facts.signature_configured) {
+    issue("error", "signature", "Desenhe sua assinatura no perfil antes de emitir laudos.", "profile");
+  }
   return issues;
+}
+
+json calculation_status(std::string_view report_kind, const json& context, const json& extracted,
+                        bool derived_any) {
+  const bool gestational = report_kind.starts_with("obstetrico") || report_kind.starts_with("morfologico") ||
+                           report_kind == "doppler_obstetrico" || report_kind == "ecocardiograma_fetal";
+  const bool dated = number(extracted, "ga_weeks_extracted").has_value() &&
+                     number(extracted, "ga_days_extracted").has_value();
+  if (!gestational || dated || derived_any || text_member(context, "document_body")) {
+    return {{"code", "ready"}, {"message", nullptr}};
+  }
+  return {{"code", "incomplete"}, {"message", "Informe a idade gestacional para atualizar os cálculos."}};
 }
 
 std::string measurements_text(const json& extracted) {

@@ -56,8 +56,11 @@ struct Desk {
 };
 
 struct ReportBook {
-  std::map<std::string, Desk> desks;  // by account id
-  Desk& desk(const Account& account) { return desks[account.id]; }
+  std::shared_ptr<AccountBook> accounts;  // the patients and clinic a new desk's history is made for
+  std::map<std::string, Desk> desks;      // by account id
+  // The account's desk; a new one starts with a report issued from the form, so that a
+  // rectification of the form can be shown right away.
+  Desk& desk(const Account& account);
 };
 
 // ---- what the demo service knows about reports ---------------------------------------
@@ -67,7 +70,19 @@ std::string report_title(std::string_view report_kind);
 // Values as if read from the worksheet of that kind of exam; the exam date is today.
 nlohmann::json sample_extraction(std::string_view report_kind, const nlohmann::json& context);
 nlohmann::json derived_values(std::string_view report_kind, const nlohmann::json& extracted);
-nlohmann::json validation_issues(const nlohmann::json& context, const nlohmann::json& extracted);
+// What the check of a review knows beyond its values.
+struct ReviewFacts {
+  const Clinic* clinic = nullptr;  // the clinic the review names, when it is one of the account's
+  bool signature_configured = false;
+};
+ReviewFacts review_facts(AccountRecords& records, const nlohmann::json& body);
+nlohmann::json validation_issues(const nlohmann::json& context, const nlohmann::json& extracted,
+                                 std::optional<std::string_view> conclusion, const ReviewFacts& facts);
+// "ready" once there is something to calculate from, or nothing to calculate.
+nlohmann::json calculation_status(std::string_view report_kind, const nlohmann::json& context,
+                                  const nlohmann::json& extracted, bool derived_any);
+// The issued report's one-page PDF.
+std::string report_pdf_of(const IssuedRecord& report);
 std::string measurements_text(const nlohmann::json& extracted);
 std::string conclusion_text(std::string_view report_kind, std::string_view draft,
                             const nlohmann::json& extracted);

@@ -20,9 +20,7 @@ json review_result(std::string_view kind, const json& context, const json& extra
   return {
       {"context", context},
       {"fmf", nullptr},
-      {"calculation_status",
-       derived.empty() ? json{{"code", "incomplete"}, {"message", "Medidas insuficientes para os cálculos."}}
-                       : json{{"code", "ok"}, {"message", nullptr}}},
+      {"calculation_status", calculation_status(kind, context, extracted, !derived.empty())},
       {"derived_values", derived},
       {"derivation_ruleset_version", kRulesetVersion}};
 }
@@ -73,11 +71,13 @@ Reply process_worksheet(Desk& desk, const Request& request) {
   return json_reply(200, result);
 }
 
-Reply validate(const Request& request) {
+Reply validate(AccountRecords& records, const Request& request) {
   const auto body = review_body(request);
   if (!body) return invalid_request();
   const auto& [context, extracted] = *body;
-  const json issues = validation_issues(context, extracted);
+  const json whole = *json_object(request);
+  const json issues =
+      validation_issues(context, extracted, text_member(whole, "conclusion_override"), review_facts(records, whole));
   const bool ready =
       std::none_of(issues.begin(), issues.end(), [](const json& i) { return i["severity"] == "error"; });
   return json_reply(
@@ -110,7 +110,9 @@ Reply pdf_reply(const IssuedRecord& report, std::int64_t balance, bool with_char
   return reply;
 }
 
-std::vector<std::string> page_lines(const IssuedRecord& report) {
+}  // namespace
+
+std::string report_pdf_of(const IssuedRecord& report) {
   std::vector<std::string> lines;
   lines.push_back("Data do exame: " +
                   text_member(report.extracted, "exam_date_iso_extracted").value_or("não informada"));
@@ -132,8 +134,10 @@ std::vector<std::string> page_lines(const IssuedRecord& report) {
     lines.push_back("Retifica o laudo " + *report.supersedes + " (" + report.rectification.value_or("") +
                     ")");
   lines.push_back("Laudo " + report.id + " emitido em " + report.created_at);
-  return lines;
+  return write_report_pdf({report_title(report.report_kind), patient_name(report.context, report.extracted), lines});
 }
+
+namespace {
 
 // The balance and the ledger are the account's, the same ones the profile and ledger show.
 Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
@@ -169,7 +173,7 @@ Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
   }
   const json& extracted = (*body)["extracted"];
   json missing = json::array();
-  for (const auto& issue : validation_issues(context, extracted)) {
+  for (const auto& issue : validation_issues(context, extracted, conclusion, review_facts(purse, *body))) {
     if (issue["severity"] == "error") missing.push_back(issue);
   }
   if (!missing.empty()) {
@@ -204,7 +208,7 @@ Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
                                   desk.reports.begin(), desk.reports.end(), [&](const IssuedRecord& r) {
                                     return r.created_at.compare(0, 7, report.created_at, 0, 7) == 0;
                                   }));
-  report.pdf = write_report_pdf({report_title(*kind), patient_name(context, extracted), page_lines(report)});
+  report.pdf = report_pdf_of(report);
   if (price > 0) {
     purse.balance_cents -= price;
     purse.ledger.push_back({{"id", random_uuid()},
@@ -287,6 +291,7 @@ Reply builder(const Request& request, bool conclusion) {
 
 void add_report_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> accounts) {
   auto book = std::make_shared<ReportBook>();
+  book->accounts = accounts;
   const auto with_purse = [&](auto run) {
     return authorized(state, [book, accounts, run](DemoState&, Account& account, const Request& request) {
       return run(book->desk(account), accounts->of(account), request);
@@ -299,7 +304,8 @@ void add_report_routes(Server& server, std::shared_ptr<DemoState> state, std::sh
   };
   server.on("POST", "/process-worksheet",
             with_desk([](Desk& desk, const Request& r) { return process_worksheet(desk, r); }));
-  server.on("POST", "/validate-report", with_desk([](Desk&, const Request& r) { return validate(r); }));
+  server.on("POST", "/validate-report",
+            with_purse([](Desk&, AccountRecords& records, const Request& r) { return validate(records, r); }));
   server.on("POST", "/recalculate", with_desk([](Desk&, const Request& r) { return recalculate(r); }));
   server.on("POST", "/generate-report",
             with_purse([](Desk& desk, AccountRecords& purse, const Request& r) { return generate(desk, purse, r); }));

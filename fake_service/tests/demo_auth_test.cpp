@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "curl_client.hpp"
+#include "demo_http.hpp"
 #include "demo_service.hpp"
 #include "demo_state.hpp"
 #include "fake_service/server.hpp"
@@ -14,24 +14,15 @@ namespace {
 
 using nlohmann::json;
 
-struct Answer {
-  long status = 0;
-  json body;
-};
+using quillora::fake::testing::Answer;
 
 class DemoAuth : public ::testing::Test {
  protected:
   Answer call(const std::string& method, const std::string& path, const std::optional<json>& body = std::nullopt,
               const std::string& access_token = "") {
-    quillora::fake::testing::HttpCall http{.method = method, .url = server_.base_url() + path.substr(1)};
-    if (body) {
-      http.body = body->dump();
-      http.headers.push_back("Content-Type: application/json");
-    }
-    if (!access_token.empty()) http.headers.push_back("Authorization: Bearer " + access_token);
-    const auto result = client_.perform(http);
-    EXPECT_EQ(result.code, CURLE_OK);
-    return {result.status, result.body.empty() ? json() : json::parse(result.body, nullptr, false)};
+    const Answer answer = quillora::fake::testing::call_json(client_, server_, method, path, body, access_token);
+    EXPECT_NE(answer.status, 0) << "no reply";
+    return answer;
   }
   Answer post(const std::string& path, const json& body) { return call("POST", path, body); }
 

@@ -136,11 +136,16 @@ class HistoryTest : public ::testing::Test {
     const json context = {{"report_kind", "tireoide"}, {"patient_id", "p-9"}};
     const json read = page_->invoke("process_worksheet", {{"ids", {staged["value"][0]["id"]}}, {"context", context}});
     ASSERT_EQ(read.value("ok", false), true) << read.dump();
+    // A complete review: the service refuses one without a conclusion or a clinic.
+    const json me = page_->invoke("get_me", json::object());
+    ASSERT_EQ(me.value("ok", false), true) << me.dump();
     const json input = {{"emission_id", Uuid::random_v4().to_string()},
                         {"context", context},
                         {"extracted", read["value"]["extracted"]},
                         {"extracted_original", read["value"]["extracted"]},
-                        {"extraction_proof", read["value"]["extraction_proof"]}};
+                        {"extraction_proof", read["value"]["extraction_proof"]},
+                        {"conclusion_override", "Tireoide de dimensões normais."},
+                        {"clinic_id", me["value"]["clinic"]["id"]}};
     const json issued = page_->invoke("generate_report", {{"input", input}});
     ASSERT_EQ(issued.value("ok", false), true) << issued.dump();
     report_id_ = issued["value"]["reportId"];
@@ -262,7 +267,7 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   // "Retificar laudo" over an open review asks first: declining keeps the review.
   ASSERT_NO_FATAL_FAILURE(go_to("Novo laudo"));
   ASSERT_TRUE(page.click({"button", "Tireoide"})) << page.why();
-  ASSERT_TRUE(page.find(heading("Novo laudo · paciente a identificar"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();  // a new report asks for its clinic first
   ASSERT_NO_FATAL_FAILURE(go_to("Histórico"));
   ASSERT_TRUE(page.click(button("Retificar laudo"))) << page.why();
   ASSERT_TRUE(page.find(text("Descartar a conferência em andamento?"))) << page.why();
@@ -271,13 +276,13 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   EXPECT_TRUE(page.until("return !document.body.innerText.includes('Descartar a conferência em andamento?');"))
       << page.why();
   ASSERT_NO_FATAL_FAILURE(go_to("Novo laudo"));
-  ASSERT_TRUE(page.find(heading("Novo laudo · paciente a identificar"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();  // a new report asks for its clinic first
 
   // Confirming discards it and reopens the issued report for rectification.
   ASSERT_NO_FATAL_FAILURE(go_to("Histórico"));
   ASSERT_TRUE(page.click(button("Retificar laudo"))) << page.why();
   ASSERT_TRUE(page.click(button("Descartar e retificar"))) << page.why();
-  ASSERT_TRUE(page.find(heading("Retificação de laudo emitido"))) << page.why();
+  ASSERT_TRUE(page.find(field("Classificação da retificação"))) << page.why();
   ASSERT_TRUE(page.find(heading("Tireoide", 1))) << page.why();
   ASSERT_TRUE(page.shot("history-06-rectification")) << page.why();
 }

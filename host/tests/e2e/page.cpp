@@ -41,6 +41,7 @@ constexpr const char* kFind = R"(
     region: 'section[aria-label], section[aria-labelledby], [role=region]',
     complementary: 'aside, [role=complementary]',
     option: 'option',
+    textbox: '[role=textbox], textarea',
   };
   const search = () => {
     const root = scope ?? document;

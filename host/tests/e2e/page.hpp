@@ -15,7 +15,7 @@
 namespace quillora::testing {
 
 struct Query {
-  std::string role;  // button, link, heading, radio, img, region, complementary, option, field (by label), text
+  std::string role;  // button, link, heading, radio, img, region, complementary, option, textbox, field (by label), text
   std::string name;
   nlohmann::json scope = nullptr;  // an element to search in
   int level = 0;                   // headings: 1 … 6, 0 for any

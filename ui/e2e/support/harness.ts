@@ -31,15 +31,15 @@ export interface AppPage {
   problems: string[];
 }
 
-/** One chromium for the test file, one fresh context per test. */
-export function usePages(group: string): { open(scenario: Scenario, options?: OpenOptions): Promise<AppPage> } {
+/** One chromium for the test file, one fresh context per test; `root` is the built page to serve (default dist). */
+export function usePages(group: string, root = DIST): { open(scenario: Scenario, options?: OpenOptions): Promise<AppPage> } {
   let server: StaticServer;
   let browser: Browser;
   const contexts: BrowserContext[] = [];
 
   beforeAll(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
-    server = await serveStatic(DIST);
+    server = await serveStatic(root);
     browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   });
 
@@ -73,7 +73,7 @@ export function usePages(group: string): { open(scenario: Scenario, options?: Op
         if (message.type() === 'error') problems.push(`console: ${message.text()}`);
       });
       await page.addInitScript(installFakeHost, scenario);
-      await page.goto(server.url);
+      await page.goto(server.url + (options.query ?? ''));
       return {
         page,
         problems,
@@ -99,4 +99,6 @@ export interface OpenOptions {
   viewport?: { width: number; height: number };
   /** Installs a fake clock and stops it, so timers run only when the test advances time. */
   pausedClock?: boolean;
+  /** Appended to the page's address, e.g. "?kind=mamas". */
+  query?: string;
 }

@@ -1,5 +1,6 @@
 export * from './brazilianStates';
 export * from './cpf';
 export { formatDateTimeBr } from './dateTime';
-export { formatIsoDateBr, isRealIsoDate } from './isoDate';
+export { daysInMonth, formatIsoDateBr, isRealIsoDate, readIsoDate, type CalendarDay } from './isoDate';
 export * from './searchText';
+export * from './number';

@@ -4,12 +4,18 @@ function isLeapYear(year: number): boolean {
   return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
 }
 
-function daysInMonth(year: number, month: number): number {
+export function daysInMonth(year: number, month: number): number {
   if (month === 2) return isLeapYear(year) ? 29 : 28;
   return [4, 6, 9, 11].includes(month) ? 30 : 31;
 }
 
-function readIsoDatePrefix(text: string): { year: number; month: number; day: number } | null {
+export interface CalendarDay {
+  year: number;
+  month: number;
+  day: number;
+}
+
+function readIsoDatePrefix(text: string): CalendarDay | null {
   const match = ISO_DATE_PREFIX.exec(text);
   if (match === null) return null;
   const year = Number(match[1]);
@@ -19,9 +25,14 @@ function readIsoDatePrefix(text: string): { year: number; month: number; day: nu
   return { year, month, day };
 }
 
+/** The day of exactly yyyy-mm-dd naming a real calendar day, else null. */
+export function readIsoDate(text: unknown): CalendarDay | null {
+  return typeof text === 'string' && text.length === 10 ? readIsoDatePrefix(text) : null;
+}
+
 /** True for exactly yyyy-mm-dd naming a real calendar day. */
 export function isRealIsoDate(text: string): boolean {
-  return text.length === 10 && readIsoDatePrefix(text) !== null;
+  return readIsoDate(text) !== null;
 }
 
 /** dd/mm/yyyy for a text that begins with a real ISO date, else the fallback. */

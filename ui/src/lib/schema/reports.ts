@@ -5,10 +5,14 @@ export function findReport(schema: ReportSchemaDocument, reportKind: string): Re
 }
 
 /** Fields by key; the first definition of a key wins. */
-export function fieldIndex(schema: ReportSchemaDocument): Map<string, Field> {
+export function indexFields(fields: readonly Field[]): Map<string, Field> {
   const index = new Map<string, Field>();
-  for (const field of schema.fields) if (!index.has(field.key)) index.set(field.key, field);
+  for (const field of fields) if (!index.has(field.key)) index.set(field.key, field);
   return index;
+}
+
+export function fieldIndex(schema: ReportSchemaDocument): Map<string, Field> {
+  return indexFields(schema.fields);
 }
 
 /** The field keys of the report's groups, in group order, each once. */

@@ -244,7 +244,8 @@ describe('catalogue banner', () => {
 });
 
 describe('the review it hosts', () => {
-  const REVIEW = 'Novo laudo · paciente a identificar';
+  // A new report's review opens on its clinic chooser.
+  const REVIEW = 'Clínica';
   const content = () => screen.getByRole('region', { name: 'Conteúdo da tela' });
   const recalculations = () => shell.calls.filter((call) => call.command === 'recalculate_report').length;
 

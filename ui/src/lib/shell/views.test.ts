@@ -46,7 +46,8 @@ it.each<[Route, string | null, string, string]>([
   const content = screen.getByRole('region', { name: 'Conteúdo da tela' });
   if (loading === null) expect(content).toHaveTextContent(shown);
   else expect(within(content).getByRole('status')).toHaveTextContent(loading);
-  await vi.waitFor(() => expect(content).toHaveTextContent(shown));
+  // A module's first load is transformed on the spot: slow on a busy machine.
+  await vi.waitFor(() => expect(content).toHaveTextContent(shown), { timeout: 15000 });
   expect(document.getElementById('screen-title')).toHaveTextContent(heading);
 
   await flow.navigateTo('home');

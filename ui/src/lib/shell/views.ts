@@ -2,8 +2,7 @@ import type { ViewLoader } from './LazyView.svelte';
 
 // Each of these views is a module of its own, fetched the first time it is shown.
 export const loadNewReportView: ViewLoader = () => import('../../views/new-report/NewReportView.svelte');
-// Stands in for the review screen until it exists; it takes the same properties.
-export const loadReviewView: ViewLoader = () => import('$lib/review/MinimalReviewView.svelte');
+export const loadReviewView: ViewLoader = () => import('$lib/review/ReviewView.svelte');
 export const loadHistoryView: ViewLoader = () => import('$lib/views/HistoryView.svelte');
 export const loadPatientsView: ViewLoader = () => import('$lib/views/PatientsView.svelte');
 export const loadClinicView: ViewLoader = () => import('$lib/views/ClinicView.svelte');

@@ -1,0 +1,127 @@
+// A report issued end to end in the real window against the demo service: the seeded
+// physician signs in, starts a new report from "Novo laudo", chooses the clinic, writes the
+// text on the paper, identifies the patient and issues the report, which opens in the PDF
+// viewer and whose charge the service's balance shows. Screenshots go to <build>/host/tests/e2e/screenshots-review/.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "e2e/window_test.hpp"
+#include "http/http_client.hpp"
+
+namespace quillora::testing {
+namespace {
+
+// The demo's returning physician (+5511999990000, CRM 123456-SP): onboarded, with a
+// signature and one clinic.
+constexpr const char* kClinic = "Clínica Quillora Demonstração";
+constexpr long kReportPriceCents = 1490;
+
+class ReviewWindowTest : public WindowTest {
+ protected:
+  ReviewWindowTest() : WindowTest("screenshots-review") {}
+
+  // Signs the seeded physician in by phone and accepts the consent: the shell's home.
+  void sign_in_seeded() {
+    Page& page = *page_;
+    ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
+    ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
+    ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
+    ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
+    ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
+    ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+  }
+
+  // Until the action bar's button of that name can be pressed (results are recalculated after each edit).
+  bool until_enabled(const std::string& name) {
+    return page_->until(
+        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]);"
+        "return b !== undefined && !b.disabled;",
+        json::array({name}));
+  }
+
+  // The account's balance as the service keeps it, read through a session of the test's own.
+  std::optional<long> service_balance() {
+    // The base address ends with "/"; paths are relative to it.
+    auto client = http::Client::create({.user_agent = "quillora-e2e"});
+    if (!client) return std::nullopt;
+    const auto post = [&](const std::string& path, const json& body) -> std::optional<json> {
+      auto reply = client.value()->perform({.method = http::Method::Post,
+                                            .url = service_->base_url() + path.substr(1),
+                                            .headers = {{"Content-Type", "application/json"}},
+                                            .body = body.dump()});
+      if (!reply || reply.value().status != 200) return std::nullopt;
+      return json::parse(reply.value().body, nullptr, false);
+    };
+    // By CRM: the phone's next code is held back for a while after the window's sign-in.
+    const auto session = post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "ABCD1234"}});
+    if (!session) return std::nullopt;
+    auto me = client.value()->perform(
+        {.url = service_->base_url() + "me",
+         .headers = {{"Authorization", "Bearer " + (*session)["access_token"].get<std::string>()}}});
+    if (!me || me.value().status != 200) return std::nullopt;
+    const json profile = json::parse(me.value().body, nullptr, false);
+    return profile["account"]["balance_cents"].get<long>();
+  }
+};
+
+TEST_F(ReviewWindowTest, ANewDocumentReportIsWrittenIdentifiedAndIssued) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Page& page = *page_;
+  ASSERT_NO_FATAL_FAILURE(sign_in_seeded());
+  const auto before = service_balance();
+  ASSERT_TRUE(before.has_value());
+
+  const auto menu = page.find({"complementary", "Menu do Quillora"});
+  ASSERT_TRUE(menu) << page.why();
+  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
+  ASSERT_TRUE(page.click(button("Novo laudo", *menu))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+  ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
+
+  // A new report asks for its clinic first, even when there is only one.
+  ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();
+  ASSERT_TRUE(page.shot("01-clinic-chooser")) << page.why();
+  ASSERT_TRUE(page.click(button(kClinic))) << page.why();
+
+  ASSERT_TRUE(page.type({"textbox", "Laudo"}, "Tireoide de dimensões normais, parênquima homogêneo.")) << page.why();
+  ASSERT_TRUE(page.find(text(kClinic))) << page.why();
+  ASSERT_TRUE(until_enabled("Avançar")) << page.why();
+  ASSERT_TRUE(page.shot("02-written")) << page.why();
+
+  // Nothing identifies the patient yet: "Avançar" asks for her first.
+  ASSERT_TRUE(page.click(button("Avançar"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Identificação da paciente"))) << page.why();
+  EXPECT_TRUE(page.until("return document.activeElement?.id === 'patient-name-extracted';")) << page.why();
+  ASSERT_TRUE(page.type(field("Nome"), "Joana Prado Lima")) << page.why();
+  ASSERT_TRUE(page.type(field("Nascimento"), "3102198")) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '31/02/198';"))
+      << page.why();
+  ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
+  ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
+  EXPECT_TRUE(page.find(text("Complete a data de nascimento."))) << page.why();
+  ASSERT_TRUE(page.shot("03-patient-incomplete")) << page.why();
+  ASSERT_EQ(page.eval("document.getElementById('patient-birthdate-iso-extracted').value = ''; return true;"), true);
+  ASSERT_TRUE(page.type(field("Nascimento"), "12031988")) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '12/03/1988';"))
+      << page.why();
+  ASSERT_TRUE(page.shot("04-patient")) << page.why();
+
+  // Checked and issued at once: a written report has no final review of its own.
+  ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
+  ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
+  // The issued PDF opens in the viewer, its page drawn.
+  ASSERT_TRUE(page.find(heading("Conferir documento"))) << page.why();
+  EXPECT_TRUE(page.until("return document.querySelector('canvas') !== null;")) << page.why();
+  ASSERT_TRUE(page.shot("05-issued")) << page.why();
+  const auto after = service_balance();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(*after, *before - kReportPriceCents);
+
+  ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+}
+
+}  // namespace
+}  // namespace quillora::testing

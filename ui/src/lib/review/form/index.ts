@@ -1,0 +1,13 @@
+export * from './announcement';
+export * from './fieldSet';
+export * from './layout';
+export * from './messages';
+export * from './numbers';
+export { default as ClinicalForm } from './ClinicalForm.svelte';
+export { default as ClinicalField } from './ClinicalField.svelte';
+export { default as GestationalAgeInput } from './GestationalAgeInput.svelte';
+export * from './technical';
+export { default as TechnicalSection } from './TechnicalSection.svelte';
+export { default as MultiSelect } from './MultiSelect.svelte';
+export { default as ReferenceSettingsForm } from './ReferenceSettingsForm.svelte';
+export { default as AddInformationDialog } from './AddInformationDialog.svelte';

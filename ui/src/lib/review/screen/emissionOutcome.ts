@@ -1,0 +1,62 @@
+import { commandErrorMessage, isCommandError } from '$lib/host/errors';
+import { MISSING_REQUIRED_FIELDS, readMissingFieldIssues } from '$lib/host/missingFields';
+import type { ValidationIssue } from '$lib/host/records/validation';
+
+export const STALE_VALIDATION_MESSAGE = 'A conferência desta revisão não está mais vigente. Volte e confira novamente.';
+export const UNREADABLE_REFUSAL_MESSAGE =
+  'O servidor recusou a emissão com uma resposta incompatível. Confira os dados novamente.';
+/**
+ * Kept after a request that got no answer: it may have reached the service and
+ * issued and charged the report, so generating again blindly could charge twice.
+ */
+export const UNCONFIRMED_EMISSION_MESSAGE =
+  'Não foi possível confirmar a emissão com o Quillora: o laudo pode já ter sido emitido e cobrado. Confira o “Histórico” antes de gerar novamente.';
+
+/** What the session is told after a refused emission. */
+export type EmissionSessionStep =
+  | { kind: 'conflict' }
+  | { kind: 'rejected'; issues: ValidationIssue[] }
+  | { kind: 'failed' };
+
+export interface EmissionOutcome {
+  session: EmissionSessionStep;
+  notice: string | null;
+  keptNotice: string | null;
+  creditsNotice: string | null;
+  focusFirstIssue: boolean;
+}
+
+/** How the screen answers a failed emission, given the notice kept from earlier attempts. */
+export function emissionFailureOutcome(failure: unknown, keptNotice: string | null): EmissionOutcome {
+  const code = isCommandError(failure) ? failure.code : null;
+  const message = commandErrorMessage(failure);
+  const plain = { keptNotice, creditsNotice: null, focusFirstIssue: false };
+  switch (code) {
+    case 'emission_conflict':
+      return { ...plain, session: { kind: 'conflict' }, notice: message };
+    case MISSING_REQUIRED_FIELDS: {
+      const issues = readMissingFieldIssues(failure);
+      return {
+        ...plain,
+        session: { kind: 'rejected', issues: issues ?? [] },
+        notice: issues === null ? UNREADABLE_REFUSAL_MESSAGE : message,
+        focusFirstIssue: true,
+      };
+    }
+    case 'bad_request':
+      return { ...plain, session: { kind: 'rejected', issues: [] }, notice: message };
+    case 'insufficient_credits':
+      return { ...plain, session: { kind: 'failed' }, notice: keptNotice, creditsNotice: message };
+    case 'report_issued_but_unavailable':
+      return { ...plain, session: { kind: 'failed' }, notice: message, keptNotice: message };
+    case 'network_error':
+      return {
+        ...plain,
+        session: { kind: 'failed' },
+        notice: UNCONFIRMED_EMISSION_MESSAGE,
+        keptNotice: UNCONFIRMED_EMISSION_MESSAGE,
+      };
+    default:
+      return { ...plain, session: { kind: 'failed' }, notice: message };
+  }
+}
