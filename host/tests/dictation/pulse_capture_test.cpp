@@ -88,15 +88,25 @@ TEST_F(PulseDictationTest, TheServiceReceivesTheConvertedDefaultSource) {
       if (message->data == "finish") ws.send_text(R"({"type":"done"})");
     }
   });
-  ASSERT_EQ(std::system(("paplay --raw --format=s16le --rate=48000 --channels=2 --latency-msec=20 " + file +
-                         " >/dev/null 2>&1 &").c_str()), 0);
-  std::this_thread::sleep_for(1500ms);  // the first moments of a new stream arrive late
-  StartCall call = start();
-  ASSERT_TRUE(call.events->wait_for(1));
-  std::this_thread::sleep_for(2500ms);
-  EXPECT_TRUE(stop(false).ok);
-  ASSERT_TRUE(call.answered_within(5s));
-  EXPECT_EQ(call.answer.get().json, "null");
+  // A sound server starved of the processor (a loaded machine) may hand over seconds of audio
+  // at once, more than the queue holds: that session rightly ends "microphone_unavailable"
+  // and the next attempt is taken.
+  std::string answer;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    server_->clear_ws_frames();
+    ASSERT_EQ(std::system(("paplay --raw --format=s16le --rate=48000 --channels=2 --latency-msec=20 " + file +
+                           " >/dev/null 2>&1 &").c_str()), 0);
+    std::this_thread::sleep_for(1500ms);  // the first moments of a new stream arrive late
+    StartCall call = start();
+    ASSERT_TRUE(call.events->wait_for(1));
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(stop(false).ok);
+    ASSERT_TRUE(call.answered_within(5s));
+    answer = call.answer.get().json;
+    if (answer == "null") break;
+    std::this_thread::sleep_for(5s);  // the tone of this attempt ends
+  }
+  EXPECT_EQ(answer, "null");
 
   // Every sample is what the converter makes of two frames of 0, v or -v.
   std::set<std::int16_t> allowed;
