@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libexif-dev libqpdf-dev
-  libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils libicu-dev
+  libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils libicu-dev ca-certificates
   locales  # the tests run some text handling under a Turkish locale
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes are only recommended by clang
   chromium

@@ -1,15 +1,32 @@
 #!/usr/bin/env bash
 # Runs a command beside the real components the tests talk to: a private session bus with
 # gnome-keyring's Secret Service (unlocked, its data in a temporary folder), a second bus
-# with no secrets provider at all, a third with a keyring of its own that a test may lock,
-# and an X server (Xvfb) for the window tests.
+# with no secrets provider at all, a third with a keyring of its own that a test may lock, an
+# X server (Xvfb) for the window tests, and a PulseAudio server whose default source is the
+# monitor of a null sink (the dictation capture tests play into the sink and record the monitor).
 set -euo pipefail
 tmp=$(mktemp -d /tmp/quillora-test.XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
+pulse=""
+trap '[ -n "$pulse" ] && kill "$pulse" 2>/dev/null; rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/data" "$tmp/config" "$tmp/run" "$tmp/bare" "$tmp/lockable/data" "$tmp/lockable/run"
 chmod 700 "$tmp/run" "$tmp/bare" "$tmp/lockable/run"
 export XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
 export QUILLORA_TEST_TMP="$tmp"
+
+# The sound server, private to this run: its socket is $XDG_RUNTIME_DIR/pulse/native.
+cat > "$tmp/pulse.pa" <<'PA'
+load-module module-native-protocol-unix auth-anonymous=1
+load-module module-null-sink sink_name=quillora_test format=s16le rate=48000 channels=2
+set-default-sink quillora_test
+set-default-source quillora_test.monitor
+PA
+if command -v pulseaudio >/dev/null; then
+  pulseaudio -n -F "$tmp/pulse.pa" --exit-idle-time=-1 --daemonize=no --use-pid-file=no \
+    --log-target=file:"$tmp/pulse.log" >/dev/null 2>&1 &
+  pulse=$!
+  for _ in $(seq 50); do [ -S "$tmp/run/pulse/native" ] && break; sleep 0.1; done
+  [ -S "$tmp/run/pulse/native" ] && export QUILLORA_TEST_PULSE=1
+fi
 
 # A bus that knows no services, so nothing can be activated on it.
 cat > "$tmp/bare/bus.conf" <<CONF

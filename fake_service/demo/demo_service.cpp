@@ -28,6 +28,7 @@ std::shared_ptr<DemoState> install_demo_service(Server& server) {
   add_account_routes(server, state, accounts);
   add_report_routes(server, state, accounts);
   add_schema_routes(server);
+  add_dictation_routes(server, state);
   return state;
 }
 

@@ -15,5 +15,6 @@ void add_account_routes(Server& server, std::shared_ptr<DemoState> state, std::s
 void add_report_routes(Server& server, std::shared_ptr<DemoState> state,
                        std::shared_ptr<AccountBook> book);  // reports, templates, training
 void add_schema_routes(Server& server);                      // /report-schema
+void add_dictation_routes(Server& server, std::shared_ptr<DemoState> state);  // the /me/dictation socket
 
 }  // namespace quillora::fake::demo

@@ -49,8 +49,9 @@ void Router::on_prefix(std::string method, std::string path_prefix, Handler hand
   }
 }
 
-void Router::on_websocket(std::string path, WsHandler handler) {
+void Router::on_websocket(std::string path, WsHandler handler, WsGate gate) {
   std::lock_guard lock(mutex_);
+  gates_[path] = std::move(gate);
   websockets_[std::move(path)] = std::move(handler);
 }
 
@@ -94,6 +95,12 @@ WsHandler Router::websocket_for(std::string_view path) const {
   std::lock_guard lock(mutex_);
   const auto it = websockets_.find(path);
   return it == websockets_.end() ? WsHandler{} : it->second;
+}
+
+WsGate Router::websocket_gate_for(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  const auto it = gates_.find(path);
+  return it == gates_.end() ? WsGate{} : it->second;
 }
 
 std::vector<Request> Router::requests() const {

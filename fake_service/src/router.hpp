@@ -18,7 +18,7 @@ class Router {
 
   void on(std::string method, std::string path, Handler handler);
   void on_prefix(std::string method, std::string path_prefix, Handler handler);
-  void on_websocket(std::string path, WsHandler handler);
+  void on_websocket(std::string path, WsHandler handler, WsGate gate = {});
   void fallback(Handler handler);
 
   void record(const Request& request);
@@ -26,6 +26,7 @@ class Router {
   Reply dispatch(const Request& request);
   // The WebSocket handler for a path; empty when there is none.
   WsHandler websocket_for(std::string_view path) const;
+  WsGate websocket_gate_for(std::string_view path) const;
 
   std::vector<Request> requests() const;
   std::size_t count(std::string_view method, std::string_view path) const;
@@ -43,6 +44,7 @@ class Router {
   std::map<std::pair<std::string, std::string>, Handler, std::less<>> exact_;
   std::vector<PrefixRoute> prefixes_;
   std::map<std::string, WsHandler, std::less<>> websockets_;
+  std::map<std::string, WsGate, std::less<>> gates_;
   Handler fallback_;
   std::vector<Request> record_;
 };

@@ -14,6 +14,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -21,6 +22,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -61,10 +63,23 @@ Request to_request(BeastRequest& message) {
   return request;
 }
 
+// What a session needs of its server: the frame record, sleeping until a stop, dropping.
+struct WsHost {
+  std::function<void(WsFrame)> record;
+  std::function<bool(std::chrono::milliseconds)> pause;
+  std::function<void()> drop;
+};
+
 template <class Stream>
 class BeastWsSession final : public WsSession {
  public:
-  explicit BeastWsSession(Stream& stream) : ws_(stream) { ws_.read_message_max(kBodyLimit); }
+  BeastWsSession(Stream& stream, WsHost host) : ws_(stream), host_(std::move(host)) {
+    ws_.read_message_max(kBodyLimit);
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+      if (kind == websocket::frame_type::pong) host_.record(WsFrame{"pong", std::string(view(payload))});
+      if (kind == websocket::frame_type::close) host_.record(WsFrame{"close", {}});
+    });
+  }
 
   bool accept(const BeastRequest& upgrade) {
     error_code ec;
@@ -82,8 +97,25 @@ class BeastWsSession final : public WsSession {
       open_ = false;
       return std::nullopt;
     }
-    return WsMessage{ws_.got_binary(), beast::buffers_to_string(buffer.data())};
+    WsMessage message{ws_.got_binary(), beast::buffers_to_string(buffer.data())};
+    host_.record(WsFrame{message.binary ? "binary" : "text", message.data});
+    return message;
   }
+
+  bool send_ping(std::string_view payload) override {
+    if (!open_) return false;
+    error_code ec;
+    ws_.ping(websocket::ping_data(payload.data(), payload.size()), ec);
+    if (ec) open_ = false;
+    return !ec;
+  }
+
+  void drop() override {
+    open_ = false;
+    host_.drop();
+  }
+
+  bool pause(std::chrono::milliseconds duration) override { return host_.pause(duration); }
 
   bool send_text(std::string_view data) override { return send(false, data); }
   bool send_binary(std::string_view data) override { return send(true, data); }
@@ -106,6 +138,7 @@ class BeastWsSession final : public WsSession {
   }
 
   websocket::stream<Stream&> ws_;
+  WsHost host_;
   bool open_ = false;
 };
 
@@ -134,6 +167,9 @@ struct Server::Impl {
     const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), port);
     acceptor.open(endpoint.protocol());
     acceptor.set_option(tcp::acceptor::reuse_address(true));
+    if (options.receive_buffer_bytes > 0) {
+      acceptor.set_option(net::socket_base::receive_buffer_size(options.receive_buffer_bytes));
+    }
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
     bound_port = acceptor.local_endpoint().port();
@@ -256,7 +292,13 @@ struct Server::Impl {
       if (upgrade) {
         if (const WsHandler handler = router.websocket_for(request.path)) {
           router.record(request);
-          BeastWsSession<Stream> session(stream);
+          if (const WsGate gate = router.websocket_gate_for(request.path)) {
+            if (const auto refusal = gate(request)) {
+              send(stream, *refusal, false);
+              return;
+            }
+          }
+          BeastWsSession<Stream> session(stream, ws_host(beast::get_lowest_layer(stream)));
           if (session.accept(message)) {
             handler(request, session);
             session.close();
@@ -291,6 +333,18 @@ struct Server::Impl {
     return true;
   }
 
+  WsHost ws_host(tcp::socket& socket) {
+    return WsHost{[this](WsFrame frame) {
+                    std::lock_guard lock(mutex);
+                    frames.push_back(std::move(frame));
+                  },
+                  [this](std::chrono::milliseconds duration) { return pause(duration); },
+                  [&socket] {
+                    error_code ec;
+                    socket.shutdown(tcp::socket::shutdown_both, ec);
+                  }};
+  }
+
   // Sleeps unless the server stops first; false when it did.
   bool pause(std::chrono::milliseconds duration) {
     std::unique_lock lock(mutex);
@@ -318,6 +372,7 @@ struct Server::Impl {
   std::condition_variable wake;
   bool stopping = false;
   Connections connections;
+  std::vector<WsFrame> frames;  // guarded by mutex
 };
 
 Server::Server() : Server(Options{}) {}
@@ -339,8 +394,8 @@ void Server::on(std::string method, std::string path, Handler handler) {
 void Server::on_prefix(std::string method, std::string path_prefix, Handler handler) {
   impl_->router.on_prefix(std::move(method), std::move(path_prefix), std::move(handler));
 }
-void Server::on_websocket(std::string path, WsHandler handler) {
-  impl_->router.on_websocket(std::move(path), std::move(handler));
+void Server::on_websocket(std::string path, WsHandler handler, WsGate gate) {
+  impl_->router.on_websocket(std::move(path), std::move(handler), std::move(gate));
 }
 void Server::fallback(Handler handler) { impl_->router.fallback(std::move(handler)); }
 
@@ -350,6 +405,16 @@ std::size_t Server::count(std::string_view method, std::string_view path) const 
 }
 void Server::clear_requests() { impl_->router.clear_requests(); }
 std::size_t Server::connections_accepted() const { return impl_->accepted.load(); }
+
+std::vector<WsFrame> Server::ws_frames() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->frames;
+}
+
+void Server::clear_ws_frames() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->frames.clear();
+}
 
 void Server::stop() { impl_->stop(); }
 

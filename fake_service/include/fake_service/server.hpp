@@ -58,6 +58,14 @@ struct WsMessage {
   std::string data;
 };
 
+// A frame as the server received it, in order, for every WebSocket session: "text",
+// "binary", "pong" (the payload it carried) or "close" (the peer's close frame).
+struct WsFrame {
+  std::string kind;
+  std::string data;
+  bool operator==(const WsFrame&) const = default;
+};
+
 // One accepted WebSocket. Use it from the handler's own thread only: the underlying stream
 // does not allow a read and a write at the same time.
 class WsSession {
@@ -66,15 +74,26 @@ class WsSession {
   virtual std::optional<WsMessage> read() = 0;  // nullopt when the peer closed or the socket failed
   virtual bool send_text(std::string_view) = 0;
   virtual bool send_binary(std::string_view) = 0;
+  virtual bool send_ping(std::string_view payload) = 0;
   virtual void close() = 0;
+  // Ends the TCP connection at once: no close frame.
+  virtual void drop() = 0;
+  // Sleeps without reading; false when the server stopped meanwhile.
+  virtual bool pause(std::chrono::milliseconds duration) = 0;
 };
 
 using WsHandler = std::function<void(const Request& upgrade, WsSession&)>;
+// Looks at the upgrade request first: a reply refuses the handshake (its delay applies, so a
+// long one is a handshake that is never answered); none accepts it.
+using WsGate = std::function<std::optional<Reply>(const Request& upgrade)>;
 
 class Server {
  public:
   struct Options {
     bool tls = false;
+    // Receive buffer of accepted sockets (0: the system's); a small one makes a peer that
+    // stops reading hold up its client quickly.
+    int receive_buffer_bytes = 0;
   };
 
   // Listens on 127.0.0.1 and serves every connection on its own thread, so concurrent requests
@@ -99,7 +118,7 @@ class Server {
   void on(std::string method, std::string path, Handler handler);
   // Longest matching prefix wins; exact matches win over prefixes.
   void on_prefix(std::string method, std::string path_prefix, Handler handler);
-  void on_websocket(std::string path, WsHandler handler);
+  void on_websocket(std::string path, WsHandler handler, WsGate gate = {});
   // Default: 404 application/json {"error":"not_found","message":"Rota desconhecida."}
   void fallback(Handler handler);
 
@@ -107,6 +126,8 @@ class Server {
   std::size_t count(std::string_view method, std::string_view path) const;
   void clear_requests();
   std::size_t connections_accepted() const;  // TCP connections accepted so far
+  std::vector<WsFrame> ws_frames() const;    // every WebSocket frame received so far
+  void clear_ws_frames();
 
   void stop();  // idempotent
 

@@ -1,6 +1,7 @@
 #include "commands/register_all.hpp"
 
 #include "account/account_commands.hpp"
+#include "dictation/dictation_commands.hpp"
 #include "files/file_commands.hpp"
 #include "pdf/pdf_commands.hpp"
 #include "schema/schema_commands.hpp"
@@ -17,6 +18,7 @@ void register_all_commands(Dispatcher& dispatcher) {
   register_file_commands(dispatcher);
   register_workflow_commands(dispatcher);
   register_account_commands(dispatcher);
+  register_dictation_commands(dispatcher);
 }
 
 }  // namespace quillora

@@ -3,12 +3,26 @@
 namespace quillora {
 
 void DictationSignal::send(DictationControl value) {
+  std::shared_ptr<Wakeup> wakeup;
   {
     std::lock_guard lock(lock_);
     if (!listening_) return;
     value_ = value;
+    ++changes_;
+    wakeup = wakeup_;
   }
   changed_.notify_all();
+  if (wakeup) wakeup->post();
+}
+
+std::uint64_t DictationSignal::changes() const {
+  std::lock_guard lock(lock_);
+  return changes_;
+}
+
+void DictationSignal::wake_on_change(std::shared_ptr<Wakeup> wakeup) {
+  std::lock_guard lock(lock_);
+  wakeup_ = std::move(wakeup);
 }
 
 DictationControl DictationSignal::current() const {
@@ -19,6 +33,7 @@ DictationControl DictationSignal::current() const {
 void DictationSignal::close() {
   std::lock_guard lock(lock_);
   listening_ = false;
+  wakeup_.reset();
 }
 
 bool DictationSignal::listening() const {

@@ -3,21 +3,28 @@
 // (the stop command, sign-out, account deletion, a closed window).
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "dictation/wakeup.hpp"
 #include "util/uuid.hpp"
 
 namespace quillora {
 
 enum class DictationControl : int { running = 0, stop = 1, cancel = 2 };
 
-// The control signal between the outside and the session: the session waits on it.
+// The control signal between the outside and the session: the session waits on it. Every
+// send replaces the value and advances a change counter, which starts at 0, so a send made
+// before the session first looks is still a change for it.
 class DictationSignal {
  public:
   void send(DictationControl value);
   DictationControl current() const;
+  std::uint64_t changes() const;
+  // The session's loop is woken on every send.
+  void wake_on_change(std::shared_ptr<Wakeup> wakeup);
   // The session stops listening when it ends; later signals go nowhere.
   void close();
   bool listening() const;
@@ -33,7 +40,9 @@ class DictationSignal {
   mutable std::mutex lock_;
   std::condition_variable changed_;
   DictationControl value_ = DictationControl::running;
+  std::uint64_t changes_ = 0;
   bool listening_ = true;
+  std::shared_ptr<Wakeup> wakeup_;
 };
 
 struct ActiveDictation {

@@ -60,7 +60,7 @@ const std::map<std::string, bool>& command_table() {
 // The page's commands whose bodies do not exist yet: they answer "not found" until they land,
 // and leave this list when they do.
 const std::set<std::string>& commands_not_built() {
-  static const std::set<std::string> names = {"start_dictation"};
+  static const std::set<std::string> names = {};
   return names;
 }
 

@@ -1,0 +1,78 @@
+// The demo's dictation socket: "ready" at once, then one fixed sentence for every second of
+// audio that is not silence, relayed as the growing transcript; on "finish" the conclusion
+// with the dictated text added, then "done".
+#include <cmath>
+#include <cstdint>
+
+#include "routes.hpp"
+
+namespace quillora::fake::demo {
+namespace {
+
+constexpr std::size_t kSecondBytes = 24000 * 2;  // mono 16-bit at 24 kHz
+constexpr double kSilenceRms = 300.0;            // of 32767
+constexpr std::string_view kSentence = "Exame realizado sem intercorrências.";
+
+double rms(std::string_view pcm) {
+  double sum = 0;
+  const std::size_t count = pcm.size() / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(pcm[2 * i]) |
+                                                  (static_cast<std::uint8_t>(pcm[2 * i + 1]) << 8));
+    sum += static_cast<double>(sample) * sample;
+  }
+  return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+void run_session(WsSession& ws) {
+  if (!ws.send_text(R"({"type":"ready"})")) return;
+  std::string body;  // the conclusion as the builder frame gave it
+  std::string confirmed;
+  std::string pending;
+  while (auto message = ws.read()) {
+    if (message->binary) {
+      pending += message->data;
+      while (pending.size() >= kSecondBytes) {
+        if (rms(std::string_view(pending).substr(0, kSecondBytes)) >= kSilenceRms) {
+          if (!confirmed.empty()) confirmed += ' ';
+          confirmed += kSentence;
+          const nlohmann::json transcript = {{"type", "transcript"}, {"confirmed", confirmed}, {"provisional", ""}};
+          if (!ws.send_text(transcript.dump())) return;
+        }
+        pending.erase(0, kSecondBytes);
+      }
+      continue;
+    }
+    if (message->data == "finish") {
+      ws.send_text(R"({"type":"status","phase":"formatting"})");
+      std::string final_body = body;
+      if (!confirmed.empty()) final_body += (final_body.empty() ? "" : "\n") + confirmed;
+      const nlohmann::json document = {{"type", "document"}, {"body", final_body},
+                                       {"captured_speech", confirmed}, {"instruction", ""}};
+      ws.send_text(document.dump());
+      ws.send_text(R"({"type":"done"})");
+      while (ws.read()) {
+      }
+      return;
+    }
+    const auto builder = nlohmann::json::parse(message->data, nullptr, false);
+    if (builder.is_object() && builder.value("type", "") == "builder" && builder.contains("body") &&
+        builder["body"].is_string()) {
+      body = builder["body"].get<std::string>();
+    }
+  }
+}
+
+}  // namespace
+
+void add_dictation_routes(Server& server, std::shared_ptr<DemoState> state) {
+  server.on_websocket(
+      "/me/dictation", [](const Request&, WsSession& ws) { run_session(ws); },
+      [state](const Request& upgrade) -> std::optional<Reply> {
+        std::lock_guard lock(state->mutex);
+        if (!authenticate(*state, upgrade)) return unauthorized();
+        return std::nullopt;
+      });
+}
+
+}  // namespace quillora::fake::demo

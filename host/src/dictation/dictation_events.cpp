@@ -1,0 +1,78 @@
+#include "dictation/dictation_events.hpp"
+
+#include <array>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "json/write.hpp"
+
+namespace quillora {
+namespace {
+
+constexpr std::string_view kInterrupted =
+    "O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar.";
+
+using Json = nlohmann::json;
+
+Json text_or_empty(const Json& message, const char* key) {
+  const auto it = message.find(key);
+  return (it != message.end() && it->is_string()) ? *it : Json("");
+}
+
+Json copied(const Json& message, const char* key) {
+  const auto it = message.find(key);
+  return it != message.end() ? *it : Json(nullptr);
+}
+
+bool known_phase(const Json& phase) {
+  if (!phase.is_string()) return false;
+  const auto& text = phase.get_ref<const std::string&>();
+  return text == "processing" || text == "transcribing" || text == "editing" || text == "formatting";
+}
+
+}  // namespace
+
+CommandError dictation_failed() { return {"dictation_failed", std::string(kInterrupted)}; }
+
+CommandError microphone_unavailable() {
+  return {"microphone_unavailable",
+          "Não foi possível capturar o áudio. Confira a permissão e o microfone selecionado no sistema."};
+}
+
+CmdResult<void> map_dictation_failure(bool sent) {
+  if (sent) return {};
+  return dictation_failed();
+}
+
+BuiltEvent build_dictation_event(const Json& message) {
+  const auto& type = message.at("type").get_ref<const std::string&>();
+  // nlohmann's object keeps its keys sorted, which is the order the page receives.
+  Json event = Json::object();
+  event["type"] = type;
+  if (type == "ready" || type == "done") {
+  } else if (type == "error") {
+    const auto it = message.find("message");
+    event["message"] = (it != message.end() && it->is_string()) ? *it : Json(std::string(kInterrupted));
+  } else if (type == "status") {
+    const auto it = message.find("phase");
+    if (it == message.end() || !known_phase(*it)) return {};
+    event["phase"] = *it;
+  } else if (type == "transcript") {
+    for (const char* key : {"confirmed", "provisional"}) event[key] = text_or_empty(message, key);
+    for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"}) event[key] = copied(message, key);
+  } else if (type == "document") {
+    const auto body = message.find("body");
+    if (body == message.end() || !body->is_string()) return {std::nullopt, true};
+    event["body"] = *body;
+    for (const char* key : {"captured_speech", "instruction", "provisional"}) event[key] = text_or_empty(message, key);
+    for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"}) event[key] = copied(message, key);
+  } else if (type == "edit_confirmation") {
+    for (const char* key : {"added", "original_body", "proposed_body", "removed"}) event[key] = copied(message, key);
+  } else {
+    return {};
+  }
+  return {json::write(event), false};
+}
+
+}  // namespace quillora

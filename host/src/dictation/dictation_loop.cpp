@@ -1,0 +1,230 @@
+// The session loop: four waits (the deadline, the control signal, the audio queue, the
+// socket), one handled per pass, the first ready one in rotation from a random start.
+#include <random>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "dictation/audio_capture.hpp"
+#include "dictation/dictation_events.hpp"
+#include "dictation/dictation_session.hpp"
+
+namespace quillora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kReadyTimeout = 20s;
+constexpr auto kMaxRecording = 290s;
+constexpr auto kDoneTimeout = 25s;
+constexpr auto kDoneTimeoutWithBuilder = 60s;
+
+// Raises the stop flag however the loop ends.
+struct StopGuard {
+  Flag flag;
+  ~StopGuard() { flag->store(true); }
+};
+
+class Loop {
+ public:
+  Loop(LoopInputs inputs, const DictationOptions& options)
+      : in_(inputs),
+        clock_(options.clock ? options.clock : std::make_shared<SteadyLoopClock>()),
+        capture_(options.capture ? options.capture : CaptureRunner(run_capture_thread)),
+        queue_(std::make_shared<AudioQueue>(in_.wakeup)),
+        sender_(queue_),
+        stop_flag_(std::make_shared<std::atomic<bool>>(false)),
+        failure_flag_(std::make_shared<std::atomic<bool>>(false)),
+        stop_guard_{stop_flag_},
+        rng_(std::random_device{}()) {}
+
+  ~Loop() {
+    sender_.release();
+    stop_flag_->store(true);
+    queue_->close();
+  }
+
+  CmdResult<void> run() {
+    deadline_ = clock_->now() + kReadyTimeout;
+    while (true) {
+      if (auto end = pass()) return std::move(*end);
+    }
+  }
+
+ private:
+  using End = std::optional<CmdResult<void>>;
+  enum Wait { deadline_wait, control_wait, audio_wait, socket_wait };
+
+  bool ready(int wait) {
+    switch (wait) {
+      case deadline_wait: return clock_->now() >= deadline_;
+      case control_wait: return in_.control->changes() != seen_changes_;
+      case audio_wait: return capture_started_ && !finish_sent_ && queue_->ready();
+      default: return socket_has_message();
+    }
+  }
+
+  bool socket_has_message() {
+    if (!pending_message_) pending_message_ = in_.socket.next_message();
+    return pending_message_.has_value();
+  }
+
+  End pass() {
+    const int start = static_cast<int>(rng_() % 4);
+    for (int i = 0; i < 4; ++i) {
+      const int wait = (start + i) % 4;
+      if (!ready(wait)) continue;
+      switch (wait) {
+        case deadline_wait: return on_deadline();
+        case control_wait: return on_control();
+        case audio_wait: return on_audio();
+        default: return on_message();
+      }
+    }
+    clock_->wait(in_.wakeup, deadline_);
+    return std::nullopt;
+  }
+
+  // ---- sending, bounded by the deadline in force and ended by a cancel ----------------
+  enum class Sent { ok, failed, timed_out, cancelled };
+
+  Sent send(WsConnection::Frame frame, std::string payload) {
+    in_.socket.start_send(frame, std::move(payload));
+    while (true) {
+      if (const auto outcome = in_.socket.send_outcome()) return *outcome ? Sent::ok : Sent::failed;
+      if (in_.control->changes() != seen_changes_ && in_.control->current() == DictationControl::cancel) {
+        in_.socket.abort();
+        return Sent::cancelled;
+      }
+      if (clock_->now() >= deadline_) {
+        in_.socket.abort();
+        return Sent::timed_out;
+      }
+      clock_->wait(in_.wakeup, deadline_);
+    }
+  }
+
+  // Audio, "finish": a cancel meanwhile ends the session with success, anything else
+  // that stops the send with "dictation_failed".
+  End send_or_end(WsConnection::Frame frame, std::string payload) {
+    switch (send(frame, std::move(payload))) {
+      case Sent::ok: return std::nullopt;
+      case Sent::cancelled: return CmdResult<void>();
+      default: return CmdResult<void>(dictation_failed());
+    }
+  }
+
+  End close_and_succeed() {
+    (void)send(WsConnection::Frame::close, {});
+    return CmdResult<void>();
+  }
+
+  End emit(const std::string& event_json) {
+    if (auto sent = map_dictation_failure(in_.events.send_json_text(event_json)); !sent) {
+      return CmdResult<void>(std::move(sent).error());
+    }
+    return std::nullopt;
+  }
+
+  // ---- the four handlers ----------------------------------------------------------------
+  End on_deadline() {
+    if (!capture_started_ || finish_requested_) return CmdResult<void>(dictation_failed());
+    begin_finish();
+    return std::nullopt;
+  }
+
+  void begin_finish() {
+    finish_requested_ = true;
+    stop_flag_->store(true);
+    deadline_ = clock_->now() + (in_.builder_sent ? kDoneTimeoutWithBuilder : kDoneTimeout);
+  }
+
+  End on_control() {
+    seen_changes_ = in_.control->changes();
+    switch (in_.control->current()) {
+      case DictationControl::stop:
+        if (finish_requested_) return std::nullopt;
+        if (!capture_started_) return close_and_succeed();
+        begin_finish();
+        return std::nullopt;
+      case DictationControl::cancel: return close_and_succeed();
+      default: return std::nullopt;
+    }
+  }
+
+  End on_audio() {
+    AudioChunk chunk;
+    const auto item = queue_->poll(chunk);
+    if (failure_flag_->load()) return CmdResult<void>(microphone_unavailable());
+    if (item == AudioQueue::Poll::chunk) {
+      return send_or_end(WsConnection::Frame::binary, std::string(chunk.begin(), chunk.end()));
+    }
+    if (!finish_requested_) return CmdResult<void>(dictation_failed());
+    if (auto end = send_or_end(WsConnection::Frame::text, "finish")) return end;
+    finish_sent_ = true;
+    return std::nullopt;
+  }
+
+  End on_message() {
+    WsInbound message = std::move(*pending_message_);
+    pending_message_.reset();
+    if (message.kind != WsInbound::Kind::text) return CmdResult<void>(dictation_failed());
+    const auto parsed = nlohmann::json::parse(message.data, nullptr, false);
+    if (parsed.is_discarded()) return CmdResult<void>(dictation_failed());
+    if (!parsed.is_object()) return std::nullopt;
+    const auto type = parsed.find("type");
+    if (type == parsed.end() || !type->is_string()) return std::nullopt;
+    const auto& name = type->get_ref<const std::string&>();
+
+    if (name == "ready") {
+      if (capture_started_) return std::nullopt;
+      start_capture();
+      capture_started_ = true;
+      if (auto end = emit(R"({"type":"ready"})")) return end;
+      deadline_ = clock_->now() + kMaxRecording;
+      return std::nullopt;
+    }
+    const BuiltEvent event = build_dictation_event(parsed);
+    if (event.fails_session) return CmdResult<void>(dictation_failed());
+    if (event.event_json) {
+      if (auto end = emit(*event.event_json)) return end;
+    }
+    if (name == "done" || name == "error") return CmdResult<void>();
+    return std::nullopt;
+  }
+
+  void start_capture() {
+    try {
+      std::thread(capture_, std::move(sender_), stop_flag_, failure_flag_).detach();
+    } catch (...) {
+      // No thread: the same as a microphone that cannot be opened.
+      failure_flag_->store(true);
+      sender_.release();
+    }
+  }
+
+  LoopInputs in_;
+  std::shared_ptr<LoopClock> clock_;
+  CaptureRunner capture_;
+  std::shared_ptr<AudioQueue> queue_;
+  AudioSender sender_;
+  Flag stop_flag_;
+  Flag failure_flag_;
+  StopGuard stop_guard_;
+  std::minstd_rand rng_;
+  LoopClock::Instant deadline_{};
+  std::uint64_t seen_changes_ = 0;
+  std::optional<WsInbound> pending_message_;
+  bool capture_started_ = false;
+  bool finish_requested_ = false;
+  bool finish_sent_ = false;
+};
+
+}  // namespace
+
+CmdResult<void> dictation_loop(LoopInputs inputs, const DictationOptions& options) {
+  Loop loop(inputs, options);
+  return loop.run();
+}
+
+}  // namespace quillora

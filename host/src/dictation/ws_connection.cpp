@@ -1,0 +1,292 @@
+// The only translation unit of the host with Beast and Asio (about a minute to compile).
+#include "dictation/ws_connection.hpp"
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace quillora {
+namespace {
+
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using error_code = boost::system::error_code;
+
+bool is_ip_literal(const std::string& host) {
+  error_code ec;
+  net::ip::make_address(host, ec);
+  return !ec;
+}
+
+// Adds every certificate of a PEM text to the context's trust store.
+bool trust_pem(ssl::context& context, std::string_view pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (!bio) return false;
+  STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  if (!infos) return false;
+  X509_STORE* store = SSL_CTX_get_cert_store(context.native_handle());
+  int added = 0;
+  for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+    X509_INFO* info = sk_X509_INFO_value(infos, i);
+    if (info->x509 && X509_STORE_add_cert(store, info->x509) == 1) ++added;
+  }
+  sk_X509_INFO_pop_free(infos, X509_INFO_free);
+  return added > 0;
+}
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  // Resolve, connect, TLS, handshake; `done` is called once on the I/O thread.
+  virtual void open(const WsAddress& address, std::string authorization, std::function<void(bool)> done) = 0;
+  virtual void read(std::function<void(WsInbound)> arrived) = 0;
+  virtual void write(WsConnection::Frame frame, std::shared_ptr<std::string> payload,
+                     std::function<void(bool)> done) = 0;
+  virtual void abort() = 0;
+};
+
+template <class Ws>
+class WsDriver final : public Driver {
+ public:
+  template <class... Args>
+  explicit WsDriver(net::io_context& io, Args&&... args)
+      : resolver_(io), ws_(std::forward<Args>(args)...) {}
+
+  void open(const WsAddress& address, std::string authorization, std::function<void(bool)> done) override {
+    address_ = address;
+    authorization_ = std::move(authorization);
+    done_ = std::move(done);
+    resolver_.async_resolve(address_.host, address_.port,
+                            [this](const error_code& ec, const tcp::resolver::results_type& results) {
+                              if (ec) return finish(false);
+                              net::async_connect(beast::get_lowest_layer(ws_), results,
+                                                 [this](const error_code& connect_ec, const tcp::endpoint&) {
+                                                   if (connect_ec) return finish(false);
+                                                   secure();
+                                                 });
+                            });
+  }
+
+  void read(std::function<void(WsInbound)> arrived) override {
+    ws_.async_read(buffer_, [this, arrived = std::move(arrived)](const error_code& ec, std::size_t) mutable {
+      if (ec) {
+        arrived(WsInbound{ec == websocket::error::closed ? WsInbound::Kind::closed : WsInbound::Kind::failed, {}});
+        return;
+      }
+      WsInbound message{ws_.got_binary() ? WsInbound::Kind::binary : WsInbound::Kind::text,
+                        beast::buffers_to_string(buffer_.data())};
+      buffer_.consume(buffer_.size());
+      arrived(std::move(message));
+      read(std::move(arrived));
+    });
+  }
+
+  void write(WsConnection::Frame frame, std::shared_ptr<std::string> payload,
+             std::function<void(bool)> done) override {
+    if (frame == WsConnection::Frame::close) {
+      ws_.async_close(websocket::close_reason(), [done = std::move(done)](const error_code& ec) { done(!ec); });
+      return;
+    }
+    ws_.binary(frame == WsConnection::Frame::binary);
+    ws_.async_write(net::buffer(*payload), [payload, done = std::move(done)](const error_code& ec, std::size_t) {
+      done(!ec);
+    });
+  }
+
+  void abort() override {
+    error_code ec;
+    resolver_.cancel();
+    beast::get_lowest_layer(ws_).close(ec);
+  }
+
+ private:
+  void secure() {
+    if constexpr (std::is_same_v<typename Ws::next_layer_type, tcp::socket>) {
+      handshake();
+    } else {
+      SSL* native = ws_.next_layer().native_handle();
+      if (is_ip_literal(address_.host)) {
+        if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(native), address_.host.c_str()) != 1) return finish(false);
+      } else {
+        if (SSL_set_tlsext_host_name(native, address_.host.c_str()) != 1) return finish(false);
+        if (SSL_set1_host(native, address_.host.c_str()) != 1) return finish(false);
+      }
+      ws_.next_layer().async_handshake(ssl::stream_base::client, [this](const error_code& ec) {
+        if (ec) return finish(false);
+        handshake();
+      });
+    }
+  }
+
+  void handshake() {
+    ws_.set_option(websocket::stream_base::decorator([this](websocket::request_type& request) {
+      request.erase(http::field::user_agent);
+      request.set(http::field::authorization, authorization_);
+    }));
+    ws_.async_handshake(address_.host_header, address_.target, [this](const error_code& ec) {
+      authorization_.assign(authorization_.size(), '\0');
+      finish(!ec);
+    });
+  }
+
+  void finish(bool ok) {
+    if (auto done = std::move(done_)) {
+      done_ = nullptr;
+      done(ok);
+    }
+  }
+
+  tcp::resolver resolver_;
+  Ws ws_;
+  beast::flat_buffer buffer_;
+  WsAddress address_;
+  std::string authorization_;
+  std::function<void(bool)> done_;
+};
+
+using PlainWs = websocket::stream<tcp::socket>;
+using TlsWs = websocket::stream<ssl::stream<tcp::socket>>;
+
+}  // namespace
+
+struct WsConnection::Impl {
+  net::io_context io{1};
+  std::optional<ssl::context> tls;
+  std::unique_ptr<Driver> driver;
+  std::shared_ptr<Wakeup> wakeup;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  std::thread thread;
+
+  std::mutex lock;  // guards the inbox and the send outcome
+  std::deque<WsInbound> inbox;
+  std::optional<bool> outcome{true};
+
+  void arrived(WsInbound message) {
+    {
+      std::lock_guard guard(lock);
+      inbox.push_back(std::move(message));
+    }
+    wakeup->post();
+  }
+
+  void sent(bool ok) {
+    {
+      std::lock_guard guard(lock);
+      outcome = ok;
+    }
+    wakeup->post();
+  }
+};
+
+Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& address, std::string authorization,
+                                                               const WsOpenSettings& settings,
+                                                               std::shared_ptr<Wakeup> wakeup) {
+  const auto started = std::chrono::steady_clock::now();
+  auto impl = std::make_unique<Impl>();
+  impl->wakeup = std::move(wakeup);
+  try {
+    if (address.tls) {
+      impl->tls.emplace(ssl::context::tls_client);
+      SSL_CTX* context = impl->tls->native_handle();
+      SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+      impl->tls->set_verify_mode(ssl::verify_peer);
+      // Only the compiled-in roots: the system's verify paths are never loaded.
+      if (!trust_pem(*impl->tls, web_root_certificates())) return false;
+#ifdef QUILLORA_DICTATION_TEST_TRUST
+      if (!settings.extra_ca_pem.empty() && !trust_pem(*impl->tls, settings.extra_ca_pem)) return false;
+#endif
+      impl->driver = std::make_unique<WsDriver<TlsWs>>(impl->io, impl->io, *impl->tls);
+    } else {
+      impl->driver = std::make_unique<WsDriver<PlainWs>>(impl->io, impl->io);
+    }
+
+    std::optional<bool> opened;
+    impl->driver->open(address, std::move(authorization), [&opened](bool ok) { opened = ok; });
+    impl->io.run_until(started + settings.limit);
+    if (!opened) {
+      impl->driver->abort();
+      impl->io.restart();
+      impl->io.run();
+      return false;
+    }
+    if (!*opened) return false;
+
+    impl->io.restart();
+    impl->work.emplace(impl->io.get_executor());
+    Impl* raw = impl.get();
+    impl->driver->read([raw](WsInbound message) { raw->arrived(std::move(message)); });
+    impl->thread = std::thread([raw] {
+      try {
+        raw->io.run();
+      } catch (...) {
+        raw->arrived(WsInbound{WsInbound::Kind::failed, {}});
+      }
+    });
+  } catch (...) {
+    return false;
+  }
+  return std::unique_ptr<WsConnection>(new WsConnection(std::move(impl)));
+}
+
+WsConnection::WsConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+WsConnection::~WsConnection() {
+  abort();
+  impl_->work.reset();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::optional<WsInbound> WsConnection::next_message() {
+  std::lock_guard guard(impl_->lock);
+  if (impl_->inbox.empty()) return std::nullopt;
+  WsInbound message = std::move(impl_->inbox.front());
+  impl_->inbox.pop_front();
+  return message;
+}
+
+void WsConnection::start_send(Frame frame, std::string payload) {
+  {
+    std::lock_guard guard(impl_->lock);
+    impl_->outcome.reset();
+  }
+  auto shared = std::make_shared<std::string>(std::move(payload));
+  Impl* raw = impl_.get();
+  net::post(impl_->io, [raw, frame, shared] {
+    raw->driver->write(frame, shared, [raw](bool ok) { raw->sent(ok); });
+  });
+}
+
+std::optional<bool> WsConnection::send_outcome() {
+  std::lock_guard guard(impl_->lock);
+  return impl_->outcome;
+}
+
+void WsConnection::abort() {
+  Impl* raw = impl_.get();
+  net::post(impl_->io, [raw] { raw->driver->abort(); });
+}
+
+}  // namespace quillora
