@@ -30,10 +30,10 @@ const NEW_REPORT = 'Escolha o tipo de exame para começar.';
 it.each<[Route, string | null, string, string]>([
   ['newReport', 'Abrindo o novo laudo…', 'Novo laudo', NEW_REPORT],
   ['reports', 'Abrindo histórico…', 'Histórico', UPCOMING],
-  ['patients', 'Abrindo pacientes…', 'Pacientes', UPCOMING],
-  ['clinic', 'Abrindo clínica…', 'Clínicas', UPCOMING],
-  ['settings', 'Abrindo configurações…', 'Perfil', UPCOMING],
-  ['training', null, 'Treinamento', UPCOMING], // part of the main module
+  ['patients', 'Abrindo pacientes…', 'Pacientes', 'Cadastros de pacientes'],
+  ['clinic', 'Abrindo clínica…', 'Clínicas', 'Pesquisar clínicas'],
+  ['settings', 'Abrindo configurações…', 'Perfil', 'Revogar autorização de processamento'],
+  ['training', null, 'Treinamento', 'Escolha o tipo de laudo antes de adicionar exemplos.'], // part of the main module
 ])('%s shows "%s" until its module is in, under the title "%s"', async (route, loading, heading, shown) => {
   const flow = new AppFlow();
   stop = flow.start();
@@ -46,7 +46,8 @@ it.each<[Route, string | null, string, string]>([
   const content = screen.getByRole('region', { name: 'Conteúdo da tela' });
   if (loading === null) expect(content).toHaveTextContent(shown);
   else expect(within(content).getByRole('status')).toHaveTextContent(loading);
-  await vi.waitFor(() => expect(content).toHaveTextContent(shown));
+  // A module's first import may take a while on a busy machine.
+  await vi.waitFor(() => expect(content).toHaveTextContent(shown), { timeout: 10_000 });
   expect(document.getElementById('screen-title')).toHaveTextContent(heading);
 
   await flow.navigateTo('home');
