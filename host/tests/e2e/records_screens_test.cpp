@@ -36,8 +36,13 @@ class RecordsScreensTest : public WindowTest {
     Page& page = *page_;
     ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
     if (in_settings) {
-      if (!page.eval("return document.getElementById('settings-navigation') !== null;").get<bool>())
+      // "Configurações" opens its group on the profile; the group's links are used once it is open.
+      if (!page.eval("return document.getElementById('settings-navigation') !== null;").get<bool>()) {
         ASSERT_TRUE(page.click(button("Configurações", menu_))) << page.why();
+        ASSERT_TRUE(page.find(heading("Perfil", 1))) << page.why();
+        ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
+        ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
+      }
       ASSERT_TRUE(page.click(link(label, menu_))) << page.why();
     } else {
       ASSERT_TRUE(page.click(button(label, menu_))) << page.why();
@@ -66,7 +71,7 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
 
   // A patient registered with a CPF typed digit by digit is found again by that CPF.
   ASSERT_NO_FATAL_FAILURE(go_to("Pacientes"));
-  ASSERT_TRUE(page.find(text("Nenhuma paciente encontrada. Cadastre para continuar."))) << page.why();
+  ASSERT_TRUE(page.find(text("Maria Aparecida Souza"))) << page.why();  // one of the demo's patients
   ASSERT_TRUE(page.click(button("Nova paciente"))) << page.why();
   ASSERT_TRUE(page.find(heading("Nova paciente"))) << page.why();
   ASSERT_TRUE(page.type(field("Nome completo"), "  Maria Clara Lima ")) << page.why();
