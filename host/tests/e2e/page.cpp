@@ -182,6 +182,20 @@ json Page::eval(const std::string& script, json args) {
   return reply.value;
 }
 
+json Page::invoke(const std::string& command, json args) {
+  constexpr const char* kInvoke = R"(
+    const [command, args, done] = arguments;
+    window.__QUILLORA_INTERNALS__.invoke(command, args).then(
+      (value) => done({ ok: true, value }),
+      (failure) => done({ ok: false, value: failure }));)";
+  const auto reply = session_.execute_async(kInvoke, json::array({command, std::move(args)}));
+  if (!reply.ok) {
+    why_ = "invoking " + command + " failed: " + reply.value.dump();
+    return nullptr;
+  }
+  return reply.value;
+}
+
 // A screenshot waits for the next frame the web view presents, and a page that does not
 // change presents none. A point of the corner that changes by less than one colour level
 // each frame keeps frames coming until the screenshot is taken; the fonts are in by then.

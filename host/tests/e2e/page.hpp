@@ -49,6 +49,9 @@ class Page {
   bool until(const std::string& condition, nlohmann::json args = nlohmann::json::array());
   // The value of a synchronous script; null on failure.
   nlohmann::json eval(const std::string& script, nlohmann::json args = nlohmann::json::array());
+  // A host command through the page interface, as the front end calls it:
+  // {"ok": true, "value": answer} or {"ok": false, "value": the error}; null when the script failed.
+  nlohmann::json invoke(const std::string& command, nlohmann::json args = nlohmann::json::object());
   // <shots>/<name>.png; false when no screenshot could be taken.
   bool shot(const std::string& name);
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/program/automation_file_dialogs.hpp"
 
 namespace quillora::shell {
 namespace {
@@ -128,6 +129,7 @@ void AutomationHooks::shell_built(GtkShell& shell) {
   webkit_web_context_set_automation_allowed(shell.web_context(), TRUE);
   g_signal_connect(shell.web_context(), "automation-started", G_CALLBACK(on_automation_started), &shell);
   if (!options_.fixture_dir) return;
+  answer_file_dialogs_from(*options_.fixture_dir);
   WebKitUserContentManager* content = shell.content_manager();
   webkit_user_content_manager_register_script_message_handler(content, std::string(kReadyHandler).c_str());
   auto* target = new ReadyTarget{*options_.fixture_dir / "ready"};  // lives as long as the program

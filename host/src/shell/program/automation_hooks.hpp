@@ -1,7 +1,7 @@
 #pragma once
 // What the test program adds to the start-up, and only it: WebDriver may drive the window,
 // and a fixture folder lets tests and benchmarks see inside (a stored report PDF, a running
-// dictation, the moment the page is ready, how the program ended).
+// dictation, the moment the page is ready, how the program ended) and answer its file dialogs.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,7 +33,8 @@ class AutomationHooks final : public StartupHooks {
   // "automation_stream" {"events": channel, "count": n}: n messages {"n": i} from a task, then
   // the end (the window tests' way to see channels reach the page).
   void commands_registered(Dispatcher& dispatcher) override;
-  // Automation allowed; <fixture>/ready gets the monotonic time (ns) of DOMContentLoaded.
+  // Automation allowed; <fixture>/ready gets the monotonic time (ns) of DOMContentLoaded, and
+  // the file dialogs take their answers from the fixture (automation_file_dialogs.hpp).
   void shell_built(GtkShell& shell) override;
   bool creates_main_window() override { return options_.webdriver; }
   // <fixture>/exit.json: {"dictation": "running" | "stop" | "cancel" | "none"}.

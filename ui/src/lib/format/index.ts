@@ -1,4 +1,5 @@
 export * from './brazilianStates';
 export * from './cpf';
+export { formatDateTimeBr } from './dateTime';
 export { formatIsoDateBr, isRealIsoDate } from './isoDate';
 export * from './searchText';

@@ -1,0 +1,270 @@
+// The history and the PDF viewer in the real window, against the demo service: a report issued
+// through the host commands is listed, its copy opens from the private PDF scheme and is drawn,
+// "Salvar para compartilhar" writes the PDF's bytes through the real save dialog, "Concluir"
+// releases the copy, a copy gone from the store shows the copy's text, and "Retificar laudo"
+// over an open review asks first. Screenshots go to <build>/host/tests/e2e/screenshots/.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "e2e/demo_service_process.hpp"
+#include "e2e/file_dialog_answers.hpp"
+#include "e2e/page.hpp"
+#include "images/image.hpp"
+#include "images/jpeg_encoder.hpp"
+#include "shell/webdriver_session.hpp"
+#include "store/secret_service_store.hpp"
+#include "util/uuid.hpp"
+
+namespace quillora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string base64(const std::string& raw) {
+  std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
+  out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                                      reinterpret_cast<const unsigned char*>(raw.data()),
+                                                      static_cast<int>(raw.size()))));
+  return out;
+}
+
+// The bytes behind a private PDF URL, as base64, or {"failed": name} when the load fails.
+constexpr const char* kFetchPdf = R"(
+  const [url, done] = arguments;
+  fetch(url).then(async (r) => {
+    const bytes = new Uint8Array(await r.arrayBuffer());
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    done({ status: r.status, base64: btoa(text) });
+  }, (e) => done({ failed: e.name }));)";
+
+// Records every URL the page's requests open, and when the row is clicked; then, each frame,
+// whether the first page's canvas shows anything but white.
+constexpr const char* kWatchOpening = R"(
+  window.__opened = [];
+  const open = XMLHttpRequest.prototype.open;
+  XMLHttpRequest.prototype.open = function (method, url, ...rest) {
+    window.__opened.push(String(url));
+    return open.call(this, method, url, ...rest);
+  };
+  window.__firstPageMs = null;
+  document.addEventListener('click', () => {
+    const clicked = performance.now();
+    const look = () => {
+      const canvas = document.querySelector('canvas[aria-label="Página 1 do PDF"]');
+      if (canvas && canvas.width > 0) {
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        for (let i = 0; i < data.length; i += 4) {
+          if (data[i + 3] !== 0 && (data[i] < 250 || data[i + 1] < 250 || data[i + 2] < 250)) {
+            window.__firstPageMs = performance.now() - clicked;
+            return;
+          }
+        }
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }, { capture: true, once: true });
+  return true;)";
+
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+    if (!std::getenv("QUILLORA_TEST_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service in this run";
+    std::string error;
+    service_ = DemoServiceProcess::start(QUILLORA_DEMO_SERVICE_BINARY, error);
+    ASSERT_TRUE(service_) << error;
+    ASSERT_TRUE(SecretServiceStore().remove());
+    session_ = WebDriverSession::start({QUILLORA_AUTOMATION_BINARY,
+                                        {fixture_.argument(), "--api-base-url=" + service_->base_url()},
+                                        {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
+                                       error);
+    ASSERT_TRUE(session_) << error;
+    page_ = std::make_unique<Page>(*session_, fs::path(QUILLORA_TEST_OUTPUT_DIR) / "screenshots");
+  }
+
+  void TearDown() override {
+    page_.reset();
+    session_.reset();
+    if (service_) {
+      EXPECT_TRUE(SecretServiceStore().remove());
+    }
+  }
+
+  // The seeded physician of the demo service, who has finished the profile set-up.
+  void sign_in() {
+    Page& page = *page_;
+    ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
+    ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
+    ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
+    ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
+    ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
+    ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+  }
+
+  // A thyroid report as the review would issue it: a scanned worksheet picked through the
+  // real open dialog, read by the service, then generated. The viewer's copy is released.
+  void issue_report() {
+    images::Image image(64, 48, images::PixelLayout::rgb8);
+    std::fill(image.data(), image.data() + image.size_bytes(), 120);
+    const auto jpeg = images::encode_jpeg(image, 90);
+    ASSERT_TRUE(jpeg);
+    std::ofstream(fixture_.path() / "planilha.jpg", std::ios::binary) << *jpeg;
+    dialogs_.choose({fixture_.path() / "planilha.jpg"});
+    const json staged = page_->invoke("pick_worksheet_files", {{"current", json::array()}});
+    ASSERT_EQ(staged.value("ok", false), true) << staged.dump() << page_->why();
+    ASSERT_TRUE(dialogs_.next_shown());
+    const json context = {{"report_kind", "tireoide"}, {"patient_id", "p-9"}};
+    const json read = page_->invoke("process_worksheet", {{"ids", {staged["value"][0]["id"]}}, {"context", context}});
+    ASSERT_EQ(read.value("ok", false), true) << read.dump();
+    const json input = {{"emission_id", Uuid::random_v4().to_string()},
+                        {"context", context},
+                        {"extracted", read["value"]["extracted"]},
+                        {"extracted_original", read["value"]["extracted"]},
+                        {"extraction_proof", read["value"]["extraction_proof"]}};
+    const json issued = page_->invoke("generate_report", {{"input", input}});
+    ASSERT_EQ(issued.value("ok", false), true) << issued.dump();
+    report_id_ = issued["value"]["reportId"];
+    page_->invoke("discard_report_pdf", {{"handle", issued["value"]["handle"]}});
+  }
+
+  void go_to(const std::string& label) {
+    const auto menu = page_->find({"complementary", "Menu do Quillora"});
+    ASSERT_TRUE(menu) << page_->why();
+    ASSERT_TRUE(page_->hover({"complementary", "Menu do Quillora"})) << page_->why();
+    ASSERT_TRUE(page_->click(button(label, *menu))) << page_->why();
+    ASSERT_TRUE(page_->move_pointer(900, 420)) << page_->why();
+  }
+
+  std::optional<json> row() {
+    const auto list = page_->find({"region", "Laudos emitidos"});
+    if (!list) return std::nullopt;
+    return page_->eval("return arguments[0].querySelector('li > button');", json::array({*list}));
+  }
+
+  FixtureFolder fixture_{"history"};
+  FileDialogAnswers dialogs_{fixture_.path()};
+  std::string report_id_;
+  std::unique_ptr<DemoServiceProcess> service_;
+  std::unique_ptr<WebDriverSession> session_;
+  std::unique_ptr<Page> page_;
+};
+
+TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfterAsking) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NO_FATAL_FAILURE(issue_report());
+  Page& page = *page_;
+
+  ASSERT_NO_FATAL_FAILURE(go_to("Histórico"));
+  ASSERT_TRUE(page.find(heading("Histórico", 1))) << page.why();
+  auto entry = row();
+  ASSERT_TRUE(entry && entry->is_object()) << page.why();
+  const json shown = page.eval("return arguments[0].innerText.replace(/\\s+/g, ' ').trim();", json::array({*entry}));
+  EXPECT_EQ(shown.get<std::string>().rfind("Tireoide IG não informada · ", 0), 0u) << shown;
+  EXPECT_TRUE(page.find(button("Retificar laudo"))) << page.why();
+  ASSERT_TRUE(page.shot("history-01-list")) << page.why();
+
+  // "Abrir": the copy comes from the private scheme and its page is drawn.
+  ASSERT_FALSE(page.eval(kWatchOpening).is_null()) << page.why();
+  ASSERT_TRUE(page.click({"button", shown.get<std::string>()})) << page.why();
+  ASSERT_TRUE(page.find(heading("Conferir documento"))) << page.why();
+  ASSERT_TRUE(page.until("return window.__firstPageMs !== null;")) << page.why();
+  std::cout << "first page visible " << page.eval("return window.__firstPageMs;").dump() << " ms after the click\n";
+  const json opened = page.eval("return window.__opened;");
+  ASSERT_EQ(opened.size(), 1u) << opened.dump();
+  const std::string url = opened[0];
+  EXPECT_EQ(url.rfind("quillora-pdf://localhost/", 0), 0u) << url;
+  EXPECT_TRUE(page.find(text("laudo-" + report_id_ + ".pdf"))) << page.why();
+  ASSERT_TRUE(page.shot("history-02-copy")) << page.why();
+
+  // "Salvar para compartilhar" through the real save dialog: the file is the PDF's bytes.
+  const auto served = session_->execute_async(kFetchPdf, json::array({url}));
+  ASSERT_TRUE(served.ok && served.value["status"] == 200) << served.value.dump();
+  const fs::path shared = fixture_.path() / "compartilhar";
+  fs::create_directories(shared);
+  dialogs_.save_into(shared);
+  ASSERT_TRUE(page.click(button("Salvar para compartilhar"))) << page.why();
+  const auto save_dialog = dialogs_.next_shown();
+  ASSERT_TRUE(save_dialog);
+  EXPECT_EQ(save_dialog->title, "Salvar cópia do laudo");
+  EXPECT_EQ(save_dialog->suggested_name, "laudo-" + report_id_ + ".pdf");
+  ASSERT_EQ(save_dialog->answer, "accepted") << save_dialog->error;
+  ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência."))) << page.why();
+  const std::string saved = read_file(shared / save_dialog->suggested_name);
+  EXPECT_EQ(saved.substr(0, 5), "%PDF-");
+  EXPECT_EQ(base64(saved), served.value["base64"]) << "the saved copy is not the PDF's bytes";
+  ASSERT_TRUE(page.shot("history-03-saved")) << page.why();
+
+  // "Concluir": back to the list; the copy's handle is gone (404, so the load fails).
+  ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
+  EXPECT_EQ(session_->execute_async(kFetchPdf, json::array({url})).value, (json{{"failed", "TypeError"}}));
+
+  // A copy pushed out of the store before the renderer reads it shows the copy's text.
+  ASSERT_FALSE(page.eval(R"(
+    const send = XMLHttpRequest.prototype.send;
+    XMLHttpRequest.prototype.send = function (...args) {
+      XMLHttpRequest.prototype.send = send;
+      const handle = this.__url.split('/').pop();
+      window.__QUILLORA_INTERNALS__.invoke('discard_report_pdf', { handle }).then(() => send.apply(this, args));
+    };
+    const open = XMLHttpRequest.prototype.open;
+    XMLHttpRequest.prototype.open = function (method, url, ...rest) {
+      this.__url = String(url);
+      return open.call(this, method, url, ...rest);
+    };
+    return true;)")
+                   .is_null())
+      << page.why();
+  ASSERT_TRUE(page.click({"button", shown.get<std::string>()})) << page.why();
+  ASSERT_TRUE(page.find(text("Não foi possível abrir esta cópia agora. Tente novamente; o laudo continua guardado e a "
+                             "reentrega não gera cobrança.")))
+      << page.why();
+  const auto save = page.find(button("Salvar para compartilhar"));
+  ASSERT_TRUE(save) << page.why();
+  EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), true);
+  ASSERT_TRUE(page.shot("history-04-copy-gone")) << page.why();
+  ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
+
+  // "Retificar laudo" over an open review asks first: declining keeps the review.
+  ASSERT_NO_FATAL_FAILURE(go_to("Novo laudo"));
+  ASSERT_TRUE(page.click({"button", "Tireoide"})) << page.why();
+  ASSERT_TRUE(page.find(heading("Novo laudo · paciente a identificar"))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(go_to("Histórico"));
+  ASSERT_TRUE(page.click(button("Retificar laudo"))) << page.why();
+  ASSERT_TRUE(page.find(text("Descartar a conferência em andamento?"))) << page.why();
+  ASSERT_TRUE(page.shot("history-05-rectify-asks")) << page.why();
+  ASSERT_TRUE(page.click(button("Continuar a conferência"))) << page.why();
+  EXPECT_TRUE(page.until("return !document.body.innerText.includes('Descartar a conferência em andamento?');"))
+      << page.why();
+  ASSERT_NO_FATAL_FAILURE(go_to("Novo laudo"));
+  ASSERT_TRUE(page.find(heading("Novo laudo · paciente a identificar"))) << page.why();
+
+  // Confirming discards it and reopens the issued report for rectification.
+  ASSERT_NO_FATAL_FAILURE(go_to("Histórico"));
+  ASSERT_TRUE(page.click(button("Retificar laudo"))) << page.why();
+  ASSERT_TRUE(page.click(button("Descartar e retificar"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Retificação de laudo emitido"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Tireoide", 1))) << page.why();
+  ASSERT_TRUE(page.shot("history-06-rectification")) << page.why();
+}
+
+}  // namespace
+}  // namespace quillora::testing

@@ -1,0 +1,186 @@
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { deferred, settle } from '../../test/deferred';
+import type { IssuedReport } from '$lib/host/records/reports';
+import { fakeRenderer } from './__fixtures__/fakeRenderer';
+import { loadPdfRenderer } from './pdfjs';
+import PdfViewer, { LOAD_FAILURE, SAVED_NOTICE, type PdfViewerServices } from './PdfViewer.svelte';
+
+vi.mock('./pdfjs', () => ({ loadPdfRenderer: vi.fn() }));
+
+const PDF: IssuedReport = {
+  handle: '0b7f3c1e-9a51-4d2e-8f6a-3c2d1e0f9a8b',
+  url: 'quillora-pdf://localhost/0b7f3c1e-9a51-4d2e-8f6a-3c2d1e0f9a8b',
+  reportId: '5f0c6b8e-4c1a-4c39-9d6e-2b7f1a9e0c11',
+  fileName: 'laudo-5f0c6b8e-4c1a-4c39-9d6e-2b7f1a9e0c11.pdf',
+  chargedCents: 1500,
+  balanceCents: 8500,
+};
+
+let renderer: ReturnType<typeof fakeRenderer>;
+
+function services(overrides: Partial<PdfViewerServices> = {}) {
+  return { discard: vi.fn(async () => null), save: vi.fn(async () => true as unknown), ...overrides };
+}
+
+function saveButton(): HTMLButtonElement {
+  return screen.getByRole('button', { name: /Salvar para compartilhar|Salvando…/ });
+}
+
+function pageArea(): HTMLElement {
+  return screen.getByRole('region', { name: 'Visualização interna do PDF' });
+}
+
+async function showOnePage(): Promise<void> {
+  await settle();
+  renderer.documents[0]!.resolveOpen(1);
+  await settle();
+  renderer.documents[0]!.resolvePage(1);
+  await settle();
+}
+
+beforeEach(() => {
+  renderer = fakeRenderer();
+  vi.mocked(loadPdfRenderer).mockResolvedValue(renderer);
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('PdfViewer', () => {
+  it('opens the PDF from its private URL and shows every page in page order, however they arrive', async () => {
+    render(PdfViewer, { pdf: PDF, services: services() });
+    expect(screen.getByText('PDF emitido')).toBeInTheDocument();
+    expect(screen.getByRole('heading', { name: 'Conferir documento' })).toBeInTheDocument();
+    expect(screen.getByText(PDF.fileName)).toBeInTheDocument();
+    expect(pageArea()).toHaveAttribute('aria-busy', 'true');
+    expect(within(pageArea()).getByText('Abrindo o PDF emitido…')).toBeInTheDocument();
+    expect(saveButton()).toBeDisabled();
+
+    await settle();
+    expect(renderer.documents.map((document) => document.url)).toEqual([PDF.url]);
+    const document = renderer.documents[0]!;
+    document.resolveOpen(3);
+    await settle();
+    const third = document.resolvePage(3);
+    const first = document.resolvePage(1);
+    await settle();
+    expect(screen.queryByRole('img')).toBeNull(); // all pages or none
+    const second = document.resolvePage(2);
+    await settle();
+
+    expect(screen.getAllByRole('img').map((canvas) => canvas.getAttribute('aria-label'))).toEqual([
+      'Página 1 do PDF',
+      'Página 2 do PDF',
+      'Página 3 do PDF',
+    ]);
+    for (const page of [first, second, third]) expect(page.getViewport).toHaveBeenCalledOnce();
+    expect(pageArea()).toHaveAttribute('aria-busy', 'false');
+    expect(saveButton()).toBeEnabled();
+  });
+
+  it.each([
+    ['the renderer does not load', 'emission', () => vi.mocked(loadPdfRenderer).mockRejectedValue(new TypeError('x'))],
+    ['the document does not open', 'copy', () => {}],
+    ['a page cannot be fetched', 'emission', () => {}],
+  ] as const)('when %s it shows the text of its origin (%s), keeps saving off and still finishes', async (what, origin, arrange) => {
+    arrange();
+    const injected = services();
+    const onfinish = vi.fn();
+    render(PdfViewer, { pdf: PDF, origin, services: injected, onfinish });
+    await settle();
+    if (what === 'the document does not open') renderer.documents[0]!.opened.reject(new Error('Unexpected server response (404)'));
+    if (what === 'a page cannot be fetched') {
+      renderer.documents[0]!.resolveOpen(2);
+      await settle();
+      renderer.documents[0]!.resolvePage(1);
+      renderer.documents[0]!.pages[1]!.reject(new Error('Invalid page request.'));
+    }
+    await settle();
+
+    expect(screen.getByRole('alert')).toHaveTextContent(LOAD_FAILURE[origin]);
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(saveButton()).toBeDisabled();
+    await fireEvent.click(saveButton());
+    expect(injected.save).not.toHaveBeenCalled();
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
+    await settle();
+    expect(injected.discard).toHaveBeenCalledWith(PDF.handle);
+    expect(onfinish).toHaveBeenCalledOnce();
+  });
+
+  it('says a copy was saved until the next save starts; a cancelled dialog leaves nothing; a failure shows the host’s text', async () => {
+    const answers = [deferred<unknown>(), deferred<unknown>(), deferred<unknown>()];
+    let call = 0;
+    const injected = services({ save: vi.fn(() => answers[call++]!.promise) });
+    render(PdfViewer, { pdf: PDF, services: injected });
+    await showOnePage();
+
+    await fireEvent.click(saveButton());
+    expect(injected.save).toHaveBeenCalledWith(PDF.handle);
+    expect(saveButton()).toHaveTextContent('Salvando…');
+    expect(saveButton()).toBeDisabled();
+    answers[0]!.resolve(true);
+    await settle();
+    expect(screen.getByRole('status')).toHaveTextContent(SAVED_NOTICE);
+    expect(saveButton()).toHaveTextContent('Salvar para compartilhar');
+
+    // The next save clears it at once; the physician cancels that dialog.
+    await fireEvent.click(saveButton());
+    expect(screen.queryByText(SAVED_NOTICE)).toBeNull();
+    answers[1]!.resolve(false);
+    await settle();
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    await fireEvent.click(saveButton());
+    answers[2]!.reject({ code: 'save_failed', message: 'Não foi possível salvar a cópia do laudo.' });
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent('Não foi possível salvar a cópia do laudo.');
+    expect(saveButton()).toBeEnabled();
+  });
+
+  it('discards the handle on "Concluir", waiting for it before finishing, and ignores its failure', async () => {
+    const discarded = deferred<unknown>();
+    const injected = services({ discard: vi.fn(() => discarded.promise) });
+    const onfinish = vi.fn();
+    render(PdfViewer, { pdf: PDF, services: injected, onfinish });
+    await showOnePage();
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
+    await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
+    expect(injected.discard).toHaveBeenCalledOnce();
+    expect(injected.discard).toHaveBeenCalledWith(PDF.handle);
+    await settle();
+    expect(onfinish).not.toHaveBeenCalled();
+    discarded.reject({ code: 'internal_error', message: 'x' });
+    await settle();
+    expect(onfinish).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    ['after showing the pages', true],
+    ['while the document still loads', false],
+  ])('going away %s stops the loading task and discards the handle once more', async (_when, loaded) => {
+    const injected = services({ discard: vi.fn(async () => Promise.reject(new Error('gone'))) });
+    const { unmount } = render(PdfViewer, { pdf: PDF, services: injected });
+    if (loaded) await showOnePage();
+    else await settle();
+    unmount();
+    expect(renderer.documents[0]!.destroy).toHaveBeenCalledOnce();
+    expect(injected.discard).toHaveBeenCalledOnce();
+    expect(injected.discard).toHaveBeenCalledWith(PDF.handle);
+    // A late opening changes nothing of a viewer that has gone.
+    renderer.documents[0]!.opened.reject(new Error('Worker was destroyed'));
+    await settle();
+  });
+
+  it('shows its action bar only while active', async () => {
+    const { rerender } = render(PdfViewer, { pdf: PDF, active: false, services: services() });
+    await showOnePage();
+    expect(screen.queryByRole('button', { name: 'Concluir' })).toBeNull();
+    await rerender({ pdf: PDF, active: true, services: services() });
+    expect(screen.getByRole('button', { name: 'Concluir' })).toBeInTheDocument();
+  });
+});

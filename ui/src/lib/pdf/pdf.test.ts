@@ -1,0 +1,113 @@
+import { render, screen } from '@testing-library/svelte';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import PdfPageCanvas, { PAGE_SCALE } from './PdfPageCanvas.svelte';
+import { createPdfRendererLoader, type PDFPageProxy } from './pdfjs';
+
+function fakePage(width: number, height: number) {
+  const cancel = vi.fn();
+  let rejectRender: (reason: unknown) => void = () => {};
+  const renderCall = vi.fn((_params: unknown) => ({
+    promise: new Promise<void>((_resolve, reject) => (rejectRender = reject)),
+    cancel,
+  }));
+  const page = {
+    getViewport: vi.fn(({ scale }: { scale: number }) => ({ width: width * scale, height: height * scale })),
+    render: renderCall,
+  };
+  return { page: page as unknown as PDFPageProxy, fake: page, cancel, rejectRender: (r: unknown) => rejectRender(r) };
+}
+
+describe('PdfPageCanvas', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('sizes the canvas to the page at scale 1.45, rounded up, and draws into its 2D context', () => {
+    const context = { marker: 'context' } as unknown as CanvasRenderingContext2D;
+    const getContext = vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context);
+    const { page, fake } = fakePage(595.3, 841.9);
+    render(PdfPageCanvas, { page, number: 2 });
+
+    const canvas = screen.getByRole('img', { name: 'Página 2 do PDF' }) as HTMLCanvasElement;
+    expect(PAGE_SCALE).toBe(1.45);
+    expect(fake.getViewport).toHaveBeenCalledWith({ scale: 1.45 });
+    expect([canvas.width, canvas.height]).toEqual([Math.ceil(595.3 * 1.45), Math.ceil(841.9 * 1.45)]);
+    expect(getContext).toHaveBeenCalledWith('2d');
+    expect(fake.render).toHaveBeenCalledOnce();
+    expect(fake.render.mock.calls[0]![0]).toMatchObject({ canvas: null, canvasContext: context });
+  });
+
+  it('draws nothing, and does not throw, when the canvas has no 2D context', () => {
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
+    const { page, fake } = fakePage(100, 50);
+    expect(() => render(PdfPageCanvas, { page, number: 1 })).not.toThrow();
+    expect(fake.render).not.toHaveBeenCalled();
+    expect((screen.getByRole('img', { name: 'Página 1 do PDF' }) as HTMLCanvasElement).width).toBe(145);
+  });
+
+  it('cancels a drawing still running when it goes away, and a failed drawing stays quiet', async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({} as CanvasRenderingContext2D);
+    const unhandled = vi.fn();
+    process.on('unhandledRejection', unhandled);
+    const { page, cancel, rejectRender } = fakePage(100, 50);
+    const { unmount } = render(PdfPageCanvas, { page, number: 1 });
+    unmount();
+    expect(cancel).toHaveBeenCalledOnce();
+    rejectRender(new Error('Rendering cancelled, page 1'));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    process.off('unhandledRejection', unhandled);
+    expect(unhandled).not.toHaveBeenCalled();
+  });
+});
+
+describe('the renderer loader', () => {
+  function fakeLibrary() {
+    class PDFWorker {
+      destroyed = false;
+    }
+    return {
+      GlobalWorkerOptions: { workerSrc: '' },
+      PDFWorker,
+      getDocument: vi.fn((params: object) => ({ params })),
+    };
+  }
+
+  it('loads once, points the worker at the embedded worker module and opens without ranges, streaming or WebAssembly', async () => {
+    const library = fakeLibrary();
+    const modules = {
+      library: vi.fn(async () => library as never),
+      workerUrl: vi.fn(async () => './assets/pdf.worker.min-abc123.mjs'),
+    };
+    const load = createPdfRendererLoader(modules);
+    const [first, second] = await Promise.all([load(), load()]);
+    expect(first).toBe(second);
+    expect(await load()).toBe(first);
+    expect(modules.library).toHaveBeenCalledOnce();
+    expect(library.GlobalWorkerOptions.workerSrc).toBe('./assets/pdf.worker.min-abc123.mjs');
+
+    first.open('quillora-pdf://localhost/2d9a');
+    first.open('quillora-pdf://localhost/77b0');
+    const [[a], [b]] = library.getDocument.mock.calls as unknown as [[Record<string, unknown>], [Record<string, unknown>]];
+    expect(a).toMatchObject({
+      url: 'quillora-pdf://localhost/2d9a',
+      disableRange: true,
+      disableStream: true,
+      useWasm: false,
+    });
+    expect(a.worker).toBeInstanceOf(library.PDFWorker);
+    expect(b.worker).toBe(a.worker);
+    (a.worker as { destroyed: boolean }).destroyed = true;
+    first.open('quillora-pdf://localhost/9f10');
+    expect((library.getDocument.mock.calls[2] as unknown as [Record<string, unknown>])[0].worker).not.toBe(a.worker);
+  });
+
+  it('fetches the chunk again after a failed load', async () => {
+    const library = fakeLibrary();
+    const modules = {
+      library: vi.fn().mockRejectedValueOnce(new TypeError('Importing a module script failed.')).mockResolvedValue(library),
+      workerUrl: vi.fn(async () => './assets/pdf.worker.mjs'),
+    };
+    const load = createPdfRendererLoader(modules);
+    await expect(load()).rejects.toThrow('Importing a module script failed.');
+    await expect(load()).resolves.toHaveProperty('open');
+    expect(modules.library).toHaveBeenCalledTimes(2);
+  });
+});

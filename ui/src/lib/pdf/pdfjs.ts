@@ -1,0 +1,55 @@
+// The PDF renderer, fetched from the embedded assets the first time a PDF is shown: the library
+// is a chunk of its own and its worker is a module worker from the page's origin. One worker
+// serves every document, so a second PDF does not start another.
+import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PDFWorker } from 'pdfjs-dist';
+
+export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy };
+
+/** What the viewer needs of the renderer. */
+export interface PdfRenderer {
+  /** Starts loading the document at `url` (read by the renderer itself, never by the page). */
+  open(url: string): PDFDocumentLoadingTask;
+}
+
+interface Modules {
+  library: () => Promise<typeof import('pdfjs-dist')>;
+  workerUrl: () => Promise<string>;
+}
+
+const MODULES: Modules = {
+  library: () => import('pdfjs-dist'),
+  workerUrl: () => import('pdfjs-dist/build/pdf.worker.min.mjs?url').then((module) => module.default),
+};
+
+export function createPdfRendererLoader(modules: Modules = MODULES): () => Promise<PdfRenderer> {
+  let loading: Promise<PdfRenderer> | null = null;
+  return () => {
+    loading ??= (async () => {
+      const [pdfjs, workerUrl] = await Promise.all([modules.library(), modules.workerUrl()]);
+      pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
+      let worker: PDFWorker | null = null;
+      return {
+        open(url: string): PDFDocumentLoadingTask {
+          if (worker === null || worker.destroyed) worker = new pdfjs.PDFWorker();
+          return pdfjs.getDocument({
+            url,
+            worker,
+            // The whole file in one request: the private scheme answers no ranges.
+            disableRange: true,
+            disableStream: true,
+            disableAutoFetch: true,
+            // The policy admits no WebAssembly; the decoders run in plain JavaScript.
+            useWasm: false,
+          });
+        },
+      };
+    })().catch((failure: unknown) => {
+      // A chunk that failed to arrive is fetched again next time.
+      loading = null;
+      throw failure;
+    });
+    return loading;
+  };
+}
+
+export const loadPdfRenderer = createPdfRendererLoader();
