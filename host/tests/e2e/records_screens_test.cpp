@@ -1,16 +1,37 @@
 // The physician's records and account in the real window, against the demo service: a patient
-// registered and found again by CPF, a clinic added and activated, the profile edited with the
-// sidebar following. Screenshots go to <build>/host/tests/e2e/screenshots/records/.
+// registered and found again by CPF, a clinic added and activated with a logo picked through the
+// real file dialog, the profile edited with the sidebar following, and a training sample whose
+// analysis is followed to its end. Screenshots go to <build>/host/tests/e2e/screenshots/records/.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "e2e/file_dialog_answers.hpp"
 #include "e2e/window_fixture.hpp"
+#include "images/image.hpp"
+#include "images/jpeg_encoder.hpp"
 
 namespace quillora::testing {
 namespace {
 
 using nlohmann::json;
+
+// Whether the image of that text alternative is on the page and decoded.
+constexpr const char* shown_image = R"(
+  const image = [...document.images].find((img) => img.alt === arguments[0]);
+  return image !== undefined && image.complete && image.naturalWidth > 0;)";
+
+// A picture with detail enough to be read as a document (well over 1 KiB once encoded).
+void write_picture(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
+  images::Image image(width, height, images::PixelLayout::rgb8);
+  for (std::size_t i = 0; i < image.size_bytes(); ++i) image.data()[i] = static_cast<std::uint8_t>((i * 7919) % 251);
+  const auto jpeg = images::encode_jpeg(image, 90);
+  ASSERT_TRUE(jpeg);
+  std::ofstream(path, std::ios::binary) << *jpeg;
+}
 
 class RecordsScreensTest : public WindowTest {
  protected:
@@ -18,7 +39,7 @@ class RecordsScreensTest : public WindowTest {
 
   // The demo service's doctor who finished onboarding signs in by phone and accepts the consent.
   void sign_in() {
-    ASSERT_NO_FATAL_FAILURE(start_program());
+    ASSERT_NO_FATAL_FAILURE(start_program({fixture_.argument()}));
     Page& page = *page_;
     ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
     ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
@@ -63,6 +84,8 @@ class RecordsScreensTest : public WindowTest {
   }
 
   json menu_;
+  FixtureFolder fixture_{"records"};
+  FileDialogAnswers dialogs_{fixture_.path()};
 };
 
 TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
@@ -114,6 +137,23 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
       << page.eval(active_name).dump();
   ASSERT_TRUE(page.shot("04-clinic-activated")) << page.why();
 
+  // A logo picked through the real dialog lands on the active clinic, in its form and its row.
+  ASSERT_NO_FATAL_FAILURE(write_picture(fixture_.path() / "logo.jpg", 160, 90));
+  dialogs_.choose({fixture_.path() / "logo.jpg"});
+  ASSERT_TRUE(page.click(button("Adicionar logo"))) << page.why();
+  const auto logo_dialog = dialogs_.next_shown();
+  ASSERT_TRUE(logo_dialog);
+  EXPECT_EQ(logo_dialog->title, "Selecionar logomarca da clínica");
+  EXPECT_EQ(logo_dialog->answer, "accepted") << logo_dialog->error;
+  ASSERT_TRUE(page.until(shown_image, json::array({"Logo da clínica"}))) << page.why();
+  ASSERT_TRUE(page.find(button("Trocar logo"))) << page.why();
+  EXPECT_TRUE(page.until(R"(
+    const rows = [...document.querySelectorAll('ul[aria-label="Clínicas"] li')];
+    const logoOf = (name) => rows.find((row) => row.innerText.includes(name))?.querySelector('img') ?? null;
+    return logoOf('Clínica Quillora Demonstração') !== null && logoOf('Nova clínica') === null;)"))
+      << page.why();
+  ASSERT_TRUE(page.shot("05-clinic-logo")) << page.why();
+
   // The profile's new name shows in the sidebar at once.
   ASSERT_NO_FATAL_FAILURE(go_to("Perfil", true));
   const auto name = page.find(field("Nome completo"));
@@ -124,8 +164,29 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   ASSERT_TRUE(page.find(button("Salvar"))) << page.why();
   ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
   EXPECT_TRUE(page.find({"text", "Dra. Marina Castro Lima", menu_})) << page.why();
-  ASSERT_TRUE(page.shot("05-profile-saved")) << page.why();
+  ASSERT_TRUE(page.shot("06-profile-saved")) << page.why();
   ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
+
+  // A training sample is queued, analysed and incorporated while the screen watches.
+  ASSERT_NO_FATAL_FAILURE(go_to("Treinamento", true));
+  ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
+  ASSERT_TRUE(page.find(text("Amostras adicionadas · 0"))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(write_picture(fixture_.path() / "laudo.jpg", 320, 240));
+  dialogs_.choose({fixture_.path() / "laudo.jpg"});
+  ASSERT_TRUE(page.click(button("Arquivos"))) << page.why();
+  const auto sample_dialog = dialogs_.next_shown();
+  ASSERT_TRUE(sample_dialog);
+  EXPECT_EQ(sample_dialog->answer, "accepted") << sample_dialog->error;
+  ASSERT_TRUE(page.find(text("Na fila"))) << page.why();
+  EXPECT_TRUE(page.find(text("Aprendendo com as amostras… Você pode sair desta tela."))) << page.why();
+  ASSERT_TRUE(page.shot("07-training-queued")) << page.why();
+  ASSERT_TRUE(page.find(text("Incorporada"))) << page.why();
+  EXPECT_TRUE(page.find(text("Padrão pronto · versão 1"))) << page.why();
+  ASSERT_TRUE(page.shot("08-training-incorporated")) << page.why();
+  ASSERT_TRUE(page.click(text("Incorporada"))) << page.why();
+  ASSERT_TRUE(page.until(shown_image, json::array({"Documento original"}))) << page.why();
+  EXPECT_TRUE(page.find(text("Página 1 · Apresentação"))) << page.why();
+  ASSERT_TRUE(page.shot("09-training-sample")) << page.why();
 }
 
 }  // namespace

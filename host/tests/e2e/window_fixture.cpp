@@ -31,12 +31,14 @@ void WindowTest::TearDown() {
   }
 }
 
-void WindowTest::start_program() {
+void WindowTest::start_program(const std::vector<std::string>& extra) {
   page_.reset();
   session_.reset();
   std::string error;
+  std::vector<std::string> arguments = extra;
+  arguments.push_back("--api-base-url=" + service_->base_url());
   session_ = WebDriverSession::start({QUILLORA_AUTOMATION_BINARY,
-                                      {"--api-base-url=" + service_->base_url()},
+                                      arguments,
                                       {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
                                      error);
   ASSERT_TRUE(session_) << error;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,8 @@ class WindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  void start_program();
+  // `extra` goes on the program's command line (a fixture folder, say).
+  void start_program(const std::vector<std::string>& extra = {});
   // The sidebar, open once the pointer rests on it and it has grown to its full width.
   void open_sidebar(const nlohmann::json& menu);
   // The pointer on the content, so that the sidebar closes and nothing is blurred.
