@@ -9,6 +9,8 @@ export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy };
 export interface PdfRenderer {
   /** Starts loading the document at `url` (read by the renderer itself, never by the page). */
   open(url: string): PDFDocumentLoadingTask;
+  /** Starts loading a document the page already holds (its bytes pass to the renderer). */
+  openBytes(data: Uint8Array): PDFDocumentLoadingTask;
 }
 
 interface Modules {
@@ -28,20 +30,22 @@ export function createPdfRendererLoader(modules: Modules = MODULES): () => Promi
       const [pdfjs, workerUrl] = await Promise.all([modules.library(), modules.workerUrl()]);
       pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
       let worker: PDFWorker | null = null;
+      const load = (source: { url: string } | { data: Uint8Array }): PDFDocumentLoadingTask => {
+        if (worker === null || worker.destroyed) worker = new pdfjs.PDFWorker();
+        return pdfjs.getDocument({
+          ...source,
+          worker,
+          // The whole file in one request: the private scheme answers no ranges.
+          disableRange: true,
+          disableStream: true,
+          disableAutoFetch: true,
+          // The policy admits no WebAssembly; the decoders run in plain JavaScript.
+          useWasm: false,
+        });
+      };
       return {
-        open(url: string): PDFDocumentLoadingTask {
-          if (worker === null || worker.destroyed) worker = new pdfjs.PDFWorker();
-          return pdfjs.getDocument({
-            url,
-            worker,
-            // The whole file in one request: the private scheme answers no ranges.
-            disableRange: true,
-            disableStream: true,
-            disableAutoFetch: true,
-            // The policy admits no WebAssembly; the decoders run in plain JavaScript.
-            useWasm: false,
-          });
-        },
+        open: (url: string) => load({ url }),
+        openBytes: (data: Uint8Array) => load({ data }),
       };
     })().catch((failure: unknown) => {
       // A chunk that failed to arrive is fetched again next time.

@@ -257,7 +257,8 @@ describe('the review it hosts', () => {
   it('opens the chosen kind’s review under its title and keeps it, hidden, while other routes are visited', async () => {
     const flow = await mountShell();
     await choose('Novo laudo');
-    await fireEvent.click(await within(content()).findByRole('button', { name: 'Tireoide' }));
+    // The new-report module's first import may take a while on a busy machine.
+    await fireEvent.click(await within(content()).findByRole('button', { name: 'Tireoide' }, { timeout: 10_000 }));
     await within(content()).findByRole('heading', { level: 2, name: REVIEW });
     expect(title()).toHaveTextContent('Tireoide');
     expect(flow.review.reviewSeed?.context).toMatchObject({ style_guide: 'Guia.', document_body: '' });

@@ -23,13 +23,11 @@ afterEach(() => {
   shell.uninstall();
 });
 
-const UPCOMING = 'Esta tela chega em uma próxima versão do Quillora.';
-
 const NEW_REPORT = 'Escolha o tipo de exame para começar.';
 
 it.each<[Route, string | null, string, string]>([
   ['newReport', 'Abrindo o novo laudo…', 'Novo laudo', NEW_REPORT],
-  ['reports', 'Abrindo histórico…', 'Histórico', UPCOMING],
+  ['reports', 'Abrindo histórico…', 'Histórico', 'Atualizar histórico'],
   ['patients', 'Abrindo pacientes…', 'Pacientes', 'Cadastros de pacientes'],
   ['clinic', 'Abrindo clínica…', 'Clínicas', 'Pesquisar clínicas'],
   ['settings', 'Abrindo configurações…', 'Perfil', 'Revogar autorização de processamento'],

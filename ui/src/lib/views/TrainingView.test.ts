@@ -42,7 +42,9 @@ function staged(n: number): StagedFileView {
 let fakes: ReturnType<typeof controlledServices<TrainingServices>>['fakes'];
 
 function mount() {
-  const made = controlledServices<TrainingServices>(['get', 'pickFiles', 'upload', 'discard', 'file', 'retry']);
+  const made = controlledServices<TrainingServices>([
+    'get', 'pickFiles', 'upload', 'discard', 'file', 'retry', 'openPdf',
+  ]);
   fakes = made.fakes;
   return render(TrainingView, { schema, services: made.services });
 }
@@ -216,6 +218,76 @@ describe('the sample page', () => {
     fakes.file.last().reject({ code: 'invalid_file', message: 'Referência muito grande.' });
     await flush();
     expect(screen.getByRole('alert')).toHaveTextContent('Referência muito grande.');
+  });
+
+  // A page as the renderer hands it out, enough for the canvas to draw it.
+  function pdfPage() {
+    return {
+      getViewport: () => ({ width: 100, height: 140 }),
+      render: () => ({ promise: Promise.resolve(), cancel: () => undefined }),
+    };
+  }
+
+  function opened(count: number) {
+    const close = vi.fn();
+    return { close, value: { pages: Array.from({ length: count }, pdfPage) as never[], close } };
+  }
+
+  it('shows the first ten pages of a PDF and lets the document go on the way back', async () => {
+    mount();
+    await chooseTireoide([sample(1, 'incorporated', { mime_type: 'application/pdf' })]);
+    await fireEvent.click(screen.getByText('Amostra 1'));
+    fakes.file.last().resolve({ mime_type: 'application/pdf', base64: 'JVBERi0=' });
+    await flush();
+    expect(fakes.openPdf.last().args).toEqual(['JVBERi0=', 10]);
+    const pdf = opened(10);
+    fakes.openPdf.last().resolve(pdf.value);
+    await flush();
+    expect(screen.getAllByRole('img', { name: /^Página \d+ do PDF$/ })).toHaveLength(10);
+    await fireEvent.click(button('Voltar às amostras'));
+    expect(pdf.close).toHaveBeenCalledOnce();
+  });
+
+  it('lets go of a PDF whose opening was overtaken, and shows a renderer failure', async () => {
+    const { unmount } = mount();
+    await chooseTireoide([sample(1, 'incorporated'), sample(2, 'incorporated')]);
+    await fireEvent.click(screen.getByText('Amostra 1'));
+    fakes.file.last().resolve({ mime_type: 'application/pdf', base64: 'JVBERi0=' });
+    await flush();
+    const late = fakes.openPdf.last();
+    await fireEvent.click(button('Voltar às amostras'));
+    await fireEvent.click(screen.getByText('Amostra 2'));
+    const pdf = opened(2);
+    late.resolve(pdf.value);
+    await flush();
+    expect(pdf.close).toHaveBeenCalledOnce();
+    expect(screen.queryAllByRole('img')).toHaveLength(0);
+
+    fakes.file.last().resolve({ mime_type: 'application/pdf', base64: 'AAAA' });
+    await flush();
+    fakes.openPdf.last().reject(new Error('Invalid PDF structure'));
+    await flush();
+    expect(screen.getByRole('alert')).toHaveTextContent('Não foi possível concluir esta ação.');
+
+    await fireEvent.click(button('Voltar às amostras'));
+    await fireEvent.click(screen.getByText('Amostra 1'));
+    fakes.file.last().resolve({ mime_type: 'application/pdf', base64: 'JVBERi0=' });
+    await flush();
+    const shown = opened(1);
+    fakes.openPdf.last().resolve(shown.value);
+    await flush();
+    unmount();
+    expect(shown.close).toHaveBeenCalledOnce();
+  });
+
+  it('shows nothing more than "Abrindo original…" for another type', async () => {
+    mount();
+    await chooseTireoide([sample(1, 'incorporated')]);
+    await fireEvent.click(screen.getByText('Amostra 1'));
+    fakes.file.last().resolve({ mime_type: 'application/octet-stream', base64: 'AAAA' });
+    await flush();
+    expect(screen.getByText('Abrindo original…')).toBeInTheDocument();
+    expect(fakes.openPdf.calls).toHaveLength(0);
   });
 
   it('analyses a failed sample again and returns to the samples', async () => {
