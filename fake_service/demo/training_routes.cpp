@@ -10,10 +10,13 @@ using nlohmann::json;
 constexpr std::string_view kTrainingPrefix = "/me/training/";
 constexpr std::string_view kSamplesPrefix = "/me/training-samples/";
 constexpr std::size_t kReadableBytes = 1024;  // smaller files "fail" so that a retry can be shown
+// How long a sample waits in the queue and is then analysed, so that the screen's polling can be seen.
+constexpr auto kQueuedFor = std::chrono::seconds(2);
+constexpr auto kProcessedFor = std::chrono::seconds(2);
 
 json sample_json(const SampleRecord& s) {
   json contributions = json::array();
-  if (s.status == "analyzed") {
+  if (s.status == "incorporated") {
     contributions.push_back(
         {{"purpose", "style"},
          {"key", "conclusion_opening"},
@@ -42,7 +45,7 @@ json training_state(const Desk& desk, const std::string& kind) {
   if (it != desk.training.end()) {
     for (const auto& id : it->second.sample_ids) {
       const auto& sample = desk.samples.at(id);
-      if (sample.status == "analyzed") ++analyzed;
+      if (sample.status == "incorporated") ++analyzed;
       samples.push_back(sample_json(sample));
     }
   }
@@ -59,13 +62,35 @@ json training_state(const Desk& desk, const std::string& kind) {
           {"samples", samples}};
 }
 
+// Moves every sample of the desk along queued → processing → its outcome; each sample that
+// settles as incorporated raises its training's revision.
+void advance(Desk& desk, Clock::time_point now) {
+  for (auto& [id, sample] : desk.samples) {
+    if (sample.status != "queued" && sample.status != "processing") continue;
+    const auto waited = now - sample.queued_at;
+    if (waited < kQueuedFor) continue;
+    if (waited < kQueuedFor + kProcessedFor) {
+      sample.status = "processing";
+      continue;
+    }
+    sample.status = sample.outcome;
+    if (sample.outcome == "incorporated") desk.training[sample.report_kind].revision += 1;
+  }
+}
+
+void queue(SampleRecord& sample, bool readable, Clock::time_point now) {
+  sample.status = "queued";
+  sample.outcome = readable ? "incorporated" : "failed";
+  sample.queued_at = now;
+}
+
 std::optional<std::string> kind_of(const Request& request) {
   std::string kind = request.path.substr(kTrainingPrefix.size());
   if (!is_report_kind(kind)) return std::nullopt;
   return kind;
 }
 
-Reply upload(Desk& desk, const Request& request) {
+Reply upload(Desk& desk, const Request& request, Clock::time_point now) {
   const auto kind = kind_of(request);
   if (!kind) return error_reply(400, "invalid_request", "Tipo de laudo inválido.");
   std::vector<const Part*> files;
@@ -88,13 +113,12 @@ Reply upload(Desk& desk, const Request& request) {
     sample.mime_type = *part->content_type;
     sample.bytes = part->content;
     const bool readable = sample.bytes.size() >= kReadableBytes;
-    sample.status = readable ? "analyzed" : "failed";
+    queue(sample, readable, now);
     sample.summary = readable ? "Laudo de exemplo lido: " + sample.file_name + "."
                               : "Não foi possível ler " + sample.file_name + ".";
     training.sample_ids.push_back(sample.id);
     desk.samples.emplace(sample.id, std::move(sample));
   }
-  training.revision += 1;
   return json_reply(200, training_state(desk, *kind));
 }
 
@@ -106,16 +130,15 @@ std::pair<std::string, std::string> sample_path(const Request& request) {
   return {rest.substr(0, slash), rest.substr(slash + 1)};
 }
 
-Reply retry(Desk& desk, const Request& request) {
+Reply retry(Desk& desk, const Request& request, Clock::time_point now) {
   const auto [id, what] = sample_path(request);
   const auto it = desk.samples.find(id);
   if (it == desk.samples.end() || what != "retry")
     return error_reply(404, "sample_not_found", "Amostra não encontrada.");
   SampleRecord& sample = it->second;
   if (sample.status == "failed") {
-    sample.status = "analyzed";
+    queue(sample, true, now);
     sample.summary = "Laudo de exemplo lido na segunda tentativa: " + sample.file_name + ".";
-    desk.training[sample.report_kind].revision += 1;
   }
   return json_reply(200, sample_json(sample));
 }
@@ -132,21 +155,24 @@ Reply file(const Desk& desk, const Request& request) {
 
 void add_training_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<ReportBook> book) {
   const auto with_desk = [&](auto run) {
-    return authorized(state, [book, run](DemoState&, Account& account, const Request& request) {
-      return run(book->desk(account), request);
+    return authorized(state, [book, run](DemoState& demo, Account& account, const Request& request) {
+      Desk& desk = book->desk(account);
+      const auto now = demo.now();
+      advance(desk, now);
+      return run(desk, request, now);
     });
   };
-  server.on_prefix("GET", std::string(kTrainingPrefix), with_desk([](Desk& desk, const Request& r) {
+  server.on_prefix("GET", std::string(kTrainingPrefix), with_desk([](Desk& desk, const Request& r, Clock::time_point) {
                      const auto kind = kind_of(r);
                      if (!kind) return error_reply(400, "invalid_request", "Tipo de laudo inválido.");
                      return json_reply(200, training_state(desk, *kind));
                    }));
   server.on_prefix("POST", std::string(kTrainingPrefix),
-                   with_desk([](Desk& desk, const Request& r) { return upload(desk, r); }));
+                   with_desk([](Desk& desk, const Request& r, Clock::time_point now) { return upload(desk, r, now); }));
   server.on_prefix("POST", std::string(kSamplesPrefix),
-                   with_desk([](Desk& desk, const Request& r) { return retry(desk, r); }));
+                   with_desk([](Desk& desk, const Request& r, Clock::time_point now) { return retry(desk, r, now); }));
   server.on_prefix("GET", std::string(kSamplesPrefix),
-                   with_desk([](Desk& desk, const Request& r) { return file(desk, r); }));
+                   with_desk([](Desk& desk, const Request& r, Clock::time_point) { return file(desk, r); }));
 }
 
 }  // namespace quillora::fake::demo

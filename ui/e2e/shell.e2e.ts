@@ -4,8 +4,6 @@ import { NETWORK_ERROR, sampleProfile, schemaReply, sessionView } from './suppor
 
 const pages = usePages('shell');
 
-const UPCOMING = 'Esta tela chega em uma próxima versão do Quillora.';
-
 async function inShell(overrides: Record<string, unknown> = {}): Promise<AppPage> {
   const app = await pages.open({
     bootstrap_session: { ok: { status: 'authenticated', session: sessionView() } },
@@ -37,7 +35,7 @@ describe('shell', () => {
     const visits: Array<[string, string, string]> = [
       ['Novo laudo', 'new-report', 'Escolha o tipo de exame para começar.'],
       ['Histórico', 'history', 'Atualizar histórico'],
-      ['Pacientes', 'patients', UPCOMING],
+      ['Pacientes', 'patients', 'Cadastros de pacientes'],
     ];
     for (const [label, name, shown] of visits) {
       await menu.getByRole('button', { name: label }).click();

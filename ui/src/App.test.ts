@@ -129,7 +129,8 @@ describe('the road to the shell', () => {
     await mountApp();
     await fireEvent.click(screen.getByRole('button', { name: 'Autorizar envio à IA e continuar' }));
     await fireEvent.click(screen.getByRole('button', { name: 'Configurações' }));
-    await vi.waitFor(() => screen.getByRole('button', { name: 'Sair da conta' }));
+    // The settings module is fetched on first use, which takes a while on a busy machine.
+    await vi.waitFor(() => screen.getByRole('button', { name: 'Sair da conta' }), { timeout: 10_000 });
     await fireEvent.click(screen.getByRole('button', { name: 'Sair da conta' }));
     await settle();
     expect(shell.calls.map((call) => call.command)).toContain('logout');

@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <numbers>
 #include <vector>
 
-#include "e2e/window_test.hpp"
+#include "e2e/window_fixture.hpp"
+#include "store/secret_service_store.hpp"
 
 namespace quillora::testing {
 namespace {

@@ -1,13 +1,13 @@
 // A report issued end to end in the real window against the demo service: the seeded
 // physician signs in, starts a new report from "Novo laudo", chooses the clinic, writes the
 // text on the paper, identifies the patient and issues the report, which opens in the PDF
-// viewer and whose charge the service's balance shows. Screenshots go to <build>/host/tests/e2e/screenshots-review/.
+// viewer and whose charge the service's balance shows. Screenshots go to <build>/host/tests/e2e/screenshots/review/.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "e2e/window_test.hpp"
+#include "e2e/window_fixture.hpp"
 #include "http/http_client.hpp"
 
 namespace quillora::testing {
@@ -20,7 +20,7 @@ constexpr long kReportPriceCents = 1490;
 
 class ReviewWindowTest : public WindowTest {
  protected:
-  ReviewWindowTest() : WindowTest("screenshots-review") {}
+  ReviewWindowTest() : WindowTest("review") {}
 
   // Signs the seeded physician in by phone and accepts the consent: the shell's home.
   void sign_in_seeded() {

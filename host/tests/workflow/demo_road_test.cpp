@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "api/session.hpp"
 #include "commands/register_all.hpp"
 #include "demo_service.hpp"
+#include "demo_state.hpp"
 #include "files/prepare_staged_file.hpp"
 #include "images/data_url.hpp"
 #include "images/image_fixtures.hpp"
@@ -45,7 +47,8 @@ class WorkflowDemoRoad : public ::testing::Test {
         640, 480, PixelLayout::rgb8,
         [](std::uint32_t x, std::uint32_t y, unsigned c) { return (x * 3 + y * 5 + c * 40) % 256; }));
 
-    fake::demo::install_demo_service(server_);
+    demo_ = fake::demo::install_demo_service(server_);
+    demo_->now = [later = later_] { return fake::demo::Clock::now() + std::chrono::seconds(later->load()); };
     auto state = AppState::create(server_.base_url(), std::make_shared<MemoryStore>(), workflow_settings());
     ASSERT_TRUE(state.ok()) << state.error().message;
     state_ = std::move(state).value();
@@ -62,6 +65,9 @@ class WorkflowDemoRoad : public ::testing::Test {
     ASSERT_TRUE(session.ok()) << session.error().message;
     ASSERT_TRUE(state_->api->install_session(*session).ok());
   }
+  std::shared_ptr<fake::demo::DemoState> demo_;
+  std::shared_ptr<std::atomic<int>> later_ = std::make_shared<std::atomic<int>>(0);  // seconds the demo's clock is ahead
+
   void TearDown() override {
     pool_.wait_idle();
     std::error_code ignored;
@@ -203,18 +209,26 @@ TEST_F(WorkflowDemoRoad, TemplatesAndTrainingSamples) {
   ok("delete_report_template", {{"id", imported["id"]}});
   EXPECT_EQ(ok("list_report_templates", {{"examples", false}})["templates"].size(), 1u);
 
-  const auto trained = ok("upload_training", {{"ids", {photo}}, {"reportKind", "tireoide"}});
-  ASSERT_EQ(trained["samples"].size(), 1u);
-  EXPECT_EQ(trained["samples"][0]["status"], "analyzed");
+  const auto uploaded = ok("upload_training", {{"ids", {photo}}, {"reportKind", "tireoide"}});
+  ASSERT_EQ(uploaded["samples"].size(), 1u);
+  EXPECT_EQ(uploaded["samples"][0]["status"], "queued");
+  EXPECT_EQ(uploaded["revision"], 0);
+  EXPECT_TRUE(uploaded["guide"].is_null());
+  // The sample is analysed as the clock moves, and once incorporated it makes a new revision.
+  for (const auto& [seconds, status] : {std::pair{1, "queued"}, {3, "processing"}, {5, "incorporated"}}) {
+    *later_ = seconds;
+    EXPECT_EQ(ok("get_training", {{"reportKind", "tireoide"}})["samples"][0]["status"], status) << seconds;
+  }
+  const auto trained = ok("get_training", {{"reportKind", "tireoide"}});
+  EXPECT_EQ(trained["revision"], 1);
   EXPECT_TRUE(trained["guide"].is_string());
-  EXPECT_EQ(ok("get_training", {{"reportKind", "tireoide"}}), trained);
   const auto sample = trained["samples"][0]["id"];
   const auto file = ok("training_file", {{"id", sample}});
   EXPECT_EQ(file["mime_type"], "image/jpeg");
   const auto staged = state_->staged_files.take({*Uuid::parse(photo)});
   ASSERT_TRUE(staged.has_value());
   EXPECT_EQ(file["base64"], images::base64_encode(staged->at(0).bytes));
-  EXPECT_EQ(ok("retry_training", {{"id", sample}})["status"], "analyzed");
+  EXPECT_EQ(ok("retry_training", {{"id", sample}})["status"], "incorporated");
   EXPECT_EQ(ok("get_training", {{"reportKind", "transvaginal"}})["samples"].size(), 0u);
 }
 

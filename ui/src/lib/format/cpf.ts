@@ -27,3 +27,11 @@ export function isValidCpf(text: string): boolean {
   if (digits.length !== 11 || /^(\d)\1{10}$/.test(digits)) return false;
   return checkDigit(digits, 9) === Number(digits[9]) && checkDigit(digits, 10) === Number(digits[10]);
 }
+
+/** What is wrong with a CPF as typed; null when it is empty or valid. */
+export function cpfError(text: string): string | null {
+  const digits = cpfDigits(text);
+  if (text.trim() === '') return null;
+  if (digits.length < 11) return 'Complete os 11 dígitos do CPF.';
+  return isValidCpf(digits) ? null : 'CPF inválido.';
+}

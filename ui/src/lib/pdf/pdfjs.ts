@@ -11,6 +11,8 @@ export interface PdfRenderer {
   open(url: string): PDFDocumentLoadingTask;
   /** Starts the worker ahead of the first document (it takes longest of the first opening). */
   warm(): void;
+  /** Starts loading a document the page already holds (its bytes pass to the renderer). */
+  openBytes(data: Uint8Array): PDFDocumentLoadingTask;
 }
 
 interface Modules {
@@ -34,20 +36,21 @@ export function createPdfRendererLoader(modules: Modules = MODULES): () => Promi
         if (worker === null || worker.destroyed) worker = new pdfjs.PDFWorker();
         return worker;
       };
+      const load = (source: { url: string } | { data: Uint8Array }): PDFDocumentLoadingTask =>
+        pdfjs.getDocument({
+          ...source,
+          worker: sharedWorker(),
+          // The whole file in one request: the private scheme answers no ranges.
+          disableRange: true,
+          disableStream: true,
+          disableAutoFetch: true,
+          // The policy admits no WebAssembly; the decoders run in plain JavaScript.
+          useWasm: false,
+        });
       return {
         warm: () => void sharedWorker(),
-        open(url: string): PDFDocumentLoadingTask {
-          return pdfjs.getDocument({
-            url,
-            worker: sharedWorker(),
-            // The whole file in one request: the private scheme answers no ranges.
-            disableRange: true,
-            disableStream: true,
-            disableAutoFetch: true,
-            // The policy admits no WebAssembly; the decoders run in plain JavaScript.
-            useWasm: false,
-          });
-        },
+        open: (url: string) => load({ url }),
+        openBytes: (data: Uint8Array) => load({ data }),
       };
     })().catch((failure: unknown) => {
       // A chunk that failed to arrive is fetched again next time.

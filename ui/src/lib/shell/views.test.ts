@@ -23,17 +23,15 @@ afterEach(() => {
   shell.uninstall();
 });
 
-const UPCOMING = 'Esta tela chega em uma próxima versão do Quillora.';
-
 const NEW_REPORT = 'Escolha o tipo de exame para começar.';
 
 it.each<[Route, string | null, string, string]>([
   ['newReport', 'Abrindo o novo laudo…', 'Novo laudo', NEW_REPORT],
   ['reports', 'Abrindo histórico…', 'Histórico', 'Atualizar histórico'],
-  ['patients', 'Abrindo pacientes…', 'Pacientes', UPCOMING],
-  ['clinic', 'Abrindo clínica…', 'Clínicas', UPCOMING],
-  ['settings', 'Abrindo configurações…', 'Perfil', UPCOMING],
-  ['training', null, 'Treinamento', UPCOMING], // part of the main module
+  ['patients', 'Abrindo pacientes…', 'Pacientes', 'Cadastros de pacientes'],
+  ['clinic', 'Abrindo clínica…', 'Clínicas', 'Pesquisar clínicas'],
+  ['settings', 'Abrindo configurações…', 'Perfil', 'Revogar autorização de processamento'],
+  ['training', null, 'Treinamento', 'Escolha o tipo de laudo antes de adicionar exemplos.'], // part of the main module
 ])('%s shows "%s" until its module is in, under the title "%s"', async (route, loading, heading, shown) => {
   const flow = new AppFlow();
   stop = flow.start();

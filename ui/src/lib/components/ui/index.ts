@@ -6,3 +6,5 @@ export { default as Label } from './Label.svelte';
 export { default as NativeSelect } from './NativeSelect.svelte';
 export { default as Spinner } from './Spinner.svelte';
 export { buttonClass, FIELD_CLASS, LABEL_CLASS, type ButtonSize, type ButtonVariant } from './variants';
+export { default as ActionsMenu, type MenuAction } from './ActionsMenu.svelte';
+export { default as ModalDialog } from './ModalDialog.svelte';

@@ -29,9 +29,11 @@ export function fakePage(number: number): FakePage {
 
 export function fakeRenderer(): PdfRenderer & { documents: FakeDocument[] } {
   const documents: FakeDocument[] = [];
-  return {
+  const renderer = {
     documents,
     warm: vi.fn(),
+    /** Bytes held by the page open as the URL "bytes:" and their length. */
+    openBytes: (data: Uint8Array): PDFDocumentLoadingTask => renderer.open(`bytes:${data.length}`),
     open(url: string): PDFDocumentLoadingTask {
       const opened = deferred<unknown>();
       const document: FakeDocument = {
@@ -53,4 +55,5 @@ export function fakeRenderer(): PdfRenderer & { documents: FakeDocument[] } {
       return { promise: opened.promise, destroy: document.destroy } as unknown as PDFDocumentLoadingTask;
     },
   };
+  return renderer;
 }

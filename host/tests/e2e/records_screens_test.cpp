@@ -1,0 +1,193 @@
+// The physician's records and account in the real window, against the demo service: a patient
+// registered and found again by CPF, a clinic added and activated with a logo picked through the
+// real file dialog, the profile edited with the sidebar following, and a training sample whose
+// analysis is followed to its end. Screenshots go to <build>/host/tests/e2e/screenshots/records/.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/file_dialog_answers.hpp"
+#include "e2e/window_fixture.hpp"
+#include "images/image.hpp"
+#include "images/jpeg_encoder.hpp"
+
+namespace quillora::testing {
+namespace {
+
+using nlohmann::json;
+
+// Whether the image of that text alternative is on the page and decoded.
+constexpr const char* shown_image = R"(
+  const image = [...document.images].find((img) => img.alt === arguments[0]);
+  return image !== undefined && image.complete && image.naturalWidth > 0;)";
+
+// A picture with detail enough to be read as a document (well over 1 KiB once encoded).
+void write_picture(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
+  images::Image image(width, height, images::PixelLayout::rgb8);
+  for (std::size_t i = 0; i < image.size_bytes(); ++i) image.data()[i] = static_cast<std::uint8_t>((i * 7919) % 251);
+  const auto jpeg = images::encode_jpeg(image, 90);
+  ASSERT_TRUE(jpeg);
+  std::ofstream(path, std::ios::binary) << *jpeg;
+}
+
+class RecordsScreensTest : public WindowTest {
+ protected:
+  RecordsScreensTest() : WindowTest("records") {}
+
+  // The demo service's doctor who finished onboarding signs in by phone and accepts the consent.
+  void sign_in() {
+    ASSERT_NO_FATAL_FAILURE(start_program({fixture_.argument()}));
+    Page& page = *page_;
+    ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
+    ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
+    ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
+    ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
+    ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
+    ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+    const auto found = page.find({"complementary", "Menu do Quillora"});
+    ASSERT_TRUE(found) << page.why();
+    menu_ = *found;
+  }
+
+  // Opens a screen from the sidebar: a top-level item, or a link of "Configurações".
+  void go_to(const std::string& label, bool in_settings = false) {
+    Page& page = *page_;
+    ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
+    if (in_settings) {
+      // "Configurações" opens its group on the profile; the group's links are used once it is open.
+      if (!page.eval("return document.getElementById('settings-navigation') !== null;").get<bool>()) {
+        ASSERT_TRUE(page.click(button("Configurações", menu_))) << page.why();
+        ASSERT_TRUE(page.find(heading("Perfil", 1))) << page.why();
+        ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
+        ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
+      }
+      ASSERT_TRUE(page.click(link(label, menu_))) << page.why();
+    } else {
+      ASSERT_TRUE(page.click(button(label, menu_))) << page.why();
+    }
+    ASSERT_TRUE(page.find(heading(label, 1))) << page.why();
+    ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
+  }
+
+  // Sets a date field as its picker would, for WebDriver types no dates.
+  void set_date(const std::string& id, const std::string& iso) {
+    const json set = page_->eval(R"(
+      const input = document.getElementById(arguments[0]);
+      input.value = arguments[1];
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      return input.value;)",
+                                 json::array({id, iso}));
+    ASSERT_EQ(set, iso) << page_->why();
+  }
+
+  json menu_;
+  FixtureFolder fixture_{"records"};
+  FileDialogAnswers dialogs_{fixture_.path()};
+};
+
+TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  Page& page = *page_;
+
+  // A patient registered with a CPF typed digit by digit is found again by that CPF.
+  ASSERT_NO_FATAL_FAILURE(go_to("Pacientes"));
+  ASSERT_TRUE(page.find(text("Maria Aparecida Souza"))) << page.why();  // one of the demo's patients
+  ASSERT_TRUE(page.click(button("Nova paciente"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Nova paciente"))) << page.why();
+  ASSERT_TRUE(page.type(field("Nome completo"), "  Maria Clara Lima ")) << page.why();
+  ASSERT_NO_FATAL_FAILURE(set_date("patient-birthdate", "1990-05-17"));
+  ASSERT_TRUE(page.type(field("CPF opcional"), "529982247")) << page.why();
+  EXPECT_TRUE(page.find(text("Complete os 11 dígitos do CPF."))) << page.why();
+  ASSERT_TRUE(page.type(field("CPF opcional"), "25")) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('patient-cpf').value === '529.982.247-25';")) << page.why();
+  ASSERT_TRUE(page.shot("01-patient-dialog")) << page.why();
+  ASSERT_TRUE(page.click(button("Salvar paciente"))) << page.why();
+  ASSERT_TRUE(page.find(text("Maria Clara Lima"))) << page.why();
+  EXPECT_TRUE(page.find(text("Nascimento: 17/05/1990"))) << page.why();
+
+  ASSERT_TRUE(page.click(button("Nova paciente"))) << page.why();
+  ASSERT_TRUE(page.type(field("Nome completo"), "Joana Prado")) << page.why();
+  ASSERT_NO_FATAL_FAILURE(set_date("patient-birthdate", "1985-02-03"));
+  ASSERT_TRUE(page.click(button("Salvar paciente"))) << page.why();
+  ASSERT_TRUE(page.find(text("Joana Prado"))) << page.why();
+
+  ASSERT_TRUE(page.type(field("Buscar por nome ou CPF"), "529.982.247-25")) << page.why();
+  EXPECT_TRUE(page.until(R"(
+    const rows = [...document.querySelectorAll('[data-testid=patient-results] li')];
+    return rows.length === 1 && rows[0].innerText.includes('Maria Clara Lima');)"))
+      << page.why();
+  ASSERT_TRUE(page.shot("02-patient-found-by-cpf")) << page.why();
+
+  // A clinic added becomes the active one; choosing the first makes it active again.
+  ASSERT_NO_FATAL_FAILURE(go_to("Clínicas", true));
+  ASSERT_TRUE(page.find(text("Clínica Quillora Demonstração"))) << page.why();
+  ASSERT_TRUE(page.click(button("Adicionar clínica"))) << page.why();
+  ASSERT_TRUE(page.find(text("Nova clínica"))) << page.why();
+  const auto active_name = "return document.getElementById('clinic-name').value;";
+  EXPECT_TRUE(page.until("return document.getElementById('clinic-name').value === 'Nova clínica';")) << page.why();
+  ASSERT_TRUE(page.type(field("WhatsApp"), "41999990001")) << page.why();
+  ASSERT_TRUE(page.click(button("Salvar"))) << page.why();
+  ASSERT_TRUE(page.find(text("41999990001"))) << page.why();
+  ASSERT_TRUE(page.shot("03-clinic-added")) << page.why();
+  ASSERT_TRUE(page.click(text("Clínica Quillora Demonstração"))) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('clinic-name').value === 'Clínica Quillora Demonstração';"))
+      << page.eval(active_name).dump();
+  ASSERT_TRUE(page.shot("04-clinic-activated")) << page.why();
+
+  // A logo picked through the real dialog lands on the active clinic, in its form and its row.
+  ASSERT_NO_FATAL_FAILURE(write_picture(fixture_.path() / "logo.jpg", 160, 90));
+  dialogs_.choose({fixture_.path() / "logo.jpg"});
+  ASSERT_TRUE(page.click(button("Adicionar logo"))) << page.why();
+  const auto logo_dialog = dialogs_.next_shown();
+  ASSERT_TRUE(logo_dialog);
+  EXPECT_EQ(logo_dialog->title, "Selecionar logomarca da clínica");
+  EXPECT_EQ(logo_dialog->answer, "accepted") << logo_dialog->error;
+  ASSERT_TRUE(page.until(shown_image, json::array({"Logo da clínica"}))) << page.why();
+  ASSERT_TRUE(page.find(button("Trocar logo"))) << page.why();
+  EXPECT_TRUE(page.until(R"(
+    const rows = [...document.querySelectorAll('ul[aria-label="Clínicas"] li')];
+    const logoOf = (name) => rows.find((row) => row.innerText.includes(name))?.querySelector('img') ?? null;
+    return logoOf('Clínica Quillora Demonstração') !== null && logoOf('Nova clínica') === null;)"))
+      << page.why();
+  ASSERT_TRUE(page.shot("05-clinic-logo")) << page.why();
+
+  // The profile's new name shows in the sidebar at once.
+  ASSERT_NO_FATAL_FAILURE(go_to("Perfil", true));
+  const auto name = page.find(field("Nome completo"));
+  ASSERT_TRUE(name) << page.why();
+  page.eval("arguments[0].select();", json::array({*name}));
+  ASSERT_TRUE(page.type(field("Nome completo"), "Dra. Marina Castro Lima")) << page.why();
+  ASSERT_TRUE(page.click(button("Salvar"))) << page.why();
+  ASSERT_TRUE(page.find(button("Salvar"))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
+  EXPECT_TRUE(page.find({"text", "Dra. Marina Castro Lima", menu_})) << page.why();
+  ASSERT_TRUE(page.shot("06-profile-saved")) << page.why();
+  ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
+
+  // A training sample is queued, analysed and incorporated while the screen watches.
+  ASSERT_NO_FATAL_FAILURE(go_to("Treinamento", true));
+  ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
+  ASSERT_TRUE(page.find(text("Amostras adicionadas · 0"))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(write_picture(fixture_.path() / "laudo.jpg", 320, 240));
+  dialogs_.choose({fixture_.path() / "laudo.jpg"});
+  ASSERT_TRUE(page.click(button("Arquivos"))) << page.why();
+  const auto sample_dialog = dialogs_.next_shown();
+  ASSERT_TRUE(sample_dialog);
+  EXPECT_EQ(sample_dialog->answer, "accepted") << sample_dialog->error;
+  ASSERT_TRUE(page.find(text("Na fila"))) << page.why();
+  EXPECT_TRUE(page.find(text("Aprendendo com as amostras… Você pode sair desta tela."))) << page.why();
+  ASSERT_TRUE(page.shot("07-training-queued")) << page.why();
+  ASSERT_TRUE(page.find(text("Incorporada"))) << page.why();
+  EXPECT_TRUE(page.find(text("Padrão pronto · versão 1"))) << page.why();
+  ASSERT_TRUE(page.shot("08-training-incorporated")) << page.why();
+  ASSERT_TRUE(page.click(text("Incorporada"))) << page.why();
+  ASSERT_TRUE(page.until(shown_image, json::array({"Documento original"}))) << page.why();
+  EXPECT_TRUE(page.find(text("Página 1 · Apresentação"))) << page.why();
+  ASSERT_TRUE(page.shot("09-training-sample")) << page.why();
+}
+
+}  // namespace
+}  // namespace quillora::testing
