@@ -129,14 +129,17 @@ describe('the clinical form in chromium', () => {
   it('measures mounting the largest form and an edit that changes the fields shown', async () => {
     const full = await openForm('?kind=morfologico2_tri&values=full');
     const mount = await full.page.evaluate(() => window.__formPage!.benchMount(40));
-    // The fetal echo has the decimal that changes the form: a heart rate out of range brings the rhythm fields.
-    const echo = await openForm('?kind=ecocardiograma_fetal&values=full');
+    // The fetal echo has the decimal that changes the form: a heart rate out of range brings the
+    // rhythm fields, one in range takes them away again; every run alternates.
+    const echo = await openForm('?kind=ecocardiograma_fetal');
     await echo.page.locator('#bcf').click();
-    const before = await echo.page.evaluate(() => window.__formPage!.fieldCount());
     const edit = await echo.page.evaluate(() => window.__formPage!.benchEdit('bcf', ['220', '140'], 40));
-    await echo.page.evaluate(() => window.__formPage!.benchEdit('bcf', ['220'], 1));
-    const after = await echo.page.evaluate(() => window.__formPage!.fieldCount());
-    expect(after).not.toBe(before);
+    const fieldsAt = (text: string) =>
+      echo.page.evaluate(async (bcf) => {
+        await window.__formPage!.benchEdit('bcf', [bcf], 1);
+        return window.__formPage!.fieldCount();
+      }, text);
+    expect(await fieldsAt('220')).toBeGreaterThan(await fieldsAt('140'));
     // The same in the largest form, where a decimal changes no visibility.
     const decimalEdit = await full.page.evaluate(() => window.__formPage!.benchEdit('bpd', ['45,2', '46,3'], 40));
 
