@@ -13,6 +13,8 @@
 namespace quillora::testing {
 namespace {
 
+using nlohmann::json;
+
 // The demo's returning physician (+5511999990000, CRM 123456-SP): onboarded, with a
 // signature and one clinic.
 constexpr const char* kClinic = "Clínica Quillora Demonstração";
