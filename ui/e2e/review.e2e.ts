@@ -18,12 +18,19 @@ import {
 const pages = usePages('review');
 
 const KIND = 'Obstétrico 2º/3º trim.';
-const REVIEW = 'Novo laudo · paciente a identificar';
+// A document review opens on the choice of the clinic it is issued for.
+const CLINIC_STEP = 'Clínica';
+
+/** The sample physician with the one clinic in the account's list. */
+function profileWithClinic() {
+  const profile = sampleProfile();
+  return { ...profile, clinics: [profile.clinic] };
+}
 
 async function inShell(overrides: Scenario = {}): Promise<AppPage> {
   const app = await pages.open({
     bootstrap_session: { ok: { status: 'authenticated', session: sessionView() } },
-    get_me: { ok: sampleProfile() },
+    get_me: { ok: profileWithClinic() },
     get_report_schema: { ok: compiledSchemaReply() },
     get_training: { ok: trainingState('obstetrico2_tri') },
     recalculate_report: { ok: readyRecalculation() },
@@ -49,17 +56,27 @@ async function goTo(app: AppPage, label: string, title = label): Promise<void> {
   await app.page.mouse.move(900, 400);
 }
 
-/** From the home screen's "Novo laudo" to the review of KIND. */
+/** Chooses the review's clinic, after which the paper is shown. */
+async function chooseClinic(app: AppPage): Promise<void> {
+  await content(app).getByRole('heading', { level: 2, name: CLINIC_STEP }).waitFor();
+  await content(app).getByRole('button', { name: 'Clínica Aurora' }).click();
+  await paper(app).waitFor();
+}
+
+/** From the home screen's "Novo laudo" to the review of KIND, on its paper. */
 async function openReview(app: AppPage): Promise<void> {
   await app.page.getByRole('button', { name: /Novo laudo.*Escreva, dite ou capture imagens/ }).click();
   await content(app).getByRole('button', { name: KIND }).click();
-  await content(app).getByRole('heading', { level: 2, name: REVIEW }).waitFor();
+  await chooseClinic(app);
 }
+
+const paper = (app: AppPage) => content(app).getByRole('textbox', { name: 'Laudo' });
+const scanButton = (app: AppPage) => app.page.getByRole('button', { name: 'Escanear nova imagem' });
 
 /** The review reads two exam files, which the shell then keeps. */
 async function scanTwoFiles(app: AppPage): Promise<void> {
-  await actions(app).getByRole('button', { name: 'Escanear nova imagem' }).click();
-  await content(app).getByRole('list', { name: 'Arquivos do exame' }).getByText('laudo-anterior.pdf').waitFor();
+  await scanButton(app).click();
+  await expect.poll(async () => (await app.calls('process_worksheet')).length).toBe(1);
 }
 
 async function discardedIds(app: AppPage): Promise<string[]> {
@@ -93,9 +110,10 @@ describe('new report', () => {
     await app.shot('preparing');
     await app.release('guide', { ok: trainingState('obstetrico2_tri', 'Parágrafos curtos; medidas em milímetros.') });
 
-    await content(app).getByRole('heading', { level: 2, name: REVIEW }).waitFor();
+    await content(app).getByRole('heading', { level: 2, name: CLINIC_STEP }).waitFor();
     await page.getByRole('heading', { level: 1, name: KIND }).waitFor();
     expect(await page.evaluate(() => document.activeElement?.id)).toBe('screen-title');
+    await chooseClinic(app);
     expect((await app.calls('get_training')).map((call) => call.args)).toEqual([{ reportKind: 'obstetrico2_tri' }]);
     const [recalculation] = await app.calls('recalculate_report');
     expect(recalculation?.args.input).toMatchObject({
@@ -122,7 +140,7 @@ describe('new report', () => {
     await goTo(app, 'Pacientes');
     // The review shown again, unchanged, under its kind's title.
     await goTo(app, 'Novo laudo', KIND);
-    await content(app).getByRole('list', { name: 'Arquivos do exame' }).getByText('planilha-biometria.pdf').waitFor();
+    await paper(app).waitFor();
     expect(await app.calls('pick_worksheet_files')).toHaveLength(1);
     expect(await discardedIds(app)).toEqual([]);
 
@@ -142,7 +160,7 @@ describe('new report', () => {
       'signing out from the settings',
       {},
       async (app) => {
-        await content(app).getByRole('list', { name: 'Arquivos do exame' }).waitFor();
+        await expect.poll(async () => (await app.calls('process_worksheet')).length).toBe(1);
         await menu(app).getByRole('button', { name: 'Configurações' }).click();
         await app.page.getByRole('heading', { level: 1, name: 'Perfil' }).waitFor();
         await actions(app).getByRole('button', { name: 'Sair da conta' }).click();
@@ -161,7 +179,7 @@ describe('new report', () => {
   ])('discards the open review’s files on %s', async (_name, overrides, leave, shot) => {
     const app = await inShell({ ...readingReplies, ...overrides });
     await openReview(app);
-    await actions(app).getByRole('button', { name: 'Escanear nova imagem' }).click();
+    await scanButton(app).click();
     await leave(app);
     await app.page.getByLabel('Celular com DDD').waitFor();
     await expect.poll(() => discardedIds(app)).toEqual([FILE_A, FILE_B].sort());
