@@ -26,12 +26,17 @@ std::optional<WsAddress> dictation_address(std::string_view endpoint_url) {
   address.host_header = authority_host;
   if (url.has_port()) {
     address.port = url.port();
-    address.host_header += ":" + address.port;
+    address.host_header += ':';
+    address.host_header += address.port;
   } else {
     address.port = address.tls ? "443" : "80";
   }
   address.target = url.encoded_path().empty() ? "/" : std::string(url.encoded_path());
-  if (url.has_query()) address.target += "?" + std::string(url.encoded_query());
+  // Appended piece by piece: GCC 12 at -O3 warns falsely about "?" + std::string.
+  if (url.has_query()) {
+    address.target += '?';
+    address.target += std::string_view(url.encoded_query());
+  }
   return address;
 }
 
