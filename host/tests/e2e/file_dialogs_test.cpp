@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "support/file_bytes.hpp"
 #include "e2e/demo_service_process.hpp"
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/page.hpp"
@@ -22,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 void write_picture(const fs::path& path, std::uint8_t shade) {
   images::Image image(24, 16, images::PixelLayout::rgb8);

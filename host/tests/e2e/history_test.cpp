@@ -4,7 +4,6 @@
 // releases the copy, a copy gone from the store shows the copy's text, and "Retificar laudo"
 // over an open review asks first. Screenshots go to <build>/host/tests/e2e/screenshots/.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "images/data_url.hpp"
+#include "support/file_bytes.hpp"
 #include "e2e/demo_service_process.hpp"
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/page.hpp"
@@ -27,21 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string base64(const std::string& raw) {
-  std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
-  out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                                      reinterpret_cast<const unsigned char*>(raw.data()),
-                                                      static_cast<int>(raw.size()))));
-  return out;
-}
 
 // The bytes behind a private PDF URL, as base64, or {"failed": name} when the load fails.
 constexpr const char* kFetchPdf = R"(
@@ -217,7 +203,7 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência."))) << page.why();
   const std::string saved = read_file(shared / save_dialog->suggested_name);
   EXPECT_EQ(saved.substr(0, 5), "%PDF-");
-  EXPECT_EQ(base64(saved), served.value["base64"]) << "the saved copy is not the PDF's bytes";
+  EXPECT_EQ(images::base64_encode(saved), served.value["base64"]) << "the saved copy is not the PDF's bytes";
   ASSERT_TRUE(page.shot("history-03-saved")) << page.why();
 
   // "Concluir": back to the list; the copy's handle is gone (404, so the load fails).

@@ -10,21 +10,17 @@
 #include <set>
 #include <sstream>
 
+#include "support/file_bytes.hpp"
 #include "shell/assets/asset_server.hpp"
 #include "shell/assets/content_security_policy.hpp"
 #include "shell/assets/perfect_hash_builder.hpp"
 
 namespace quillora::shell {
+
+using quillora::testing::read_file;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::string script_digest(const std::string& bytes) {
   unsigned char digest[32];

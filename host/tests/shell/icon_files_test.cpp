@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.hpp"
 #include "images/image_decoder.hpp"
 #include "shell/identity/monogram.hpp"
 #include "shell/identity/window_icon.hpp"
@@ -23,6 +24,8 @@
 extern char** environ;
 
 namespace quillora::shell {
+
+using quillora::testing::read_file;
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,13 +37,6 @@ const std::vector<std::string> kFiles = {
     "linux/icon.png",    "linux/16x16.png",   "linux/24x24.png",     "linux/32x32.png",
     "linux/48x48.png",   "linux/64x64.png",   "linux/128x128.png",   "linux/256x256.png",
     "linux/512x512.png", "linux/128x128@2x.png", "macos/icon.icns",  "windows/icon.ico"};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::uint32_t little(const std::string& bytes, std::size_t at, int count) {
   std::uint32_t value = 0;

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "images/data_url.hpp"
+#include "support/file_bytes.hpp"
 #include "fake_service/server.hpp"
 #include "shell/assets/content_security_policy.hpp"
 #include "shell/webdriver_session.hpp"
@@ -26,26 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string base64(const std::string& raw) {
-  std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
-  out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                                      reinterpret_cast<const unsigned char*>(raw.data()),
-                                                      static_cast<int>(raw.size()))));
-  return out;
-}
-
 std::string script_digest(const std::string& bytes) {
   unsigned char digest[32];
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  return "'sha256-" + base64(std::string(reinterpret_cast<char*>(digest), length)) + "'";
+  return "'sha256-" + images::base64_encode(std::string(reinterpret_cast<char*>(digest), length)) + "'";
 }
 
 // Waits (at most a minute) until `ready` holds; false if it never does.
@@ -288,7 +275,7 @@ TEST_F(ProgramWindowTest, LoadsAReportPdfFromThePrivateSchemeUntilItIsDiscarded)
   EXPECT_EQ(loaded.value["status"], 200);
   EXPECT_EQ(loaded.value["type"], "application/pdf");
   EXPECT_EQ(loaded.value["length"], std::to_string(pdf_.size()));
-  EXPECT_EQ(loaded.value["base64"], base64(pdf_));
+  EXPECT_EQ(loaded.value["base64"], images::base64_encode(pdf_));
 
   // A call without the page interface's token is refused, and nothing runs.
   const auto forged = script(R"(
