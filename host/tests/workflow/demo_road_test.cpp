@@ -88,13 +88,25 @@ class WorkflowDemoRoad : public ::testing::Test {
     return views.at(0).at("id").get<std::string>();
   }
 
-  nlohmann::json generation(const nlohmann::json& context, const nlohmann::json& read) {
-    return {{"emission_id", Uuid::random_v4().to_string()},
-            {"context", context},
-            {"extracted", read["extracted"]},
-            {"extracted_original", read["extracted"]},
-            {"extraction_proof", read["extraction_proof"]}};
+  // The service refuses a review without a conclusion or a clinic: the doctor's active one.
+  nlohmann::json complete(nlohmann::json input) {
+    if (clinic_id_.empty()) clinic_id_ = ok("get_me", nlohmann::json::object())["clinic"]["id"].get<std::string>();
+    input["conclusion_override"] = "Exame sem alterações.";
+    input["clinic_id"] = clinic_id_;
+    return input;
   }
+
+  nlohmann::json generation(const nlohmann::json& context, const nlohmann::json& read) {
+    return complete({{"emission_id", Uuid::random_v4().to_string()},
+                     {"context", context},
+                     {"extracted", read["extracted"]},
+                     {"extracted_original", read["extracted"]},
+                     {"extraction_proof", read["extraction_proof"]}});
+  }
+
+  // Every demo account starts with one report issued from the form.
+  static constexpr std::size_t kSeededReports = 1;
+  std::string clinic_id_;
 
   fs::path folder_;
   fake::Server server_;
@@ -113,8 +125,8 @@ TEST_F(WorkflowDemoRoad, StagedPictureToIssuedPdfAndBackFromTheHistory) {
   ASSERT_TRUE(read["extraction_proof"].is_string());
 
   const auto validation =
-      ok("validate_report", {{"input", {{"context", context}, {"extracted", read["extracted"]}}}});
-  EXPECT_EQ(validation["ready"], true);
+      ok("validate_report", {{"input", complete({{"context", context}, {"extracted", read["extracted"]}})}});
+  EXPECT_EQ(validation["ready"], true) << validation.dump();
   const auto recalculated =
       ok("recalculate_report", {{"input", {{"context", context}, {"extracted", read["extracted"]}}}});
   EXPECT_EQ(recalculated["derived_values"].at(0)["field"], "ga_by_crl");
@@ -152,7 +164,7 @@ TEST_F(WorkflowDemoRoad, StagedPictureToIssuedPdfAndBackFromTheHistory) {
   EXPECT_EQ(nlohmann::json::parse(conflict.json)["code"], "emission_conflict");
 
   const auto history = ok("get_report_history", nlohmann::json::object());
-  ASSERT_EQ(history["reports"].size(), 1u);
+  ASSERT_EQ(history["reports"].size(), kSeededReports + 1);
   EXPECT_EQ(history["reports"][0]["id"], issued["reportId"]);
   EXPECT_EQ(history["reports"][0]["ga_display"], "12s 3d");
   const auto revision = ok("get_report_revision", {{"id", issued["reportId"]}});
@@ -190,7 +202,7 @@ TEST_F(WorkflowDemoRoad, RefusalsOfTheServiceReachThePage) {
   const Answer broke = call("generate_report", nlohmann::json{{"input", generation(context, read)}}.dump());
   EXPECT_EQ(nlohmann::json::parse(broke.json)["code"], "insufficient_credits");
   EXPECT_EQ(nlohmann::json::parse(broke.json)["status"], 402);
-  EXPECT_EQ(ok("get_report_history", nlohmann::json::object())["reports"].size(), 10u);
+  EXPECT_EQ(ok("get_report_history", nlohmann::json::object())["reports"].size(), kSeededReports + 10);
 }
 
 TEST_F(WorkflowDemoRoad, TemplatesAndTrainingSamples) {
