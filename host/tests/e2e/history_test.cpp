@@ -15,6 +15,7 @@
 #include "images/data_url.hpp"
 #include "support/file_bytes.hpp"
 #include "e2e/demo_service_process.hpp"
+#include "e2e/window_fixture.hpp"
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/page.hpp"
 #include "images/image.hpp"
@@ -96,17 +97,6 @@ class HistoryTest : public ::testing::Test {
     }
   }
 
-  // The seeded physician of the demo service, who has finished the profile set-up.
-  void sign_in() {
-    Page& page = *page_;
-    ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
-    ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
-    ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
-    ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
-    ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
-    ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
-  }
-
   // A thyroid report as the review would issue it: a scanned worksheet picked through the
   // real open dialog, read by the service, then generated. The viewer's copy is released.
   void issue_report() {
@@ -161,7 +151,7 @@ class HistoryTest : public ::testing::Test {
 };
 
 TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfterAsking) {
-  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NO_FATAL_FAILURE(sign_in_seeded(*page_));
   ASSERT_NO_FATAL_FAILURE(issue_report());
   Page& page = *page_;
 

@@ -40,13 +40,8 @@ class RecordsScreensTest : public WindowTest {
   // The demo service's doctor who finished onboarding signs in by phone and accepts the consent.
   void sign_in() {
     ASSERT_NO_FATAL_FAILURE(start_program({fixture_.argument()}));
+    ASSERT_NO_FATAL_FAILURE(sign_in_seeded(*page_));
     Page& page = *page_;
-    ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
-    ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
-    ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
-    ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
-    ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
-    ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
     const auto found = page.find({"complementary", "Menu do Quillora"});
     ASSERT_TRUE(found) << page.why();
     menu_ = *found;

@@ -24,17 +24,6 @@ class ReviewWindowTest : public WindowTest {
  protected:
   ReviewWindowTest() : WindowTest("review") {}
 
-  // Signs the seeded physician in by phone and accepts the consent: the shell's home.
-  void sign_in_seeded() {
-    Page& page = *page_;
-    ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
-    ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
-    ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
-    ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
-    ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
-    ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
-  }
-
   // Until the action bar's button of that name can be pressed (results are recalculated after each edit).
   bool until_enabled(const std::string& name) {
     return page_->until(
@@ -71,7 +60,7 @@ class ReviewWindowTest : public WindowTest {
 TEST_F(ReviewWindowTest, ANewDocumentReportIsWrittenIdentifiedAndIssued) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
-  ASSERT_NO_FATAL_FAILURE(sign_in_seeded());
+  ASSERT_NO_FATAL_FAILURE(sign_in_seeded(*page_));
   const auto before = service_balance();
   ASSERT_TRUE(before.has_value());
 

@@ -15,6 +15,15 @@ bool token_stored() {
   return loaded && loaded.value().has_value();
 }
 
+void sign_in_seeded(Page& page) {
+  ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
+  ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
+  ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
+  ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
+  ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+}
+
 void WindowTest::SetUp() {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
   if (!std::getenv("QUILLORA_TEST_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service in this run";

@@ -19,6 +19,10 @@ namespace quillora::testing {
 // Whether the stored refresh token exists; the token itself is never shown.
 bool token_stored();
 
+// The demo service's seeded physician (profile set up) signs in by phone and accepts the
+// consent, up to the shell's home.
+void sign_in_seeded(Page& page);
+
 class WindowTest : public ::testing::Test {
  protected:
   // Screenshots go to <build>/host/tests/e2e/screenshots/, or a folder of that name beneath it.
