@@ -114,6 +114,11 @@ bool Page::type(const Query& query, const std::string& keys) {
   return reply.ok;
 }
 
+bool Page::replace(const Query& query, const std::string& keys) {
+  // Control+A on its own: the modifier is let go only at the end of a typing.
+  return type(query, "\uE009a") && type(query, keys.empty() ? std::string("\uE003") : keys);
+}
+
 bool Page::pointer(const json& steps) {
   const json body = {
       {"actions", json::array({{{"type", "pointer"},

@@ -39,6 +39,8 @@ class Page {
   std::optional<nlohmann::json> find(const Query& query);
   bool click(const Query& query);
   bool type(const Query& query, const std::string& keys);
+  // Selects the whole text of the input and types `keys` over it; empty keys delete it.
+  bool replace(const Query& query, const std::string& keys);
   // Pointer down at the first point, through the others, up at the last; points are fractions
   // of the element's width and height, and may lie outside it.
   bool draw(const Query& area, const std::vector<std::pair<double, double>>& points);
