@@ -55,8 +55,16 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   // The issued report's values are on the form, the patient fixed, the conclusion as issued.
   ASSERT_NO_FATAL_FAILURE(open_seeded_rectification());
   ASSERT_TRUE(page.find(heading("Obstétrico 2º/3º trim.", 1))) << page.why();
-  ASSERT_TRUE(page.find({"region", "Paciente selecionada"})) << page.why();
-  EXPECT_TRUE(page.find(text(kSeededPatient))) << page.why();
+  const auto patient = page.find({"region", "Paciente selecionada"});
+  ASSERT_TRUE(patient) << page.why();
+  const json lines = page.eval("return [...arguments[0].querySelectorAll('p')].map((p) => p.textContent.trim());",
+                               json::array({*patient}));
+  ASSERT_EQ(lines.size(), 2u) << lines.dump();
+  EXPECT_EQ(lines[0], kSeededPatient);
+  const std::string details = lines[1];  // the age depends on today
+  EXPECT_EQ(details.rfind("12/03/1985 · ", 0), 0u) << details;
+  EXPECT_NE(details.find(" anos e "), std::string::npos) << details;
+  EXPECT_TRUE(details.ends_with(" · CPF 529.982.247-25")) << details;
   EXPECT_TRUE(page.find(text("Esta emissão será uma retificação append-only da versão vigente. Classifique-a abaixo "
                              "antes de conferir. O servidor manterá o original preservado e impedirá sua nova "
                              "impressão.")))
@@ -89,6 +97,7 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   EXPECT_EQ(value_of("bpd"), "72,40") << "leaving the field writes the stored value back";
 
   // The service refuses a form report without a conclusion, and the focus goes to it.
+  ASSERT_TRUE(until_recalculated()) << page.why();
   ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
   ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
   ASSERT_TRUE(page.find(text("Escreva a conclusão do laudo."))) << page.why();
@@ -98,6 +107,7 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   ASSERT_TRUE(page.type(field("Conclusão"), kCorrected)) << page.why();
 
   // Checked: the final review shows what will be issued, the corrections included.
+  ASSERT_TRUE(until_recalculated()) << page.why();
   ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
   ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
   ASSERT_TRUE(page.find({"region", "Conferência final"})) << page.why();

@@ -92,6 +92,12 @@ bool WindowTest::until_enabled(const std::string& name) {
       json::array({name}));
 }
 
+bool WindowTest::until_recalculated() {
+  return page_->until(
+      "const shown = document.body.innerText;"
+      "return !shown.includes('Atualizando a conclusão prévia') && !shown.includes('Atualizando resultados…');");
+}
+
 std::optional<json> WindowTest::service_get(const std::string& path) {
   auto client = http::Client::create({.user_agent = "quillora-e2e"});
   if (!client) return std::nullopt;

@@ -52,6 +52,9 @@ class WindowTest : public ::testing::Test {
   // Until the button of that text can be pressed (the action bars' buttons wait for checks
   // and recalculations).
   bool until_enabled(const std::string& name);
+  // Until a form review's results are no longer being updated after an edit: a check asked
+  // for meanwhile is answered "Os resultados ainda estão sendo atualizados…".
+  bool until_recalculated();
 
   // What the demo service keeps, read through a session of the test's own (by CRM: the
   // phone's next code is held back for a while after the window's sign-in): the JSON of a
