@@ -122,13 +122,17 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   EXPECT_EQ(row_value("Conclusão"), kCorrected);
   EXPECT_TRUE(page.find(text("preenchido pelo servidor"))) << page.why();  // the fetal weight, from the new biometry
   ASSERT_TRUE(page.shot("04-final-review")) << page.why();
+  const auto checked = page.find({"region", "Resultados conferidos"});
+  ASSERT_TRUE(checked) << page.why();
+  ASSERT_FALSE(page.eval("arguments[0].scrollIntoView({block: 'end'}); return true;", json::array({*checked})).is_null());
+  ASSERT_TRUE(page.shot("05-final-review-end")) << page.why();
 
   // Issued: the new version opens in the viewer; a rectification is not charged again.
   ASSERT_TRUE(page.click(button("Gerar PDF"))) << page.why();
   ASSERT_TRUE(page.find(heading("Conferir documento"))) << page.why();
   EXPECT_TRUE(page.until("return document.querySelector('canvas[aria-label=\"Página 1 do PDF\"]')?.width > 0;"))
       << page.why();
-  ASSERT_TRUE(page.shot("05-issued")) << page.why();
+  ASSERT_TRUE(page.shot("06-issued")) << page.why();
   EXPECT_EQ(service_balance(), before);
 
   // What the service keeps: the new version supersedes the original, as a correction, with the
@@ -163,7 +167,7 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   EXPECT_TRUE(newest.ends_with(" · Correção")) << newest;
   EXPECT_EQ(oldest.rfind("Obstétrico 2º/3º trim. 28s 2d · ", 0), 0u) << oldest;
   EXPECT_FALSE(oldest.ends_with(" · Correção")) << oldest;
-  ASSERT_TRUE(page.shot("06-history")) << page.why();
+  ASSERT_TRUE(page.shot("07-history")) << page.why();
 }
 
 }  // namespace
