@@ -1,8 +1,10 @@
 // The demo's dictation socket: "ready" at once, then one fixed sentence for every second of
-// audio that is not silence, relayed as the growing transcript; on "finish" the conclusion
-// with the dictated text added, then "done".
+// audio that is not silence, relayed as the growing transcript; on "finish" the report's text
+// with the dictated text added (when a builder frame gave that text), then "done".
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "routes.hpp"
 
@@ -26,7 +28,7 @@ double rms(std::string_view pcm) {
 
 void run_session(WsSession& ws) {
   if (!ws.send_text(R"({"type":"ready"})")) return;
-  std::string body;  // the conclusion as the builder frame gave it
+  std::optional<std::string> body;  // the report's text as the builder frame gave it
   std::string confirmed;
   std::string pending;
   while (auto message = ws.read()) {
@@ -44,12 +46,17 @@ void run_session(WsSession& ws) {
       continue;
     }
     if (message->data == "finish") {
-      ws.send_text(R"({"type":"status","phase":"formatting"})");
-      std::string final_body = body;
-      if (!confirmed.empty()) final_body += (final_body.empty() ? "" : "\n") + confirmed;
-      const nlohmann::json document = {{"type", "document"}, {"body", final_body},
-                                       {"captured_speech", confirmed}, {"instruction", ""}};
-      ws.send_text(document.dump());
+      // Only a session that sent the report's text gets it back; without one (a form's
+      // conclusion) the page adds the transcript itself, and a document here would stand
+      // for the whole conclusion.
+      if (body) {
+        ws.send_text(R"({"type":"status","phase":"formatting"})");
+        std::string final_body = *body;
+        if (!confirmed.empty()) final_body += (final_body.empty() ? "" : "\n") + confirmed;
+        const nlohmann::json document = {{"type", "document"}, {"body", final_body},
+                                         {"captured_speech", confirmed}, {"instruction", ""}};
+        ws.send_text(document.dump());
+      }
       ws.send_text(R"({"type":"done"})");
       while (ws.read()) {
       }
