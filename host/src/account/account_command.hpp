@@ -3,16 +3,13 @@
 // service's reply handed to the page as JSON with sorted keys, or the command error.
 #include <nlohmann/json_fwd.hpp>
 
-#include "account/input_record.hpp"
 #include "commands/command_call.hpp"
 
 namespace quillora::account {
 
 template <class T>
 Result<T, Refusal> read_input(const CommandArgs& args) {
-  auto read = args.get<InputRecord<T>>("input");
-  if (!read) return std::move(read).error();
-  return std::move(read->value);
+  return args.get<T>("input");
 }
 
 Outcome reply(CmdResult<nlohmann::json> result);

@@ -12,8 +12,12 @@
 //                              json::field("cpf", &PatientInput::cpf));
 //     }
 //   };
-// and is then read from an object (keys, unknown ones skipped, a known one repeated refused)
-// or from an array (values in declaration order), and written with the same keys.
+// and is then read from an object or from an array (values in declaration order), and written
+// with the same keys. An object's members are visited in the ascending order of their keys (as
+// the parsed object holds them): unknown ones are skipped, a known one repeated is refused and
+// the first bad value is reported; only then is the first missing required member named, in
+// declaration order. Every record, whatever its subsystem, is read this one way.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -22,6 +26,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "json/parse.hpp"
@@ -53,21 +58,45 @@ struct is_optional<std::optional<T>> : std::true_type {};
 
 // ---- record declarations -------------------------------------------------------------
 
+// How a declared member may be left out.
+enum class Presence {
+  required,   // in both forms; a std::optional member declared `nullable` takes null as nothing
+  optional,   // a std::optional member: may be missing from an object, not from an array
+  defaulted,  // may be missing from either form and then keeps the member's default
+};
+
 template <class T, class M>
 struct Field {
   std::string_view key;
   M T::*member;
-  bool has_default;  // a missing value keeps the member's default (serde's `default`)
+  Presence presence;
 };
 
+// Required, or optional when the member is a std::optional.
 template <class T, class M>
 constexpr Field<T, M> field(std::string_view key, M T::*member) {
-  return {key, member, false};
+  return {key, member, is_optional<M>::value ? Presence::optional : Presence::required};
 }
 template <class T, class M>
 constexpr Field<T, M> field_with_default(std::string_view key, M T::*member) {
-  return {key, member, true};
+  return {key, member, Presence::defaulted};
 }
+// The key must be there; null stands for nothing.
+template <class T, class M>
+constexpr Field<T, M> nullable(std::string_view key, M T::*member) {
+  static_assert(is_optional<M>::value, "a nullable member is a std::optional");
+  return {key, member, Presence::required};
+}
+
+// An enumeration read from its variants' names ("name", or {"name": null}): specialise
+// EnumNames<E> with `names`, the names in the order of E's values.
+template <class E>
+struct EnumNames;
+
+template <class E, class = void>
+struct has_enum_names : std::false_type {};
+template <class E>
+struct has_enum_names<E, std::void_t<decltype(EnumNames<E>::names)>> : std::true_type {};
 
 // A record's name and fields: declared inside the type (record_name, fields()) or, for types
 // whose header should stay free of JSON, by specialising RecordSpec<T> where it is read.
@@ -159,6 +188,30 @@ struct Reader<json> {
   }
 };
 
+template <class E>
+struct Reader<E, std::enable_if_t<std::is_enum_v<E> && has_enum_names<E>::value>> {
+  static ReadError read(const json& v, E& out, const ReadContext&) {
+    const std::string* name = nullptr;
+    if (v.is_string()) {
+      name = &v.get_ref<const std::string&>();
+    } else if (v.is_object()) {
+      if (v.size() != 1)
+        return "invalid value: map with " + std::to_string(v.size()) + " entries, expected an enum";
+      name = &v.begin().key();
+    } else {
+      return invalid_type(v, "an enum");
+    }
+    const auto& names = EnumNames<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (*name != names[i]) continue;
+      if (v.is_object() && !v.begin()->is_null()) return invalid_type(*v.begin(), "unit variant");
+      out = static_cast<E>(i);
+      return std::nullopt;
+    }
+    return "unknown variant `" + *name + "`";
+  }
+};
+
 template <class T>
 struct Reader<std::optional<T>> {
   static ReadError read(const json& v, std::optional<T>& out, const ReadContext& ctx) {
@@ -209,23 +262,12 @@ struct Reader<std::map<std::string, T>> {
 template <class T>
 struct Reader<T, std::enable_if_t<is_record<T>::value>> {
   static ReadError read(const json& v, T& out, const ReadContext& ctx) {
-    constexpr auto fields = RecordSpec<T>::fields();
-    constexpr std::size_t count = std::tuple_size_v<decltype(fields)>;
     T record{};
     ReadError err;
     if (v.is_object()) {
-      std::apply([&](const auto&... f) { (void)(... && !(err = from_object(v, f, record, ctx))); },
-                 fields);
+      err = from_object(v, record, ctx, Indices{});
     } else if (v.is_array()) {
-      std::size_t index = 0;
-      std::apply(
-          [&](const auto&... f) {
-            (void)(... && !(err = from_array(v, index++, f, record, ctx)));
-          },
-          fields);
-      if (!err && v.size() > count) {
-        err = "invalid length " + std::to_string(v.size()) + ", expected fewer elements in array";
-      }
+      err = from_array(v, record, ctx, Indices{});
     } else {
       err = invalid_type(v, "struct " + std::string(RecordSpec<T>::name));
     }
@@ -235,31 +277,60 @@ struct Reader<T, std::enable_if_t<is_record<T>::value>> {
   }
 
  private:
-  template <class M>
-  static ReadError from_object(const json& object, const Field<T, M>& f, T& record,
-                               const ReadContext& ctx) {
-    const auto it = object.find(f.key);
-    if (it == object.end()) {
-      if (f.has_default || is_optional<M>::value) return std::nullopt;
-      return "missing field `" + std::string(f.key) + "`";
+  static constexpr auto kFields = RecordSpec<T>::fields();
+  static constexpr std::size_t kCount = std::tuple_size_v<decltype(kFields)>;
+  using Indices = std::make_index_sequence<kCount>;
+
+  template <std::size_t... I>
+  static ReadError from_object(const json& object, T& record, const ReadContext& ctx,
+                               std::index_sequence<I...>) {
+    std::array<bool, kCount> seen{};
+    ReadError err;
+    // The parsed object holds its members sorted by key.
+    for (auto it = object.begin(); it != object.end() && !err; ++it) {
+      const std::string& key = it.key();
+      const auto member = [&](const auto& f, std::size_t index) {
+        if (err || seen[index] || f.key != key) return;
+        seen[index] = true;
+        if (ctx.duplicates && ctx.duplicates->contains(object, f.key)) {
+          err = "duplicate field `" + std::string(f.key) + "`";
+          return;
+        }
+        using M = std::decay_t<decltype(record.*(f.member))>;
+        err = Reader<M>::read(*it, record.*(f.member), ctx);
+      };
+      (member(std::get<I>(kFields), I), ...);
     }
-    if (ctx.duplicates && ctx.duplicates->contains(object, f.key)) {
-      return "duplicate field `" + std::string(f.key) + "`";
-    }
-    return Reader<M>::read(*it, record.*(f.member), ctx);
+    if (err) return err;
+    const auto missing = [&](const auto& f, std::size_t index) {
+      if (!err && !seen[index] && f.presence == Presence::required)
+        err = "missing field `" + std::string(f.key) + "`";
+    };
+    (missing(std::get<I>(kFields), I), ...);
+    return err;
   }
 
-  template <class M>
-  static ReadError from_array(const json& array, std::size_t index, const Field<T, M>& f, T& record,
-                              const ReadContext& ctx) {
-    if (index >= array.size()) {
-      if (f.has_default) return std::nullopt;
-      constexpr std::size_t count = std::tuple_size_v<decltype(RecordSpec<T>::fields())>;
-      return "invalid length " + std::to_string(index) + ", expected struct " +
-             std::string(RecordSpec<T>::name) + " with " + std::to_string(count) +
-             (count == 1 ? " element" : " elements");
+  template <std::size_t... I>
+  static ReadError from_array(const json& array, T& record, const ReadContext& ctx,
+                              std::index_sequence<I...>) {
+    ReadError err;
+    const auto element = [&](const auto& f, std::size_t index) {
+      if (err) return;
+      if (index >= array.size()) {
+        if (f.presence == Presence::defaulted) return;
+        err = "invalid length " + std::to_string(index) + ", expected struct " +
+              std::string(RecordSpec<T>::name) + " with " + std::to_string(kCount) +
+              (kCount == 1 ? " element" : " elements");
+        return;
+      }
+      using M = std::decay_t<decltype(record.*(f.member))>;
+      err = Reader<M>::read(array[index], record.*(f.member), ctx);
+    };
+    (element(std::get<I>(kFields), I), ...);
+    if (!err && array.size() > kCount) {
+      err = "invalid length " + std::to_string(array.size()) + ", expected fewer elements in array";
     }
-    return Reader<M>::read(array[index], record.*(f.member), ctx);
+    return err;
   }
 };
 

@@ -1,163 +1,187 @@
 #include "schema/schema_reader.hpp"
 
-#include "schema/record_reader.hpp"
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <tuple>
 
-namespace quillora::schema {
-namespace reading {
+#include "json/read.hpp"
+
+// The schema's records and enumerations, declared for the JSON layer's one record reader. Their
+// readers are instantiated only here.
+namespace quillora::json {
 
 template <>
-struct Variants<FieldInputKind> {
+struct EnumNames<schema::FieldInputKind> {
   static constexpr std::array<std::string_view, 7> names = {
       "boolean", "date", "decimal", "integer", "long_text", "options", "text"};
 };
 template <>
-struct Variants<CapturePolicy> {
+struct EnumNames<schema::CapturePolicy> {
   static constexpr std::array<std::string_view, 2> names = {"ocr_allowed", "manual_only"};
 };
 
 template <>
-struct Table<OptionItem> {
+struct RecordSpec<schema::OptionItem> {
   static constexpr std::string_view name = "OptionItem";
-  static constexpr auto members() {
-    using T = OptionItem;
-    return std::make_tuple(required("value", &T::value), required("label", &T::label),
-                           optional("detail", &T::detail));
+  static constexpr auto fields() {
+    using T = schema::OptionItem;
+    return std::make_tuple(field("value", &T::value), field("label", &T::label),
+                           field("detail", &T::detail));
   }
 };
 
 template <>
-struct Table<ReferenceDependency> {
+struct RecordSpec<schema::ReferenceDependency> {
   static constexpr std::string_view name = "ReferenceDependency";
-  static constexpr auto members() {
-    using T = ReferenceDependency;
-    return std::make_tuple(required("setting_key", &T::setting_key), required("value", &T::value));
+  static constexpr auto fields() {
+    using T = schema::ReferenceDependency;
+    return std::make_tuple(field("setting_key", &T::setting_key), field("value", &T::value));
   }
 };
 
 template <>
-struct Table<ReferenceSetting> {
+struct RecordSpec<schema::ReferenceSetting> {
   static constexpr std::string_view name = "ReferenceSetting";
-  static constexpr auto members() {
-    using T = ReferenceSetting;
-    return std::make_tuple(required("key", &T::key), required("label", &T::label),
-                           required("help", &T::help), required("default_value", &T::default_value),
-                           required("options", &T::options),
+  static constexpr auto fields() {
+    using T = schema::ReferenceSetting;
+    return std::make_tuple(field("key", &T::key), field("label", &T::label),
+                           field("help", &T::help), field("default_value", &T::default_value),
+                           field("options", &T::options),
                            nullable("depends_on", &T::depends_on));
   }
 };
 
 template <>
-struct Table<ExamTechnical> {
+struct RecordSpec<schema::ExamTechnical> {
   static constexpr std::string_view name = "ExamTechnical";
-  static constexpr auto members() {
-    using T = ExamTechnical;
-    return std::make_tuple(required("routes", &T::routes), required("transducers", &T::transducers),
-                           required("transducer_help", &T::transducer_help));
+  static constexpr auto fields() {
+    using T = schema::ExamTechnical;
+    return std::make_tuple(field("routes", &T::routes), field("transducers", &T::transducers),
+                           field("transducer_help", &T::transducer_help));
   }
 };
 
 template <>
-struct Table<Category> {
+struct RecordSpec<schema::Category> {
   static constexpr std::string_view name = "Category";
-  static constexpr auto members() {
-    using T = Category;
-    return std::make_tuple(required("id", &T::id), required("title", &T::title),
-                           required("subtitle", &T::subtitle),
-                           required("report_kinds", &T::report_kinds));
+  static constexpr auto fields() {
+    using T = schema::Category;
+    return std::make_tuple(field("id", &T::id), field("title", &T::title),
+                           field("subtitle", &T::subtitle),
+                           field("report_kinds", &T::report_kinds));
   }
 };
 
 template <>
-struct Table<Group> {
+struct RecordSpec<schema::Group> {
   static constexpr std::string_view name = "Group";
-  static constexpr auto members() {
-    using T = Group;
-    return std::make_tuple(required("id", &T::id), required("title", &T::title),
-                           required("symbol", &T::symbol), required("field_keys", &T::field_keys));
+  static constexpr auto fields() {
+    using T = schema::Group;
+    return std::make_tuple(field("id", &T::id), field("title", &T::title),
+                           field("symbol", &T::symbol), field("field_keys", &T::field_keys));
   }
 };
 
 template <>
-struct Table<TechnicalIndication> {
+struct RecordSpec<schema::TechnicalIndication> {
   static constexpr std::string_view name = "TechnicalIndication";
-  static constexpr auto members() {
-    using T = TechnicalIndication;
-    return std::make_tuple(required("visible", &T::visible), required("required", &T::required),
-                           required("label", &T::label), required("help", &T::help),
+  static constexpr auto fields() {
+    using T = schema::TechnicalIndication;
+    return std::make_tuple(field("visible", &T::visible), field("required", &T::required),
+                           field("label", &T::label), field("help", &T::help),
                            nullable("default_value", &T::default_value),
-                           required("options", &T::options));
+                           field("options", &T::options));
   }
 };
 
 template <>
-struct Table<TechnicalDefaults> {
+struct RecordSpec<schema::TechnicalDefaults> {
   static constexpr std::string_view name = "TechnicalDefaults";
-  static constexpr auto members() {
-    using T = TechnicalDefaults;
-    return std::make_tuple(required("route", &T::route), required("transducer", &T::transducer));
+  static constexpr auto fields() {
+    using T = schema::TechnicalDefaults;
+    return std::make_tuple(field("route", &T::route), field("transducer", &T::transducer));
   }
 };
 
 template <>
-struct Table<Report> {
+struct RecordSpec<schema::Report> {
   static constexpr std::string_view name = "Report";
-  static constexpr auto members() {
-    using T = Report;
-    return std::make_tuple(required("report_kind", &T::report_kind), required("title", &T::title),
-                           required("subtitle", &T::subtitle), required("symbol", &T::symbol),
-                           required("window_label", &T::window_label),
-                           required("group_ids", &T::group_ids),
-                           required("primary_field_keys", &T::primary_field_keys),
-                           required("reference_setting_keys", &T::reference_setting_keys),
-                           required("technical_indication", &T::technical_indication),
-                           required("technical_defaults", &T::technical_defaults));
+  static constexpr auto fields() {
+    using T = schema::Report;
+    return std::make_tuple(field("report_kind", &T::report_kind), field("title", &T::title),
+                           field("subtitle", &T::subtitle), field("symbol", &T::symbol),
+                           field("window_label", &T::window_label),
+                           field("group_ids", &T::group_ids),
+                           field("primary_field_keys", &T::primary_field_keys),
+                           field("reference_setting_keys", &T::reference_setting_keys),
+                           field("technical_indication", &T::technical_indication),
+                           field("technical_defaults", &T::technical_defaults));
   }
 };
 
 template <>
-struct Table<Field> {
+struct RecordSpec<schema::Field> {
   static constexpr std::string_view name = "Field";
-  static constexpr auto members() {
-    using T = Field;
+  static constexpr auto fields() {
+    using T = schema::Field;
     return std::make_tuple(
-        required("key", &T::key), required("label", &T::label), nullable("unit", &T::unit),
-        required("input", &T::input), required("options", &T::options),
-        required("capture_policy", &T::capture_policy), nullable("help", &T::help),
+        field("key", &T::key), field("label", &T::label), nullable("unit", &T::unit),
+        field("input", &T::input), field("options", &T::options),
+        field("capture_policy", &T::capture_policy), nullable("help", &T::help),
         nullable("max_fraction_digits", &T::max_fraction_digits),
         nullable("display_fraction_digits", &T::display_fraction_digits),
         nullable("display_unit", &T::display_unit), nullable("display_scale", &T::display_scale),
         nullable("boolean_true_label", &T::boolean_true_label),
         nullable("boolean_false_label", &T::boolean_false_label),
         nullable("integer_bounds", &T::integer_bounds), nullable("reason_for", &T::reason_for),
-        optional("default_value", &T::default_value), optional("visible_when", &T::visible_when));
+        field("default_value", &T::default_value), field("visible_when", &T::visible_when));
   }
 };
 
 template <>
-struct Table<SchemaContract> {
+struct RecordSpec<schema::SchemaContract> {
   static constexpr std::string_view name = "SchemaContract";
-  static constexpr auto members() {
-    using T = SchemaContract;
-    return std::make_tuple(required("schema_version", &T::schema_version),
-                           required("categories", &T::categories), required("reports", &T::reports),
-                           required("groups", &T::groups), required("fields", &T::fields),
-                           required("default_references", &T::default_references),
-                           required("reference_settings", &T::reference_settings),
-                           required("exam_technical", &T::exam_technical));
+  static constexpr auto fields() {
+    using T = schema::SchemaContract;
+    return std::make_tuple(field("schema_version", &T::schema_version),
+                           field("categories", &T::categories), field("reports", &T::reports),
+                           field("groups", &T::groups), field("fields", &T::fields),
+                           field("default_references", &T::default_references),
+                           field("reference_settings", &T::reference_settings),
+                           field("exam_technical", &T::exam_technical));
   }
 };
 
-}  // namespace reading
+// A pair of signed 64-bit integers, as a tuple of two.
+template <>
+struct Reader<schema::IntegerBounds> {
+  static ReadError read(const json& v, schema::IntegerBounds& out, const ReadContext& ctx) {
+    if (!v.is_array()) return invalid_type(v, "a tuple of size 2");
+    if (v.size() != 2)
+      return "invalid length " + std::to_string(v.size()) + ", expected a tuple of size 2";
+    std::int64_t pair[2] = {0, 0};
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (auto err = quillora::json::read(v[i], pair[i], ctx)) return err;
+    }
+    out = {pair[0], pair[1]};
+    return std::nullopt;
+  }
+};
+
+}  // namespace quillora::json
+
+namespace quillora::schema {
 
 Result<SchemaContract, ReadFailure> read_schema_contract(const json::json& value) {
   SchemaContract contract;
-  if (auto err = reading::read_value(value, contract)) return *err;
+  if (auto err = json::read(value, contract)) return *err;
   return contract;
 }
 
 template <class T>
 std::optional<ReadFailure> read_schema_value(const json::json& value, T& out) {
-  return reading::read_value(value, out);
+  return json::read(value, out);
 }
 
 template std::optional<ReadFailure> read_schema_value(const json::json&, OptionItem&);

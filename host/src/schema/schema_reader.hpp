@@ -1,7 +1,7 @@
 #pragma once
-// Reads a parsed report-schema document into SchemaContract. Every record is read from an
-// object or from an array of its members in declaration order; a failure anywhere fails the
-// whole document with a message that nobody shows.
+// Reads a parsed report-schema document into SchemaContract with the JSON layer's record
+// reader (an object's members in key order, an array's in declaration order); a failure
+// anywhere fails the whole document with a message that nobody shows.
 #include <string>
 
 #include "schema/schema_records.hpp"

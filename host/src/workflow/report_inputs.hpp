@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "json/write.hpp"
-#include "workflow/key_order_reader.hpp"
 #include "workflow/record_uuid.hpp"
 
 namespace quillora {
@@ -67,12 +66,3 @@ struct ReportDataInput {
 };
 
 }  // namespace quillora
-
-namespace quillora::json {
-template <>
-struct Reader<GenerateReportInput> : KeyOrderReader<GenerateReportInput> {};
-template <>
-struct Reader<ValidateReportInput> : KeyOrderReader<ValidateReportInput> {};
-template <>
-struct Reader<ReportDataInput> : KeyOrderReader<ReportDataInput> {};
-}  // namespace quillora::json

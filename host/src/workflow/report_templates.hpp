@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "commands/app_state.hpp"
-#include "workflow/key_order_reader.hpp"
 #include "workflow/record_uuid.hpp"
 
 namespace quillora {
@@ -42,8 +41,3 @@ CmdResult<nlohmann::json> import_report_template(AppState& state, const std::vec
                                                  std::string_view report_kind);
 
 }  // namespace quillora
-
-namespace quillora::json {
-template <>
-struct Reader<TemplateInput> : KeyOrderReader<TemplateInput> {};
-}  // namespace quillora::json

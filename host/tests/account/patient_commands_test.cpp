@@ -112,6 +112,8 @@ TEST_F(AccountPatients, PatientArgumentsTheBridgeRefuses) {
        "invalid type: null, expected a string"},
       // A wrong value is reported before a missing key.
       {"create_patient", R"({"input":{"cpf":11}})", "input", "invalid type: integer `11`, expected a string"},
+      // Of two wrong values, the one under the smaller key ("cpf" before "fullName").
+      {"create_patient", R"({"input":{"fullName":1,"cpf":2}})", "input", "invalid type: integer `2`, expected a string"},
       {"create_patient", R"({"input":["Ana",null]})", "input",
        "invalid length 2, expected struct PatientInput with 3 elements"},
       {"create_patient", R"({"input":["Ana",null,"x","y"]})", "input",

@@ -138,6 +138,12 @@ TEST(RecordReading, MismatchTexts) {
        "invalid value: integer `-2147483649`, expected i32"},
       {R"({"name":"a","count":"1","ids":[]})", "invalid type: string \"1\", expected i32"},
       {R"({"name":"a","count":-0,"ids":[]})", "invalid type: floating point `-0.0`, expected i32"},
+      // Members are read in the ascending order of their keys, not in the text's or the
+      // declaration's: of two bad values the one under the smaller key is named, a bad value
+      // before a missing one, and of the missing ones the first declared.
+      {R"({"name":5,"count":"x","ids":[]})", "invalid type: string \"x\", expected i32"},
+      {R"({"count":"x"})", "invalid type: string \"x\", expected i32"},
+      {R"({"note":"n"})", "missing field `name`"},
       {R"({"name":"a","count":1,"flag":null,"ids":[]})", "invalid type: null, expected a boolean"},
       {R"({"name":"a","count":1,"ids":["x"]})",
        "invalid value: string \"x\", expected a UUID string"},
