@@ -4,6 +4,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppFlow } from '$lib/flow/appFlow.svelte';
+import { copyOf, historyEntry } from '$lib/history/__fixtures__/issued';
 import { invokeCommand } from '$lib/host/invoke';
 import { fakeRenderer } from '$lib/pdf/__fixtures__/fakeRenderer';
 import { loadPdfRenderer } from '$lib/pdf/pdfjs';
@@ -16,7 +17,7 @@ import ShellWhenSignedIn from '../../test/ShellWhenSignedIn.svelte';
 vi.mock('$lib/pdf/pdfjs', () => ({ loadPdfRenderer: vi.fn() }));
 
 const REPORT = '7c9e6679-7425-40de-944b-e07fc1f90ae7';
-const HANDLE = '0f8fad5b-d9cb-469f-a165-70867728950e';
+const HANDLE = copyOf(REPORT).handle;
 
 let shell: FakeShell;
 let renderer: ReturnType<typeof fakeRenderer>;
@@ -26,29 +27,8 @@ beforeEach(() => {
   shell = installSignedInShell();
   shell.answer('logout', () => null);
   shell.answer('discard_report_pdf', () => null);
-  shell.answer('get_report_history', () => ({
-    reports: [
-      {
-        id: REPORT,
-        report_kind: 'tireoide',
-        ga_display: null,
-        charged_cents: 1500,
-        month_sequence: 1,
-        created_at: '2026-03-10T01:30:00Z',
-        supersedes: null,
-        rectification: null,
-        ruleset_version: '2026.1',
-      },
-    ],
-  }));
-  shell.answer('open_report_pdf', ({ id }) => ({
-    handle: HANDLE,
-    url: `quillora-pdf://localhost/${HANDLE}`,
-    reportId: id,
-    fileName: `laudo-${String(id)}.pdf`,
-    chargedCents: null,
-    balanceCents: null,
-  }));
+  shell.answer('get_report_history', () => ({ reports: [historyEntry({ id: REPORT })] }));
+  shell.answer('open_report_pdf', ({ id }) => copyOf(String(id)));
   renderer = fakeRenderer();
   vi.mocked(loadPdfRenderer).mockResolvedValue(renderer);
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
