@@ -1,8 +1,9 @@
 // The history and the PDF viewer in the real window, against the demo service: a report issued
 // through the host commands is listed, its copy opens from the private PDF scheme and is drawn,
 // "Salvar para compartilhar" writes the PDF's bytes through the real save dialog, "Concluir"
-// releases the copy, a copy gone from the store shows the copy's text, and "Retificar laudo"
-// over an open review asks first. Screenshots go to <build>/host/tests/e2e/screenshots/.
+// releases the copy, a copy gone from the store shows the copy's text, "Retificar laudo" over an
+// open review asks first, and signing out leaves no copy in the host. Screenshots go to
+// <build>/host/tests/e2e/screenshots/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -261,6 +262,19 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.find(field("Classificação da retificação"))) << page.why();
   ASSERT_TRUE(page.find(heading("Tireoide", 1))) << page.why();
   ASSERT_TRUE(page.shot("history-06-rectification")) << page.why();
+
+  // Signing out leaves no copy behind: one open in the viewer is released on the way out.
+  ASSERT_NO_FATAL_FAILURE(go_to("Histórico"));
+  ASSERT_FALSE(page.eval(kWatchOpening).is_null()) << page.why();
+  ASSERT_TRUE(page.click({"button", shown.get<std::string>()})) << page.why();
+  ASSERT_TRUE(page.until("return window.__firstPageMs !== null;")) << page.why();
+  const json last = page.eval("return window.__opened;");
+  ASSERT_EQ(last.size(), 1u) << last.dump();
+  ASSERT_EQ(session_->execute_async(kFetchPdf, last).value["status"], 200);
+  ASSERT_NO_FATAL_FAILURE(go_to("Configurações"));
+  ASSERT_TRUE(page.click(button("Sair da conta"))) << page.why();
+  ASSERT_TRUE(page.find(field("Celular com DDD"))) << page.why();
+  EXPECT_EQ(session_->execute_async(kFetchPdf, last).value, (json{{"failed", "TypeError"}}));
 }
 
 }  // namespace

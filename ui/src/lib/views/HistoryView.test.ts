@@ -6,6 +6,7 @@ import type { IssuedReport, ReportHistoryEntry } from '$lib/host/records/reports
 import { fakeRenderer } from '$lib/pdf/__fixtures__/fakeRenderer';
 import { loadPdfRenderer } from '$lib/pdf/pdfjs';
 import { fixtureSchema } from '$lib/schema/__fixtures__/fixture';
+import { copyOf, historyEntry as entry } from '$lib/history/__fixtures__/issued';
 import { rectificationKindLabel } from '$lib/history/entries';
 import HistoryView, { type HistoryServices } from './HistoryView.svelte';
 
@@ -13,35 +14,9 @@ vi.mock('$lib/pdf/pdfjs', () => ({ loadPdfRenderer: vi.fn() }));
 
 const schema = fixtureSchema();
 
-function entry(overrides: Partial<ReportHistoryEntry> & { id: string }): ReportHistoryEntry {
-  return {
-    report_kind: 'tireoide',
-    ga_display: null,
-    charged_cents: 1500,
-    month_sequence: 1,
-    created_at: '2026-03-10T01:30:00Z',
-    supersedes: null,
-    rectification: null,
-    ruleset_version: '2026.1',
-    ...overrides,
-  };
-}
-
 const A = '7c9e6679-7425-40de-944b-e07fc1f90ae7';
 const B = '1b4e28ba-2fa1-41d2-883f-0016d3cca427';
 const C = '6fa459ea-ee8a-4ca4-894e-db77e160355e';
-
-function copyOf(id: string): IssuedReport {
-  const handle = `${id.slice(0, 8)}-0000-4000-8000-000000000001`;
-  return {
-    handle,
-    url: `quillora-pdf://localhost/${handle}`,
-    reportId: id,
-    fileName: `laudo-${id}.pdf`,
-    chargedCents: null,
-    balanceCents: null,
-  };
-}
 
 let shell: FakeShell;
 

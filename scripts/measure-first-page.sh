@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The first-page figure: how soon an issued report's copy shows after "Abrir" in the real window
+# against the demo service, with the program and the front end in Release (build-release/, beside
+# the benchmarks). Prints the machine's load, the renderer's chunk sizes and the figures;
+# QUILLORA_MEASURE_OPENINGS sets how many openings (10 by default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=build-release
+source scripts/ccache-env.sh
+(cd ui && npm run --silent build)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLORA_API_BASE_URL="${QUILLORA_API_BASE_URL:-http://127.0.0.1:8787}" >/dev/null
+cmake --build "$build_dir" --target e2e_first_page_figures
+echo "== load: $(uptime)"
+echo "== the renderer's chunks (bytes as built, and as embedded with Brotli):"
+for chunk in ui/dist/assets/pdf-*.js ui/dist/assets/pdf.worker.min-*.mjs; do
+  printf '  %-44s %9d %9d\n' "$(basename "$chunk")" "$(stat -c %s "$chunk")" "$(brotli -c -q 11 -w 22 "$chunk" | wc -c)"
+done
+bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_first_page_figures" --gtest_brief=1

@@ -1,0 +1,13 @@
+// Marks on the page's performance timeline along a PDF's opening: the viewer shown, the document
+// read by the renderer, its first page drawn. The window walk that measures how soon a copy
+// shows reads them; only the latest of each is kept.
+export const PDF_MARKS = {
+  viewer: 'pdf-viewer-shown',
+  document: 'pdf-document-read',
+  firstPage: 'pdf-first-page-drawn',
+} as const;
+
+export function markPdf(name: (typeof PDF_MARKS)[keyof typeof PDF_MARKS]): void {
+  performance.clearMarks(name);
+  performance.mark(name);
+}
