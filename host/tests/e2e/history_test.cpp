@@ -30,16 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The bytes behind a private PDF URL, as base64, or {"failed": name} when the load fails.
-constexpr const char* kFetchPdf = R"(
-  const [url, done] = arguments;
-  fetch(url).then(async (r) => {
-    const bytes = new Uint8Array(await r.arrayBuffer());
-    let text = '';
-    for (const b of bytes) text += String.fromCharCode(b);
-    done({ status: r.status, base64: btoa(text) });
-  }, (e) => done({ failed: e.name }));)";
-
 // Records every URL the page's requests open, and when the row is clicked; then, each frame,
 // whether the first page's canvas shows anything but white.
 constexpr const char* kWatchOpening = R"(
@@ -179,8 +169,8 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.shot("history-02-copy")) << page.why();
 
   // "Salvar para compartilhar" through the real save dialog: the file is the PDF's bytes.
-  const auto served = session_->execute_async(kFetchPdf, json::array({url}));
-  ASSERT_TRUE(served.ok && served.value["status"] == 200) << served.value.dump();
+  const json served = page.fetch(url);
+  ASSERT_TRUE(served.is_object() && served.value("status", 0) == 200) << served.dump() << page.why();
   const fs::path shared = fixture_.path() / "compartilhar";
   fs::create_directories(shared);
   dialogs_.save_into(shared);
@@ -193,13 +183,13 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência."))) << page.why();
   const std::string saved = read_file(shared / save_dialog->suggested_name);
   EXPECT_EQ(saved.substr(0, 5), "%PDF-");
-  EXPECT_EQ(images::base64_encode(saved), served.value["base64"]) << "the saved copy is not the PDF's bytes";
+  EXPECT_EQ(images::base64_encode(saved), served["base64"]) << "the saved copy is not the PDF's bytes";
   ASSERT_TRUE(page.shot("history-03-saved")) << page.why();
 
   // "Concluir": back to the list; the copy's handle is gone (404, so the load fails).
   ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
   ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
-  EXPECT_EQ(session_->execute_async(kFetchPdf, json::array({url})).value, (json{{"failed", "TypeError"}}));
+  EXPECT_EQ(page.fetch(url), (json{{"failed", "TypeError"}}));
 
   // Again, with the renderer and its worker already loaded: a new copy under a new handle.
   ASSERT_FALSE(page.eval(kWatchOpening).is_null()) << page.why();

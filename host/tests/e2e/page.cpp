@@ -197,6 +197,23 @@ json Page::invoke(const std::string& command, json args) {
   return reply.value;
 }
 
+json Page::fetch(const std::string& url) {
+  constexpr const char* kFetch = R"(
+    const [url, done] = arguments;
+    fetch(url).then(async (r) => {
+      const bytes = new Uint8Array(await r.arrayBuffer());
+      let text = '';
+      for (const b of bytes) text += String.fromCharCode(b);
+      done({ status: r.status, base64: btoa(text) });
+    }, (e) => done({ failed: e.name }));)";
+  const auto reply = session_.execute_async(kFetch, json::array({url}));
+  if (!reply.ok) {
+    why_ = "fetching " + url + " failed: " + reply.value.dump();
+    return nullptr;
+  }
+  return reply.value;
+}
+
 // A screenshot waits for the next frame the web view presents, and a page that does not
 // change presents none. A point of the corner that changes by less than one colour level
 // each frame keeps frames coming until the screenshot is taken; the fonts are in by then.

@@ -52,6 +52,9 @@ class Page {
   // A host command through the page interface, as the front end calls it:
   // {"ok": true, "value": answer} or {"ok": false, "value": the error}; null when the script failed.
   nlohmann::json invoke(const std::string& command, nlohmann::json args = nlohmann::json::object());
+  // What the page's fetch of `url` gets: {"status": …, "base64": the body}, or {"failed": the
+  // error's name} when the load fails; null when the script failed.
+  nlohmann::json fetch(const std::string& url);
   // <shots>/<name>.png; false when no screenshot could be taken.
   bool shot(const std::string& name);
 

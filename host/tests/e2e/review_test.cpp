@@ -24,14 +24,6 @@ class ReviewWindowTest : public WindowTest {
  protected:
   ReviewWindowTest() : WindowTest("review") {}
 
-  // Until the action bar's button of that name can be pressed (results are recalculated after each edit).
-  bool until_enabled(const std::string& name) {
-    return page_->until(
-        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]);"
-        "return b !== undefined && !b.disabled;",
-        json::array({name}));
-  }
-
   // The account's balance as the service keeps it, read through a session of the test's own.
   std::optional<long> service_balance() {
     // The base address ends with "/"; paths are relative to it.
