@@ -18,6 +18,7 @@
 #include "e2e/window_fixture.hpp"
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/page.hpp"
+#include "e2e/issued_pdf.hpp"
 #include "images/image.hpp"
 #include "images/jpeg_encoder.hpp"
 #include "shell/webdriver_session.hpp"
@@ -32,16 +33,7 @@ using nlohmann::json;
 
 // Records every URL the page's requests open, and when the row is clicked; then, each frame,
 // whether the first page's canvas shows anything but white.
-constexpr const char* kWatchOpening = R"(
-  window.__opened = [];
-  if (!window.__watching) {
-    window.__watching = true;
-    const open = XMLHttpRequest.prototype.open;
-    XMLHttpRequest.prototype.open = function (method, url, ...rest) {
-      window.__opened.push(String(url));
-      return open.call(this, method, url, ...rest);
-    };
-  }
+const std::string kWatchOpening = std::string(kRecordOpened) + R"(
   window.__firstPageMs = null;
   document.addEventListener('click', () => {
     const clicked = performance.now();
@@ -169,27 +161,14 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.shot("history-02-copy")) << page.why();
 
   // "Salvar para compartilhar" through the real save dialog: the file is the PDF's bytes.
-  const json served = page.fetch(url);
-  ASSERT_TRUE(served.is_object() && served.value("status", 0) == 200) << served.dump() << page.why();
-  const fs::path shared = fixture_.path() / "compartilhar";
-  fs::create_directories(shared);
-  dialogs_.save_into(shared);
-  ASSERT_TRUE(page.click(button("Salvar para compartilhar"))) << page.why();
-  const auto save_dialog = dialogs_.next_shown();
-  ASSERT_TRUE(save_dialog);
-  EXPECT_EQ(save_dialog->title, "Salvar cópia do laudo");
-  EXPECT_EQ(save_dialog->suggested_name, "laudo-" + report_id_ + ".pdf");
-  ASSERT_EQ(save_dialog->answer, "accepted") << save_dialog->error;
-  ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência."))) << page.why();
-  const std::string saved = read_file(shared / save_dialog->suggested_name);
-  EXPECT_EQ(saved.substr(0, 5), "%PDF-");
-  EXPECT_EQ(images::base64_encode(saved), served["base64"]) << "the saved copy is not the PDF's bytes";
+  ASSERT_NO_FATAL_FAILURE(
+      save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url, "laudo-" + report_id_ + ".pdf"));
   ASSERT_TRUE(page.shot("history-03-saved")) << page.why();
 
   // "Concluir": back to the list; the copy's handle is gone (404, so the load fails).
   ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
   ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
-  EXPECT_EQ(page.fetch(url), (json{{"failed", "TypeError"}}));
+  EXPECT_EQ(session_->execute_async(kFetchPdf, json::array({url})).value, (json{{"failed", "TypeError"}}));
 
   // Again, with the renderer and its worker already loaded: a new copy under a new handle.
   ASSERT_FALSE(page.eval(kWatchOpening).is_null()) << page.why();

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "e2e/file_dialog_answers.hpp"
+#include "e2e/issued_pdf.hpp"
 #include "e2e/speech_signal.hpp"
 #include "e2e/window_fixture.hpp"
-#include "images/data_url.hpp"
-#include "support/file_bytes.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -39,19 +38,6 @@ constexpr const char* kDictated = "Exame realizado sem intercorrências.";  // t
 constexpr const char* kPaperText = R"(
   const paper = [...document.querySelectorAll('[role=textbox]')].find((el) => el.getAttribute('aria-label') === 'Laudo');
   return paper === undefined ? null : paper.innerText;)";
-
-// Records the URL of every request the page opens (pdf.js reads the issued copy so).
-constexpr const char* kRecordOpened = R"(
-  window.__opened = [];
-  if (!window.__recording) {
-    window.__recording = true;
-    const open = XMLHttpRequest.prototype.open;
-    XMLHttpRequest.prototype.open = function (method, url, ...rest) {
-      window.__opened.push(String(url));
-      return open.call(this, method, url, ...rest);
-    };
-  }
-  return true;)";
 
 // Whether the viewer's first page shows anything but white.
 constexpr const char* kPageDrawn = R"(
@@ -252,7 +238,7 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_NO_FATAL_FAILURE(shot("12-patient-step"));
 
   // "Conferir laudo": checked, then issued at once; the copy opens in the viewer.
-  ASSERT_FALSE(page.eval(kRecordOpened).is_null()) << page.why();
+  ASSERT_FALSE(page.eval(std::string(kRecordOpened) + "return true;").is_null()) << page.why();
   ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
   ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
   const std::string url = issued_copy();
@@ -278,20 +264,8 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   EXPECT_EQ(command("search_patients", {{"query", kPatient}}).at("patients").size(), 1u);
 
   // "Salvar para compartilhar" through the real save dialog: the file holds the issued bytes.
-  const json issued = page.fetch(url);
-  ASSERT_TRUE(issued.is_object() && issued.value("status", 0) == 200) << issued.dump() << page.why();
-  const fs::path shared = fixture_.path() / "compartilhar";
-  fs::create_directories(shared);
-  dialogs_.save_into(shared);
-  ASSERT_TRUE(page.click(button("Salvar para compartilhar"))) << page.why();
-  const auto save_dialog = dialogs_.next_shown();
-  ASSERT_TRUE(save_dialog);
-  EXPECT_EQ(save_dialog->suggested_name, file_name.get<std::string>());
-  ASSERT_EQ(save_dialog->answer, "accepted") << save_dialog->error;
-  ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência."))) << page.why();
-  const std::string saved = read_file(shared / save_dialog->suggested_name);
-  EXPECT_EQ(saved.substr(0, 5), "%PDF-");
-  EXPECT_EQ(images::base64_encode(saved), issued["base64"]) << "the saved copy is not the issued PDF";
+  ASSERT_NO_FATAL_FAILURE(
+      save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url, file_name.get<std::string>()));
   ASSERT_NO_FATAL_FAILURE(shot("14-saved"));
 
   // "Concluir": home, where the balance pays for one report less.
@@ -307,20 +281,20 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   EXPECT_EQ(rows[1].get<std::string>().rfind("Obstétrico 2º/3º trim. ", 0), 0u) << rows.dump();
   ASSERT_NO_FATAL_FAILURE(shot("16-history"));
 
-  // "Retificar laudo" of the form report, through the final review; a rectification is not charged.
-  const json form_row = page.eval(R"(
-    return [...document.querySelectorAll('section[aria-label="Laudos emitidos"] li')]
-      .find((li) => li.innerText.trim().startsWith('Obstétrico')) ?? null;)");
-  ASSERT_TRUE(form_row.is_object()) << page.why();
-  ASSERT_TRUE(page.click(button("Retificar laudo", form_row))) << page.why();
-  ASSERT_TRUE(page.find(field("Classificação da retificação"))) << page.why();
+  // "Retificar laudo" of that form report, through the final review; a rectification is not charged.
+  ASSERT_NO_FATAL_FAILURE(open_seeded_rectification());
+  const auto selected = page.find({"region", "Paciente selecionada"});
+  ASSERT_TRUE(selected) << page.why();
+  EXPECT_TRUE(page.find({"text", kSeededPatient, *selected})) << page.why();
+  EXPECT_EQ(page.eval("return document.getElementById('technical-conclusion').value;"), kSeededConclusion);
   ASSERT_TRUE(page.click(option("Correção"))) << page.why();
+  ASSERT_TRUE(until_recalculated()) << page.why();
   ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
   ASSERT_NO_FATAL_FAILURE(shot("17-rectification"));
   ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
-  ASSERT_TRUE(page.find(heading("Dados prontos para emissão"))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Conferência final"})) << page.why();
   ASSERT_NO_FATAL_FAILURE(shot("18-final-review"));
-  ASSERT_FALSE(page.eval(kRecordOpened).is_null()) << page.why();
+  ASSERT_FALSE(page.eval(std::string(kRecordOpened) + "return true;").is_null()) << page.why();
   ASSERT_TRUE(page.click(button("Gerar PDF"))) << page.why();
   ASSERT_FALSE(issued_copy().empty());
   ASSERT_NO_FATAL_FAILURE(shot("19-rectification-issued"));

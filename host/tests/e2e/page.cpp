@@ -114,6 +114,11 @@ bool Page::type(const Query& query, const std::string& keys) {
   return reply.ok;
 }
 
+bool Page::replace(const Query& query, const std::string& keys) {
+  // Control+A on its own: the modifier is let go only at the end of a typing.
+  return type(query, "\uE009a") && type(query, keys.empty() ? std::string("\uE003") : keys);
+}
+
 bool Page::pointer(const json& steps) {
   const json body = {
       {"actions", json::array({{{"type", "pointer"},
@@ -192,23 +197,6 @@ json Page::invoke(const std::string& command, json args) {
   const auto reply = session_.execute_async(kInvoke, json::array({command, std::move(args)}));
   if (!reply.ok) {
     why_ = "invoking " + command + " failed: " + reply.value.dump();
-    return nullptr;
-  }
-  return reply.value;
-}
-
-json Page::fetch(const std::string& url) {
-  constexpr const char* kFetch = R"(
-    const [url, done] = arguments;
-    fetch(url).then(async (r) => {
-      const bytes = new Uint8Array(await r.arrayBuffer());
-      let text = '';
-      for (const b of bytes) text += String.fromCharCode(b);
-      done({ status: r.status, base64: btoa(text) });
-    }, (e) => done({ failed: e.name }));)";
-  const auto reply = session_.execute_async(kFetch, json::array({url}));
-  if (!reply.ok) {
-    why_ = "fetching " + url + " failed: " + reply.value.dump();
     return nullptr;
   }
   return reply.value;

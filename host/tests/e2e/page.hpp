@@ -39,6 +39,8 @@ class Page {
   std::optional<nlohmann::json> find(const Query& query);
   bool click(const Query& query);
   bool type(const Query& query, const std::string& keys);
+  // Selects the whole text of the input and types `keys` over it; empty keys delete it.
+  bool replace(const Query& query, const std::string& keys);
   // Pointer down at the first point, through the others, up at the last; points are fractions
   // of the element's width and height, and may lie outside it.
   bool draw(const Query& area, const std::vector<std::pair<double, double>>& points);
@@ -52,9 +54,6 @@ class Page {
   // A host command through the page interface, as the front end calls it:
   // {"ok": true, "value": answer} or {"ok": false, "value": the error}; null when the script failed.
   nlohmann::json invoke(const std::string& command, nlohmann::json args = nlohmann::json::object());
-  // What the page's fetch of `url` gets: {"status": …, "base64": the body}, or {"failed": the
-  // error's name} when the load fails; null when the script failed.
-  nlohmann::json fetch(const std::string& url);
   // <shots>/<name>.png; false when no screenshot could be taken.
   bool shot(const std::string& name);
 

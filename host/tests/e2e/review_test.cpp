@@ -4,16 +4,10 @@
 // viewer and whose charge the service's balance shows. Screenshots go to <build>/host/tests/e2e/screenshots/review/.
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
-
 #include "e2e/window_fixture.hpp"
-#include "http/http_client.hpp"
 
 namespace quillora::testing {
 namespace {
-
-using nlohmann::json;
 
 // The demo's returning physician (+5511999990000, CRM 123456-SP): onboarded, with a
 // signature and one clinic.
@@ -23,30 +17,6 @@ constexpr long kReportPriceCents = 1490;
 class ReviewWindowTest : public WindowTest {
  protected:
   ReviewWindowTest() : WindowTest("review") {}
-
-  // The account's balance as the service keeps it, read through a session of the test's own.
-  std::optional<long> service_balance() {
-    // The base address ends with "/"; paths are relative to it.
-    auto client = http::Client::create({.user_agent = "quillora-e2e"});
-    if (!client) return std::nullopt;
-    const auto post = [&](const std::string& path, const json& body) -> std::optional<json> {
-      auto reply = client.value()->perform({.method = http::Method::Post,
-                                            .url = service_->base_url() + path.substr(1),
-                                            .headers = {{"Content-Type", "application/json"}},
-                                            .body = body.dump()});
-      if (!reply || reply.value().status != 200) return std::nullopt;
-      return json::parse(reply.value().body, nullptr, false);
-    };
-    // By CRM: the phone's next code is held back for a while after the window's sign-in.
-    const auto session = post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "ABCD1234"}});
-    if (!session) return std::nullopt;
-    auto me = client.value()->perform(
-        {.url = service_->base_url() + "me",
-         .headers = {{"Authorization", "Bearer " + (*session)["access_token"].get<std::string>()}}});
-    if (!me || me.value().status != 200) return std::nullopt;
-    const json profile = json::parse(me.value().body, nullptr, false);
-    return profile["account"]["balance_cents"].get<long>();
-  }
 };
 
 TEST_F(ReviewWindowTest, ANewDocumentReportIsWrittenIdentifiedAndIssued) {
@@ -56,11 +26,7 @@ TEST_F(ReviewWindowTest, ANewDocumentReportIsWrittenIdentifiedAndIssued) {
   const auto before = service_balance();
   ASSERT_TRUE(before.has_value());
 
-  const auto menu = page.find({"complementary", "Menu do Quillora"});
-  ASSERT_TRUE(menu) << page.why();
-  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
-  ASSERT_TRUE(page.click(button("Novo laudo", *menu))) << page.why();
-  ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+  ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
   ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
 
   // A new report asks for its clinic first, even when there is only one.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "http/http_client.hpp"
 #include "images/image.hpp"
 #include "images/jpeg_encoder.hpp"
 #include "store/secret_service_store.hpp"
@@ -133,11 +134,62 @@ void WindowTest::set_date(const std::string& id, const std::string& iso) {
   ASSERT_EQ(set, iso) << page_->why();
 }
 
+void WindowTest::open_from_menu(const std::string& entry) {
+  const auto menu = page_->find({"complementary", "Menu do Quillora"});
+  ASSERT_TRUE(menu) << page_->why();
+  ASSERT_NO_FATAL_FAILURE(go_to(*menu, entry));
+}
+
 bool WindowTest::until_enabled(const std::string& name) {
   return page_->until(
       "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]);"
       "return b !== undefined && !b.disabled;",
       json::array({name}));
+}
+
+bool WindowTest::until_recalculated() {
+  return page_->until(
+      "const shown = document.body.innerText;"
+      "return !shown.includes('Atualizando a conclusão prévia') && !shown.includes('Atualizando resultados…');");
+}
+
+std::optional<json> WindowTest::service_get(const std::string& path) {
+  auto client = http::Client::create({.user_agent = "quillora-e2e"});
+  if (!client) return std::nullopt;
+  // The base address ends with "/"; paths are relative to it.
+  auto signed_in = client.value()->perform(
+      {.method = http::Method::Post,
+       .url = service_->base_url() + "auth/login-crm",
+       .headers = {{"Content-Type", "application/json"}},
+       .body = json({{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "ABCD1234"}}).dump()});
+  if (!signed_in || signed_in.value().status != 200) return std::nullopt;
+  const json session = json::parse(signed_in.value().body, nullptr, false);
+  if (!session.contains("access_token") || !session["access_token"].is_string()) return std::nullopt;
+  auto reply = client.value()->perform(
+      {.url = service_->base_url() + path,
+       .headers = {{"Authorization", "Bearer " + session["access_token"].get<std::string>()}}});
+  if (!reply || reply.value().status != 200) return std::nullopt;
+  json body = json::parse(reply.value().body, nullptr, false);
+  if (body.is_discarded()) return std::nullopt;
+  return body;
+}
+
+std::optional<long> WindowTest::service_balance() {
+  const auto me = service_get("me");
+  if (!me || !(*me)["account"]["balance_cents"].is_number_integer()) return std::nullopt;
+  return (*me)["account"]["balance_cents"].get<long>();
+}
+
+void WindowTest::open_seeded_rectification() {
+  ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
+  const auto list = page_->find({"region", "Laudos emitidos"});
+  ASSERT_TRUE(list) << page_->why();
+  // Newest first: the account's first report is the last row.
+  const json row = page_->eval("const rows = arguments[0].querySelectorAll('li'); return rows[rows.length - 1] ?? null;",
+                               json::array({*list}));
+  ASSERT_TRUE(row.is_object()) << page_->why();
+  ASSERT_TRUE(page_->click(button("Retificar laudo", row))) << page_->why();
+  ASSERT_TRUE(page_->find(field("Classificação da retificação"))) << page_->why();
 }
 
 }  // namespace quillora::testing

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,12 @@ inline constexpr const char* shown_image = R"(
 // A JPEG with detail enough to be read as a document (well over 1 KiB once encoded).
 void write_picture(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
 
+// What a new demo account starts with: the patient of its first clinic's history, and the
+// obstetric report issued from the form for her, which opens for rectification.
+inline constexpr const char* kSeededPatient = "Maria Aparecida Souza";
+inline constexpr const char* kSeededConclusion =
+    "Gestação tópica, feto único, vivo, com biometria compatível com 28 semanas e 2 dias.";
+
 class WindowTest : public ::testing::Test {
  protected:
   // Screenshots go to <build>/host/tests/e2e/screenshots/, or a folder of that name beneath it.
@@ -61,8 +68,25 @@ class WindowTest : public ::testing::Test {
   void go_to(const nlohmann::json& menu, const std::string& label, bool in_settings = false);
   // Sets a date field as its picker would, for WebDriver types no dates.
   void set_date(const std::string& id, const std::string& iso);
-  // Until the button of that text can be pressed (results are recalculated after each edit).
+  // The sidebar's entry of that name chosen, its screen shown, and the sidebar closed again.
+  void open_from_menu(const std::string& entry);
+  // Until the button of that text can be pressed (the action bars' buttons wait for checks
+  // and recalculations).
   bool until_enabled(const std::string& name);
+  // Until a form review's results are no longer being updated after an edit: a check asked
+  // for meanwhile is answered "Os resultados ainda estão sendo atualizados…".
+  bool until_recalculated();
+
+  // What the demo service keeps, read through a session of the test's own (by CRM: the
+  // phone's next code is held back for a while after the window's sign-in): the JSON of a
+  // GET of `path` (relative to the base address, "me/reports" say), nothing on failure.
+  std::optional<nlohmann::json> service_get(const std::string& path);
+  // The account's balance as the service keeps it.
+  std::optional<long> service_balance();
+
+  // From "Histórico", "Retificar laudo" on the demo's seeded report (the oldest row), up to
+  // the form review of its rectification. No review may be open (that one asks first).
+  void open_seeded_rectification();
 
   std::unique_ptr<DemoServiceProcess> service_;
   std::unique_ptr<WebDriverSession> session_;

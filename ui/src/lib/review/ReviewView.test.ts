@@ -143,6 +143,15 @@ describe('ReviewView', () => {
     expect(shown.fakes.discarded).toEqual(['f2', 'f3', 'f4', 'f5', 'f6']);
   });
 
+  it('shows the patient of a rectification in one line: birth date, age and CPF, each after a separator', async () => {
+    const shown = show(rectification());
+    await calculated(shown);
+    const patient = screen.getByRole('region', { name: 'Paciente selecionada' });
+    const [name, details] = [...patient.querySelectorAll('p')].map((line) => line.textContent?.replace(/\s+/g, ' ').trim());
+    expect(name).toBe('Maria José Souza');
+    expect(details).toBe('01/05/1990 · idade não disponível · CPF 529.982.247-25');
+  });
+
   it('shows the final review of a rectification and a refused charge with the balance; a retry sends the same emission', async () => {
     const shown = show(rectification(), profileWith({}, 2500));
     await calculated(shown);
