@@ -56,6 +56,20 @@ Patient* find_patient(AccountRecords& records, const std::string& id) {
   return nullptr;
 }
 
+// A CPF is kept and compared by its 11 digits, whether it came masked (the patients screen
+// sends "111.444.777-35") or bare (the review sends "11144477735"); any other text stays as it is.
+std::string cpf_digits(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    } else if (c != '.' && c != '-' && c != ' ') {
+      return text;
+    }
+  }
+  return digits;
+}
+
 // The fields of a patient body, checked as the service would.
 struct PatientFields {
   std::string full_name, birthdate;
@@ -69,6 +83,7 @@ std::optional<Reply> read_patient(const Request& request, PatientFields& out) {
   if (name->empty()) return error_reply(422, "invalid_patient", "Informe o nome do paciente.");
   if (!is_iso_date(*birthdate)) return error_reply(422, "invalid_birthdate", "Data de nascimento inválida.");
   out = {*name, *birthdate, string_member(*body, "cpf")};
+  if (out.cpf) out.cpf = cpf_digits(*out.cpf);
   if (out.cpf && out.cpf->empty()) out.cpf.reset();
   return std::nullopt;
 }
@@ -82,10 +97,11 @@ Reply cpf_conflict() { return error_reply(409, "patient_duplicate", "Já existe 
 
 Reply search(DemoState&, Account&, AccountRecords& records, const Request& request) {
   const std::string needle = lower_ascii(query_value(request.query, "q"));
+  const std::string cpf_needle = cpf_digits(needle);
   nlohmann::json found = nlohmann::json::array();
   for (const auto& patient : records.patients) {
     const bool matches = needle.empty() || lower_ascii(patient.full_name).find(needle) != std::string::npos ||
-                         (patient.cpf && patient.cpf->find(needle) != std::string::npos);
+                         (patient.cpf && !cpf_needle.empty() && patient.cpf->find(cpf_needle) != std::string::npos);
     if (matches) found.push_back(patient_json(patient));
   }
   return json_reply(200, {{"patients", found}});

@@ -153,6 +153,26 @@ TEST_F(AccountDemo, PatientsAreFoundCreatedChangedRemovedAndResolvedForAReview) 
   EXPECT_EQ(error_of("delete_patient", R"({"id":")" + id + R"("})")["status"], 404);
 }
 
+// The patients screen sends the CPF as masked, the review as its digits: both are one CPF.
+TEST_F(AccountDemo, ACpfMaskedOnThePatientsScreenIsTheCpfTheReviewSendsBare) {
+  sign_in_as("777777");
+  const json luiza = value_of(
+      "create_patient", R"({"input":{"fullName":"Luíza Prado","cpf":"111.444.777-35","birthdateIso":"1991-08-24"}})");
+  EXPECT_EQ(luiza["cpf"], "11144477735");
+  for (const std::string query : {"111.444.777-35", "11144477735", "444.777"}) {
+    const json found = value_of("search_patients", R"({"query":")" + query + R"("})")["patients"];
+    ASSERT_EQ(found.size(), 1u) << query;
+    EXPECT_EQ(found[0]["id"], luiza["id"]) << query;
+  }
+  EXPECT_EQ(error_of("create_patient",
+                     R"({"input":{"fullName":"Outra","cpf":"11144477735","birthdateIso":"1980-01-01"}})")["code"],
+            "patient_duplicate");
+  const json resolved = value_of(
+      "resolve_review_patient", R"({"input":{"patientId":"00000000-0000-0000-0000-000000000000","fullName":"Luíza Prado",)"
+                                R"("birthdateIso":"1991-08-24","reportKind":"tireoide","cpf":"11144477735"}})");
+  EXPECT_EQ(resolved["patient"]["id"], luiza["id"]);
+}
+
 TEST_F(AccountDemo, EquipmentIsAddedAndArchivedAndListedInTheAccountRecord) {
   sign_in_as("123456");
   const json created = value_of("create_equipment", R"({"input":{"manufacturer":"GE","model":"Voluson E8","serialNumber":"A1"}})");

@@ -6,8 +6,6 @@
 // screenshot in <build>/host/tests/e2e/screenshots/.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "e2e/window_fixture.hpp"
@@ -67,14 +65,9 @@ TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResume
   // Nothing is drawn yet, so the profile cannot be saved.
   EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), true);
 
-  // A signature in one stroke, looping like handwriting and leaving the area at the right:
-  // the captured pointer keeps drawing there, clamped to the edge.
-  std::vector<std::pair<double, double>> signature;
-  for (int i = 0; i <= 72; ++i) {
-    const double t = i / 72.0, turn = 2 * std::numbers::pi * 5 * t;
-    signature.emplace_back(0.1 + 0.82 * t - 0.035 * std::sin(turn), 0.52 - 0.16 * std::cos(turn) * (1 - 0.4 * t));
-  }
-  signature.emplace_back(1.04, 0.5);
+  // A signature in one stroke that leaves the area at the right: the captured pointer keeps
+  // drawing there, clamped to the edge.
+  const auto signature = handwritten_signature();
   ASSERT_TRUE(page.draw({"img", "Área para desenhar assinatura"}, signature)) << page.why();
   const json drawn = page.eval(R"(
     const lines = [...document.querySelectorAll('svg[aria-label="Área para desenhar assinatura"] polyline')];

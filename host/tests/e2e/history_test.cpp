@@ -19,6 +19,7 @@
 #include "e2e/window_fixture.hpp"
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/page.hpp"
+#include "e2e/issued_pdf.hpp"
 #include "images/image.hpp"
 #include "images/jpeg_encoder.hpp"
 #include "shell/webdriver_session.hpp"
@@ -31,28 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The bytes behind a private PDF URL, as base64, or {"failed": name} when the load fails.
-constexpr const char* kFetchPdf = R"(
-  const [url, done] = arguments;
-  fetch(url).then(async (r) => {
-    const bytes = new Uint8Array(await r.arrayBuffer());
-    let text = '';
-    for (const b of bytes) text += String.fromCharCode(b);
-    done({ status: r.status, base64: btoa(text) });
-  }, (e) => done({ failed: e.name }));)";
-
 // Records every URL the page's requests open, and when the row is clicked; then, each frame,
 // whether the first page's canvas shows anything but white.
-constexpr const char* kWatchOpening = R"(
-  window.__opened = [];
-  if (!window.__watching) {
-    window.__watching = true;
-    const open = XMLHttpRequest.prototype.open;
-    XMLHttpRequest.prototype.open = function (method, url, ...rest) {
-      window.__opened.push(String(url));
-      return open.call(this, method, url, ...rest);
-    };
-  }
+const std::string kWatchOpening = std::string(kRecordOpened) + R"(
   window.__firstPageMs = null;
   document.addEventListener('click', () => {
     const clicked = performance.now();
@@ -180,21 +162,8 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.shot("history-02-copy")) << page.why();
 
   // "Salvar para compartilhar" through the real save dialog: the file is the PDF's bytes.
-  const auto served = session_->execute_async(kFetchPdf, json::array({url}));
-  ASSERT_TRUE(served.ok && served.value["status"] == 200) << served.value.dump();
-  const fs::path shared = fixture_.path() / "compartilhar";
-  fs::create_directories(shared);
-  dialogs_.save_into(shared);
-  ASSERT_TRUE(page.click(button("Salvar para compartilhar"))) << page.why();
-  const auto save_dialog = dialogs_.next_shown();
-  ASSERT_TRUE(save_dialog);
-  EXPECT_EQ(save_dialog->title, "Salvar cópia do laudo");
-  EXPECT_EQ(save_dialog->suggested_name, "laudo-" + report_id_ + ".pdf");
-  ASSERT_EQ(save_dialog->answer, "accepted") << save_dialog->error;
-  ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência."))) << page.why();
-  const std::string saved = read_file(shared / save_dialog->suggested_name);
-  EXPECT_EQ(saved.substr(0, 5), "%PDF-");
-  EXPECT_EQ(images::base64_encode(saved), served.value["base64"]) << "the saved copy is not the PDF's bytes";
+  ASSERT_NO_FATAL_FAILURE(
+      save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url, "laudo-" + report_id_ + ".pdf"));
   ASSERT_TRUE(page.shot("history-03-saved")) << page.why();
 
   // "Concluir": back to the list; the copy's handle is gone (404, so the load fails).

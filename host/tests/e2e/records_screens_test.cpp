@@ -4,34 +4,15 @@
 // analysis is followed to its end. Screenshots go to <build>/host/tests/e2e/screenshots/records/.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/window_fixture.hpp"
-#include "images/image.hpp"
-#include "images/jpeg_encoder.hpp"
 
 namespace quillora::testing {
 namespace {
 
 using nlohmann::json;
-
-// Whether the image of that text alternative is on the page and decoded.
-constexpr const char* shown_image = R"(
-  const image = [...document.images].find((img) => img.alt === arguments[0]);
-  return image !== undefined && image.complete && image.naturalWidth > 0;)";
-
-// A picture with detail enough to be read as a document (well over 1 KiB once encoded).
-void write_picture(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
-  images::Image image(width, height, images::PixelLayout::rgb8);
-  for (std::size_t i = 0; i < image.size_bytes(); ++i) image.data()[i] = static_cast<std::uint8_t>((i * 7919) % 251);
-  const auto jpeg = images::encode_jpeg(image, 90);
-  ASSERT_TRUE(jpeg);
-  std::ofstream(path, std::ios::binary) << *jpeg;
-}
 
 class RecordsScreensTest : public WindowTest {
  protected:
@@ -47,37 +28,6 @@ class RecordsScreensTest : public WindowTest {
     menu_ = *found;
   }
 
-  // Opens a screen from the sidebar: a top-level item, or a link of "Configurações".
-  void go_to(const std::string& label, bool in_settings = false) {
-    Page& page = *page_;
-    ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
-    if (in_settings) {
-      // "Configurações" opens its group on the profile; the group's links are used once it is open.
-      if (!page.eval("return document.getElementById('settings-navigation') !== null;").get<bool>()) {
-        ASSERT_TRUE(page.click(button("Configurações", menu_))) << page.why();
-        ASSERT_TRUE(page.find(heading("Perfil", 1))) << page.why();
-        ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
-        ASSERT_NO_FATAL_FAILURE(open_sidebar(menu_));
-      }
-      ASSERT_TRUE(page.click(link(label, menu_))) << page.why();
-    } else {
-      ASSERT_TRUE(page.click(button(label, menu_))) << page.why();
-    }
-    ASSERT_TRUE(page.find(heading(label, 1))) << page.why();
-    ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
-  }
-
-  // Sets a date field as its picker would, for WebDriver types no dates.
-  void set_date(const std::string& id, const std::string& iso) {
-    const json set = page_->eval(R"(
-      const input = document.getElementById(arguments[0]);
-      input.value = arguments[1];
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-      return input.value;)",
-                                 json::array({id, iso}));
-    ASSERT_EQ(set, iso) << page_->why();
-  }
-
   json menu_;
   FixtureFolder fixture_{"records"};
   FileDialogAnswers dialogs_{fixture_.path()};
@@ -88,16 +38,16 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   Page& page = *page_;
 
   // A patient registered with a CPF typed digit by digit is found again by that CPF.
-  ASSERT_NO_FATAL_FAILURE(go_to("Pacientes"));
+  ASSERT_NO_FATAL_FAILURE(go_to(menu_, "Pacientes"));
   ASSERT_TRUE(page.find(text("Maria Aparecida Souza"))) << page.why();  // one of the demo's patients
   ASSERT_TRUE(page.click(button("Nova paciente"))) << page.why();
   ASSERT_TRUE(page.find(heading("Nova paciente"))) << page.why();
   ASSERT_TRUE(page.type(field("Nome completo"), "  Maria Clara Lima ")) << page.why();
   ASSERT_NO_FATAL_FAILURE(set_date("patient-birthdate", "1990-05-17"));
-  ASSERT_TRUE(page.type(field("CPF opcional"), "529982247")) << page.why();
+  ASSERT_TRUE(page.type(field("CPF opcional"), "390533447")) << page.why();
   EXPECT_TRUE(page.find(text("Complete os 11 dígitos do CPF."))) << page.why();
-  ASSERT_TRUE(page.type(field("CPF opcional"), "25")) << page.why();
-  EXPECT_TRUE(page.until("return document.getElementById('patient-cpf').value === '529.982.247-25';")) << page.why();
+  ASSERT_TRUE(page.type(field("CPF opcional"), "05")) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('patient-cpf').value === '390.533.447-05';")) << page.why();
   ASSERT_TRUE(page.shot("01-patient-dialog")) << page.why();
   ASSERT_TRUE(page.click(button("Salvar paciente"))) << page.why();
   ASSERT_TRUE(page.find(text("Maria Clara Lima"))) << page.why();
@@ -109,7 +59,7 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   ASSERT_TRUE(page.click(button("Salvar paciente"))) << page.why();
   ASSERT_TRUE(page.find(text("Joana Prado"))) << page.why();
 
-  ASSERT_TRUE(page.type(field("Buscar por nome ou CPF"), "529.982.247-25")) << page.why();
+  ASSERT_TRUE(page.type(field("Buscar por nome ou CPF"), "390.533.447-05")) << page.why();
   EXPECT_TRUE(page.until(R"(
     const rows = [...document.querySelectorAll('[data-testid=patient-results] li')];
     return rows.length === 1 && rows[0].innerText.includes('Maria Clara Lima');)"))
@@ -117,7 +67,7 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   ASSERT_TRUE(page.shot("02-patient-found-by-cpf")) << page.why();
 
   // A clinic added becomes the active one; choosing the first makes it active again.
-  ASSERT_NO_FATAL_FAILURE(go_to("Clínicas", true));
+  ASSERT_NO_FATAL_FAILURE(go_to(menu_, "Clínicas", true));
   ASSERT_TRUE(page.find(text("Clínica Quillora Demonstração"))) << page.why();
   ASSERT_TRUE(page.click(button("Adicionar clínica"))) << page.why();
   ASSERT_TRUE(page.find(text("Nova clínica"))) << page.why();
@@ -150,7 +100,7 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   ASSERT_TRUE(page.shot("05-clinic-logo")) << page.why();
 
   // The profile's new name shows in the sidebar at once.
-  ASSERT_NO_FATAL_FAILURE(go_to("Perfil", true));
+  ASSERT_NO_FATAL_FAILURE(go_to(menu_, "Perfil", true));
   const auto name = page.find(field("Nome completo"));
   ASSERT_TRUE(name) << page.why();
   page.eval("arguments[0].select();", json::array({*name}));
@@ -163,7 +113,7 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   ASSERT_NO_FATAL_FAILURE(close_sidebar(menu_));
 
   // A training sample is queued, analysed and incorporated while the screen watches.
-  ASSERT_NO_FATAL_FAILURE(go_to("Treinamento", true));
+  ASSERT_NO_FATAL_FAILURE(go_to(menu_, "Treinamento", true));
   ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
   ASSERT_TRUE(page.find(text("Amostras adicionadas · 0"))) << page.why();
   ASSERT_NO_FATAL_FAILURE(write_picture(fixture_.path() / "laudo.jpg", 320, 240));

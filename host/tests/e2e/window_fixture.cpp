@@ -1,8 +1,13 @@
 #include "e2e/window_fixture.hpp"
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <numbers>
 
 #include "http/http_client.hpp"
+#include "images/image.hpp"
+#include "images/jpeg_encoder.hpp"
 #include "store/secret_service_store.hpp"
 
 namespace quillora::testing {
@@ -16,13 +21,36 @@ bool token_stored() {
   return loaded && loaded.value().has_value();
 }
 
-void sign_in_seeded(Page& page) {
-  ASSERT_TRUE(page.type(field("Celular com DDD"), "11999990000")) << page.why();
+void sign_in_by_code(Page& page, const std::string& phone) {
+  ASSERT_TRUE(page.type(field("Celular com DDD"), phone)) << page.why();
   ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
   ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
   ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
+  ASSERT_TRUE(page.find(heading("Autorizar envio de dados à IA"))) << page.why();
+}
+
+void sign_in_seeded(Page& page) {
+  ASSERT_NO_FATAL_FAILURE(sign_in_by_code(page, "11999990000"));
   ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
   ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
+}
+
+std::vector<std::pair<double, double>> handwritten_signature() {
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i <= 72; ++i) {
+    const double t = i / 72.0, turn = 2 * std::numbers::pi * 5 * t;
+    points.emplace_back(0.1 + 0.82 * t - 0.035 * std::sin(turn), 0.52 - 0.16 * std::cos(turn) * (1 - 0.4 * t));
+  }
+  points.emplace_back(1.04, 0.5);
+  return points;
+}
+
+void write_picture(const fs::path& path, std::uint32_t width, std::uint32_t height) {
+  images::Image image(width, height, images::PixelLayout::rgb8);
+  for (std::size_t i = 0; i < image.size_bytes(); ++i) image.data()[i] = static_cast<std::uint8_t>((i * 7919) % 251);
+  const auto jpeg = images::encode_jpeg(image, 90);
+  ASSERT_TRUE(jpeg);
+  std::ofstream(path, std::ios::binary) << *jpeg;
 }
 
 void WindowTest::SetUp() {
@@ -77,12 +105,39 @@ void WindowTest::close_sidebar(const json& menu) {
       << page_->why();
 }
 
+void WindowTest::go_to(const json& menu, const std::string& label, bool in_settings) {
+  Page& page = *page_;
+  ASSERT_NO_FATAL_FAILURE(open_sidebar(menu));
+  if (in_settings) {
+    // "Configurações" opens its group on the profile; the group's links are used once it is open.
+    if (!page.eval("return document.getElementById('settings-navigation') !== null;").get<bool>()) {
+      ASSERT_TRUE(page.click(button("Configurações", menu))) << page.why();
+      ASSERT_TRUE(page.find(heading("Perfil", 1))) << page.why();
+      ASSERT_NO_FATAL_FAILURE(close_sidebar(menu));
+      ASSERT_NO_FATAL_FAILURE(open_sidebar(menu));
+    }
+    ASSERT_TRUE(page.click(link(label, menu))) << page.why();
+  } else {
+    ASSERT_TRUE(page.click(button(label, menu))) << page.why();
+  }
+  ASSERT_TRUE(page.find(heading(label, 1))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(close_sidebar(menu));
+}
+
+void WindowTest::set_date(const std::string& id, const std::string& iso) {
+  const json set = page_->eval(R"(
+    const input = document.getElementById(arguments[0]);
+    input.value = arguments[1];
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    return input.value;)",
+                               json::array({id, iso}));
+  ASSERT_EQ(set, iso) << page_->why();
+}
+
 void WindowTest::open_from_menu(const std::string& entry) {
   const auto menu = page_->find({"complementary", "Menu do Quillora"});
   ASSERT_TRUE(menu) << page_->why();
-  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
-  ASSERT_TRUE(page_->click(button(entry, *menu))) << page_->why();
-  ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+  ASSERT_NO_FATAL_FAILURE(go_to(*menu, entry));
 }
 
 bool WindowTest::until_enabled(const std::string& name) {

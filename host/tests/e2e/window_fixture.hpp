@@ -3,10 +3,12 @@
 // Xvfb driven through WebDriver, the session in the real Secret Service, and the sidebar's moves.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,9 +22,24 @@ namespace quillora::testing {
 // Whether the stored refresh token exists; the token itself is never shown.
 bool token_stored();
 
+// Signs in by phone (its digits, DDD first) with the demo's one-time code, up to the consent.
+void sign_in_by_code(Page& page, const std::string& phone);
+
 // The demo service's seeded physician (profile set up) signs in by phone and accepts the
 // consent, up to the shell's home.
 void sign_in_seeded(Page& page);
+
+// A signature in one stroke, looping like handwriting and leaving the area at the right, as
+// fractions of the drawing area.
+std::vector<std::pair<double, double>> handwritten_signature();
+
+// A condition for Page::until: the image of that text alternative is on the page and decoded.
+inline constexpr const char* shown_image = R"(
+  const image = [...document.images].find((img) => img.alt === arguments[0]);
+  return image !== undefined && image.complete && image.naturalWidth > 0;)";
+
+// A JPEG with detail enough to be read as a document (well over 1 KiB once encoded).
+void write_picture(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
 
 // What a new demo account starts with: the patient of its first clinic's history, and the
 // obstetric report issued from the form for her, which opens for rectification.
@@ -47,7 +64,11 @@ class WindowTest : public ::testing::Test {
   void open_sidebar(const nlohmann::json& menu);
   // The pointer on the content, so that the sidebar closes and nothing is blurred.
   void close_sidebar(const nlohmann::json& menu);
-  // The sidebar's entry of that name chosen, and the sidebar closed again.
+  // Opens a screen from the sidebar: a top-level item, or a link of "Configurações".
+  void go_to(const nlohmann::json& menu, const std::string& label, bool in_settings = false);
+  // Sets a date field as its picker would, for WebDriver types no dates.
+  void set_date(const std::string& id, const std::string& iso);
+  // The sidebar's entry of that name chosen, its screen shown, and the sidebar closed again.
   void open_from_menu(const std::string& entry);
   // Until the button of that text can be pressed (the action bars' buttons wait for checks
   // and recalculations).
