@@ -135,11 +135,7 @@ TEST_F(PaperDictationTest, OnThePaperWhatIsSaidFollowsWhatWasWritten) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
   ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-  const auto menu = page.find({"complementary", "Menu do Quillora"});
-  ASSERT_TRUE(menu) << page.why();
-  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
-  ASSERT_TRUE(page.click(button("Novo laudo", *menu))) << page.why();
-  ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+  ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
   ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
   ASSERT_TRUE(page.click(button(kClinic))) << page.why();
   ASSERT_TRUE(page.type({"textbox", "Laudo"}, kWritten)) << page.why();
@@ -164,13 +160,8 @@ TEST_F(FormDictationTest, InAFormReviewWhatIsSaidIsAddedToTheConclusion) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
   ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-  const auto menu = page.find({"complementary", "Menu do Quillora"});
-  ASSERT_TRUE(menu) << page.why();
-  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
-  ASSERT_TRUE(page.click(button("Histórico", *menu))) << page.why();
-  ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
   // The demo's seeded obstetric report, issued from the form, reopens for rectification.
-  ASSERT_TRUE(page.click(button("Retificar laudo"))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(open_seeded_rectification());
   ASSERT_TRUE(page.find(field("Conclusão"))) << page.why();
   ASSERT_TRUE(page.shot("01-conclusion")) << page.why();
 

@@ -68,11 +68,7 @@ TEST_F(FirstPageFigures, FromAbrirToTheFirstPageDrawn) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
   ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-  const auto menu = page.find({"complementary", "Menu do Quillora"});
-  ASSERT_TRUE(menu) << page.why();
-  ASSERT_NO_FATAL_FAILURE(open_sidebar(*menu));
-  ASSERT_TRUE(page.click(button("Histórico", *menu))) << page.why();
-  ASSERT_NO_FATAL_FAILURE(close_sidebar(*menu));
+  ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
   const auto list = page.find({"region", "Laudos emitidos"});
   ASSERT_TRUE(list) << page.why();
   const json row = page.eval("return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
