@@ -3,7 +3,8 @@
 // it, into the page code that meets it: the open review for the review's commands and the
 // emission, the application flow for refused sessions and the keyring, the conclusion editor
 // for dictation, the command wrappers for the rest. Each row checks the text the physician
-// sees and that what was typed into the review is still there.
+// sees and, where a review or a conclusion is open, that what was typed is still there (a
+// refused session ends on the sign-in screen, which closes the review by design).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppFlow } from '$lib/flow/appFlow.svelte';
 import { generateReport, getClinicLogo, openReportPdf, trainingFile, validateReport } from '$lib/host/commands';
