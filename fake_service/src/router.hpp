@@ -27,6 +27,7 @@ class Router {
   // The WebSocket handler for a path; empty when there is none.
   WsHandler websocket_for(std::string_view path) const;
   WsGate websocket_gate_for(std::string_view path) const;
+  Handler find(const Request& request) const;
 
   std::vector<Request> requests() const;
   std::size_t count(std::string_view method, std::string_view path) const;
@@ -37,8 +38,6 @@ class Router {
     std::string method, prefix;
     Handler handler;
   };
-
-  Handler find(const Request& request) const;
 
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, Handler, std::less<>> exact_;

@@ -321,9 +321,17 @@ struct Server::Impl {
     std::size_t body_bytes = (head_only || !reply_may_have_body(reply.status)) ? 0 : reply.body.size();
     if (reply.stall_after_headers) body_bytes = 0;
     if (reply.stall_after_body_bytes) body_bytes = std::min(body_bytes, *reply.stall_after_body_bytes);
+    error_code ec;
+    if (reply.trickle_every.count() > 0) {
+      net::write(stream, net::buffer(head), ec);
+      for (std::size_t sent = 0; !ec && sent < body_bytes; ++sent) {
+        if (!pause(reply.trickle_every)) return false;
+        net::write(stream, net::buffer(reply.body.data() + sent, 1), ec);
+      }
+      return !ec;
+    }
     const std::array buffers{net::const_buffer(head.data(), head.size()),
                              net::const_buffer(reply.body.data(), body_bytes)};
-    error_code ec;
     net::write(stream, buffers, ec);
     if (ec) return false;
     if (reply.stall_after_headers || reply.stall_after_body_bytes) {
@@ -398,6 +406,12 @@ void Server::on_websocket(std::string path, WsHandler handler, WsGate gate) {
   impl_->router.on_websocket(std::move(path), std::move(handler), std::move(gate));
 }
 void Server::fallback(Handler handler) { impl_->router.fallback(std::move(handler)); }
+Handler Server::handler_for(std::string method, std::string path) const {
+  Request request;
+  request.method = std::move(method);
+  request.path = std::move(path);
+  return impl_->router.find(request);
+}
 
 std::vector<Request> Server::requests() const { return impl_->router.requests(); }
 std::size_t Server::count(std::string_view method, std::string_view path) const {

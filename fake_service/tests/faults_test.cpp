@@ -25,21 +25,36 @@ bool eventually(const std::function<bool()>& condition) {
   return false;
 }
 
-TEST(FakeServerFaults, DelayHoldsTheWholeReply) {
-  Server server;
-  server.on("GET", "/slow", [](const Request&) {
-    Reply reply = Reply::text(200, kBody);
-    reply.delay = 300ms;
-    return reply;
-  });
-  const auto result = fetch({.url = server.base_url() + "slow"});
-  ASSERT_EQ(result.code, CURLE_OK);
-  EXPECT_EQ(result.body, kBody);
-  EXPECT_GE(result.elapsed, 300ms);
+// A delay holds the whole reply back; a trickle sends the headers at once and then the body
+// one byte at a time. Either way the whole body arrives for a patient client.
+TEST(FakeServerFaults, SlowRepliesArriveWholeOrAreCutByTheClientsLimit) {
+  struct Case {
+    const char* name;
+    std::function<void(Reply&)> slow;
+    long early_status;
+  };
+  const std::vector<Case> cases = {
+      {"delay", [](Reply& reply) { reply.delay = 300ms; }, 0},
+      {"trickle", [](Reply& reply) { reply.trickle_every = 30ms; }, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server;
+    server.on("GET", "/slow", [&c](const Request&) {
+      Reply reply = Reply::text(200, kBody);
+      c.slow(reply);
+      return reply;
+    });
+    const auto result = fetch({.url = server.base_url() + "slow"});
+    ASSERT_EQ(result.code, CURLE_OK);
+    EXPECT_EQ(result.body, kBody);
+    EXPECT_GE(result.elapsed, 300ms);
 
-  const auto early = fetch({.url = server.base_url() + "slow", .timeout_ms = 100});
-  EXPECT_EQ(early.code, CURLE_OPERATION_TIMEDOUT);
-  EXPECT_EQ(early.status, 0) << "nothing, not even the status line, comes before the delay";
+    const auto early = fetch({.url = server.base_url() + "slow", .timeout_ms = 100});
+    EXPECT_EQ(early.code, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(early.status, c.early_status) << "nothing comes before a delay; a trickle sends its status line at once";
+    EXPECT_LT(early.body.size(), kBody.size());
+  }
 }
 
 TEST(FakeServerFaults, StallsAfterHeadersOrPartOfTheBody) {
@@ -119,6 +134,22 @@ TEST(FakeServerFaults, DropConnectionClosesWithoutAReply) {
   EXPECT_EQ(dropped.status, 0);
   EXPECT_EQ(server.count("POST", "/drop"), 1u);
   EXPECT_EQ(fetch({.url = server.base_url() + "ok"}).body, "ok");
+}
+
+TEST(FakeServerFaults, AHandlerCanBeWrappedToSpoilItsReply) {
+  Server server;
+  server.on("POST", "/work", [](const Request&) { return Reply::text(200, kBody); });
+  server.on_prefix("GET", "/items/", [](const Request&) { return Reply::text(200, "item"); });
+  const Handler work = server.handler_for("POST", "/work");
+  ASSERT_TRUE(work);
+  server.on("POST", "/work", [work](const Request& request) {
+    Reply reply = work(request);
+    reply.drop_connection = true;
+    return reply;
+  });
+  EXPECT_EQ(fetch({.method = "POST", .url = server.base_url() + "work", .body = "{}"}).code, CURLE_GOT_NOTHING);
+  EXPECT_EQ(server.handler_for("GET", "/items/7")(Request{}).body, "item");
+  EXPECT_EQ(server.handler_for("GET", "/nowhere")(Request{}).status, 404) << "the fallback";
 }
 
 TEST(FakeServerFaults, StopIsIdempotentAndRefusesNewConnections) {

@@ -46,6 +46,9 @@ struct Reply {
   std::optional<std::size_t> stall_after_body_bytes;
   std::chrono::milliseconds stall_for{std::chrono::seconds(30)};
   bool drop_connection = false;  // close the socket without any reply
+  // Send the headers, then the body one byte at a time this far apart (0: all at once): a
+  // peer that never falls silent for long, yet is slower than any useful reply.
+  std::chrono::milliseconds trickle_every{0};
 
   static Reply json(int status, std::string body);  // Content-Type: application/json
   static Reply text(int status, std::string body, std::string content_type = "text/plain");
@@ -121,6 +124,9 @@ class Server {
   void on_websocket(std::string path, WsHandler handler, WsGate gate = {});
   // Default: 404 application/json {"error":"not_found","message":"Rota desconhecida."}
   void fallback(Handler handler);
+  // The handler a request with this method and path would reach now (exact, prefix or
+  // fallback), so that a test can wrap it: the route does its work, the test spoils the reply.
+  Handler handler_for(std::string method, std::string path) const;
 
   std::vector<Request> requests() const;  // every request received so far, in order
   std::size_t count(std::string_view method, std::string_view path) const;

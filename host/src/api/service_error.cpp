@@ -27,6 +27,10 @@ CommandError status_default(int status) {
   }
 }
 
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 }  // namespace
 
 CommandError error_from_response(const http::Response& reply) {
@@ -35,8 +39,10 @@ CommandError error_from_response(const http::Response& reply) {
   json::Document doc;
   BackendError body;
   if (reply.body_state == http::BodyState::complete && json::parse(reply.body, doc) &&
-      !json::read_document(doc, body)) {
-    CommandError from_service(std::move(body.error), std::move(body.message));
+      !json::read_document(doc, body) && !is_blank(body.error)) {
+    // The physician is never shown an empty text: a refusal without one keeps its code only.
+    CommandError from_service(std::move(body.error),
+                              is_blank(body.message) ? fallback.message : std::move(body.message));
     if (body.issues) from_service.issues = std::make_shared<const json::json>(std::move(*body.issues));
     parsed = std::move(from_service);
   }

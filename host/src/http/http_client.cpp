@@ -85,6 +85,7 @@ struct Transfer {
   Clock::time_point last_activity = Clock::now();
   curl_off_t seen_down = 0;
   curl_off_t seen_up = 0;
+  int sends = 0;  // times libcurl was about to send this request
 };
 
 std::string lower(std::string_view text) {
@@ -174,6 +175,15 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
   return 0;
 }
 
+// libcurl sends a request once more on a fresh connection when a reused one ended without a
+// byte of reply. The service may have acted on the first (a patient created, a report issued),
+// so only a GET may go twice; anything else fails as a reply that never came.
+int on_before_send(void* user, char*, char*, int, int) {
+  auto& t = *static_cast<Transfer*>(user);
+  ++t.sends;
+  return t.sends > 1 && t.request->method != Method::Get ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
 TransportError classify(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return TransportError::timeout;
@@ -254,6 +264,8 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_before_send);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
   if (!s.extra_ca_pem.empty()) {
     curl_blob blob{const_cast<char*>(s.extra_ca_pem.data()), s.extra_ca_pem.size(),
                    CURL_BLOB_NOCOPY};

@@ -53,7 +53,12 @@ TEST(ErrorFromResponse, DefaultsAndServiceBodies) {
        R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":400})"},
       {400, R"({"error":1,"message":"y"})",
        R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":400})"},
-      {429, R"({"error":"","message":""})", R"({"code":"","message":"","status":429})"},
+      // No text for the physician: the code stays, the status's text is shown; no code at all
+      // is the status's default.
+      {429, R"({"error":"","message":""})",
+       R"({"code":"too_many_requests","message":"Muitas tentativas. Aguarde um pouco e tente novamente.","status":429})"},
+      {402, R"({"error":"insufficient_credits","message":" "})",
+       R"({"code":"insufficient_credits","message":"O servidor não conseguiu concluir a solicitação.","status":402})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json::write(error_from_response(reply(c.status, c.body)).to_json()), c.json)

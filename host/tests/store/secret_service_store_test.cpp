@@ -1,11 +1,11 @@
 // Against the real Secret Service that scripts/test.sh starts (gnome-keyring on a private
 // session bus). Without one the tests that need it skip; the no-bus test always runs.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "store/secret_service_store.hpp"
+#include "support/keyring_lock.hpp"
 
 namespace quillora {
 namespace {
@@ -72,33 +72,6 @@ TEST(SecretServiceStoreWithoutProvider, BusWithoutSecretsIsUnavailable) {
   EXPECT_EQ(store.load().error().code, "secure_store_unavailable");
 }
 
-// Locks the default collection of the keyring on that bus, as a screen lock or the user would.
-void lock_default_collection(const char* address) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address,
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  ASSERT_NE(bus, nullptr) << error->message;
-  auto call = [&](const char* method, GVariant* args, const char* type) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
-        method, args, G_VARIANT_TYPE(type), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    EXPECT_NE(reply, nullptr) << method << ": " << (error ? error->message : "");
-    return reply;
-  };
-  GVariant* alias = call("ReadAlias", g_variant_new("(s)", "default"), "(o)");
-  ASSERT_NE(alias, nullptr);
-  const gchar* path = nullptr;
-  g_variant_get(alias, "(&o)", &path);
-  const gchar* objects[] = {path, nullptr};
-  GVariant* locked = call("Lock", g_variant_new("(^ao)", objects), "(aoo)");
-  if (locked) g_variant_unref(locked);
-  g_variant_unref(alias);
-  g_object_unref(bus);
-}
-
 // A keyring of its own (scripts/with-test-services.sh), so the lock leaves the others alone.
 TEST(SecretServiceStoreLocked, ALockedKeyringIsPresentButCannotBeUsed) {
   const char* address = std::getenv("QUILLORA_TEST_LOCKABLE_BUS");
@@ -107,7 +80,7 @@ TEST(SecretServiceStoreLocked, ALockedKeyringIsPresentButCannotBeUsed) {
   SecretServiceStore store;
   ASSERT_TRUE(store.is_available());
   (void)store.save("hidden-by-the-lock");  // refused when an earlier run left it locked
-  lock_default_collection(address);
+  testing::lock_default_collection(address);
   EXPECT_TRUE(store.is_available()) << "the service is there, only locked";
   // The lock hides the entry: it is neither "signed out" nor a missing service.
   auto loaded = store.load();

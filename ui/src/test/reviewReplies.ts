@@ -34,3 +34,15 @@ export function worksheetReading(extracted: Record<string, unknown> = { exam_dat
     calculation_status: { code: 'ready' },
   };
 }
+
+/** The host's answer to an emission that issued the report. */
+export function issuedReport(balanceCents: number | null = 13510) {
+  return {
+    handle: '0f8fad5b-d9cb-469f-a165-70867728950e',
+    url: 'quillora-pdf://localhost/0f8fad5b-d9cb-469f-a165-70867728950e',
+    reportId: 'f47ac10b-58cc-4372-a567-0e02b2c3d479',
+    fileName: 'laudo-f47ac10b-58cc-4372-a567-0e02b2c3d479.pdf',
+    chargedCents: 1490,
+    balanceCents,
+  };
+}

@@ -7,6 +7,7 @@ import { fakeServices, issue, ready, settle, stagedPdf, validation, worksheet } 
 import ReviewView from './ReviewView.svelte';
 import { asDocumentReview, buildInitialDraft, deepFreeze } from './seed';
 import type { ReviewSeed } from './types';
+import { issuedReport } from '../../test/reviewReplies';
 
 const schema = compiledSchema();
 const TODAY = '2026-03-10';
@@ -34,14 +35,7 @@ function rectification(kind = 'obstetrico2_tri'): ReviewSeed {
   );
 }
 
-const issued: IssuedReport = {
-  handle: '0f8fad5b-d9cb-469f-a165-70867728950e',
-  url: 'quillora-pdf://localhost/0f8fad5b-d9cb-469f-a165-70867728950e',
-  reportId: 'f47ac10b-58cc-4372-a567-0e02b2c3d479',
-  fileName: 'laudo-f47ac10b-58cc-4372-a567-0e02b2c3d479.pdf',
-  chargedCents: 1490,
-  balanceCents: 13510,
-};
+const issued: IssuedReport = issuedReport();
 
 function show(seed: ReviewSeed, profile = profileWith()) {
   const { fakes, services } = fakeServices();

@@ -6,8 +6,9 @@ export const STALE_VALIDATION_MESSAGE = 'A conferência desta revisão não est�
 export const UNREADABLE_REFUSAL_MESSAGE =
   'O servidor recusou a emissão com uma resposta incompatível. Confira os dados novamente.';
 /**
- * Kept after a request that got no answer: it may have reached the service and
- * issued and charged the report, so generating again blindly could charge twice.
+ * Kept after a request that got no answer, or only a gateway's or a failing
+ * server's status: it may have reached the service and issued and charged the
+ * report, so generating again blindly could charge twice.
  */
 export const UNCONFIRMED_EMISSION_MESSAGE =
   'Não foi possível confirmar a emissão com o Quillora: o laudo pode já ter sido emitido e cobrado. Confira o “Histórico” antes de gerar novamente.';
@@ -26,11 +27,25 @@ export interface EmissionOutcome {
   focusFirstIssue: boolean;
 }
 
+/**
+ * A 5xx that the service did not explain (the host's own "server_error"): a
+ * proxy's time-out or a crash, possibly after the report was issued.
+ */
+function isUnexplainedServerFailure(failure: unknown): boolean {
+  return isCommandError(failure) && failure.code === 'server_error' && typeof failure.status === 'number' && failure.status >= 500;
+}
+
 /** How the screen answers a failed emission, given the notice kept from earlier attempts. */
 export function emissionFailureOutcome(failure: unknown, keptNotice: string | null): EmissionOutcome {
   const code = isCommandError(failure) ? failure.code : null;
   const message = commandErrorMessage(failure);
   const plain = { keptNotice, creditsNotice: null, focusFirstIssue: false };
+  const unconfirmed: EmissionOutcome = {
+    ...plain,
+    session: { kind: 'failed' },
+    notice: UNCONFIRMED_EMISSION_MESSAGE,
+    keptNotice: UNCONFIRMED_EMISSION_MESSAGE,
+  };
   switch (code) {
     case 'emission_conflict':
       return { ...plain, session: { kind: 'conflict' }, notice: message };
@@ -50,13 +65,9 @@ export function emissionFailureOutcome(failure: unknown, keptNotice: string | nu
     case 'report_issued_but_unavailable':
       return { ...plain, session: { kind: 'failed' }, notice: message, keptNotice: message };
     case 'network_error':
-      return {
-        ...plain,
-        session: { kind: 'failed' },
-        notice: UNCONFIRMED_EMISSION_MESSAGE,
-        keptNotice: UNCONFIRMED_EMISSION_MESSAGE,
-      };
+      return unconfirmed;
     default:
+      if (isUnexplainedServerFailure(failure)) return unconfirmed;
       return { ...plain, session: { kind: 'failed' }, notice: message };
   }
 }
