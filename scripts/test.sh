@@ -12,7 +12,13 @@ if [ -f ui/package.json ]; then
 fi
 # A short fuzzing round of every reader of outside input (clang, sanitizers); longer runs by
 # hand with FUZZ_SECONDS.
+start=$(date +%s)
 FUZZ_SECONDS=${FUZZ_SECONDS:-15} bash scripts/fuzz.sh
+echo "fuzz: $(( $(date +%s) - start )) s"
+# Host tests under ASan + UBSan (GCC) in build-sanitize/; the README says which and why.
+start=$(date +%s)
+bash scripts/sanitize.sh
+echo "sanitizers: $(( $(date +%s) - start )) s"
 # The benchmarks in Release, each run once, so that `make bench` keeps building and running.
 start=$(date +%s)
 BENCH_BRIEF=1 bash scripts/bench.sh
