@@ -1,11 +1,11 @@
 // Any bytes as JSON text (a command's arguments, a service reply): the strict reader must
 // accept exactly the documents within its nesting limit, and what it writes must read back
 // as the same value.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz_json_depth.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 
@@ -13,14 +13,7 @@ namespace {
 
 using quillora::json::Document;
 using quillora::json::json;
-
-// Containers on the deepest path: 0 for a scalar, 1 for [] or {}.
-std::size_t depth_of(const json& value) {
-  if (!value.is_structured()) return 0;
-  std::size_t deepest = 0;
-  for (const auto& item : value) deepest = std::max(deepest, depth_of(item));
-  return deepest + 1;
-}
+using quillora::fuzz::depth_of;
 
 bool parses(std::string_view text, std::size_t max_depth) {
   Document doc;
