@@ -68,9 +68,9 @@ struct Expected {
   Json event;
 };
 
-// What the message must give, from the parsed text (no nesting limit) and the rules above.
-Expected expected_for(bool parsed, const Json& message) {
-  if (!parsed || fuzz::depth_of(message) > json::kMaxDepth) return {Effect::failed, {}};
+// What the message must give, from its text parsed without a nesting limit and the rules above.
+Expected expected_for(bool parsed, std::string_view text, const Json& message) {
+  if (!parsed || fuzz::text_depth_of(text) > json::kMaxDepth) return {Effect::failed, {}};
   if (!message.is_object()) return {};
   const auto type = message.find("type");
   if (type == message.end() || !type->is_string()) return {};
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DictationMessage read = read_dictation_message(WsInbound{WsInbound::Kind::text, bytes});
   json::Document reference;
   const bool parsed = json::parse(bytes, reference, std::numeric_limits<std::size_t>::max());
-  const Expected expected = expected_for(parsed, reference.value);
+  const Expected expected = expected_for(parsed, bytes, reference.value);
   if (read.effect != expected.effect) __builtin_trap();
   if (expected.effect == Effect::ignored || expected.effect == Effect::failed) {
     if (!read.event_json.empty()) __builtin_trap();

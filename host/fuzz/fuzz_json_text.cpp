@@ -14,6 +14,7 @@ namespace {
 using quillora::json::Document;
 using quillora::json::json;
 using quillora::fuzz::depth_of;
+using quillora::fuzz::text_depth_of;
 
 bool parses(std::string_view text, std::size_t max_depth) {
   Document doc;
@@ -30,15 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A refusal that a higher limit lifts must be one of depth.
     Document deeper;
     if (quillora::json::parse(text, deeper, quillora::json::kMaxDepth + 64) &&
-        depth_of(deeper.value) <= quillora::json::kMaxDepth) {
+        text_depth_of(text) <= quillora::json::kMaxDepth) {
       __builtin_trap();
     }
     return 0;
   }
   if (text.starts_with("\xEF\xBB\xBF")) __builtin_trap();
-  const std::size_t depth = depth_of(doc.value);
-  if (depth > quillora::json::kMaxDepth) __builtin_trap();
-  // The limit counts every level, the outermost included, and nothing else.
+  // The limit counts every level of the text, the outermost included, and nothing else; the
+  // value kept is as deep, or shallower where a repeated key discarded a deeper one.
+  const std::size_t depth = text_depth_of(text);
+  if (depth > quillora::json::kMaxDepth || depth_of(doc.value) > depth ||
+      (doc.duplicates.empty() && depth_of(doc.value) != depth)) {
+    __builtin_trap();
+  }
   if (!parses(text, depth) || (depth > 0 && parses(text, depth - 1))) __builtin_trap();
 
   const std::string written = quillora::json::write(doc.value);

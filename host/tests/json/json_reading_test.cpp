@@ -65,6 +65,11 @@ TEST(StrictParse, LimitsNesting) {
   Document doc;
   EXPECT_TRUE(parse(deep, doc));
   EXPECT_FALSE(parse("[" + deep + "]", doc));
+  // The limit is the text's nesting: a value that a repeated key discards still counts,
+  // though the value kept is shallower.
+  const std::string repeated = R"({"a":{"x":[]},"a":{"y":2}})";
+  EXPECT_TRUE(parse(repeated, doc, 3));
+  EXPECT_FALSE(parse(repeated, doc, 2));
 }
 
 TEST(StrictParse, MinusZeroIsAFloatNotTheIntegerZero) {
