@@ -52,6 +52,10 @@ TEST(StrictParse, AcceptsOneValueWithWhiteSpaceOnly) {
       {"{\"a\":1,}", false},
       {"// c\n{}", false},
       {"\"\xC3\x28\"", false},  // invalid UTF-8
+      // nlohmann's lexer takes a NUL byte for the end of the input
+      {std::string_view("31\0{\"a\":", 8), false},
+      {std::string_view("\"a\"\0\0[", 6), false},
+      {std::string_view("[\"a\0\"]", 6), false},
   };
   for (const auto& c : cases) {
     Document doc;
