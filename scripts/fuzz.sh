@@ -21,7 +21,8 @@ json_text 16384 10
 service_replies 16384 10
 report_schema 65536 20
 report_pdf_reply 16384 10
-worksheet_pdf 65536 20"
+worksheet_pdf 65536 20
+dictation_messages 16384 10"
 while read -r target max_len timeout; do
   if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $target "* ]]; then continue; fi
   corpus=build-fuzz/corpus/$target

@@ -1,11 +1,11 @@
 // Any bytes as JSON text (a command's arguments, a service reply): the strict reader must
 // accept exactly the documents within its nesting limit, and what it writes must read back
 // as the same value.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz_json_depth.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 
@@ -13,14 +13,8 @@ namespace {
 
 using quillora::json::Document;
 using quillora::json::json;
-
-// Containers on the deepest path: 0 for a scalar, 1 for [] or {}.
-std::size_t depth_of(const json& value) {
-  if (!value.is_structured()) return 0;
-  std::size_t deepest = 0;
-  for (const auto& item : value) deepest = std::max(deepest, depth_of(item));
-  return deepest + 1;
-}
+using quillora::fuzz::depth_of;
+using quillora::fuzz::text_depth_of;
 
 bool parses(std::string_view text, std::size_t max_depth) {
   Document doc;
@@ -37,15 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A refusal that a higher limit lifts must be one of depth.
     Document deeper;
     if (quillora::json::parse(text, deeper, quillora::json::kMaxDepth + 64) &&
-        depth_of(deeper.value) <= quillora::json::kMaxDepth) {
+        text_depth_of(text) <= quillora::json::kMaxDepth) {
       __builtin_trap();
     }
     return 0;
   }
   if (text.starts_with("\xEF\xBB\xBF")) __builtin_trap();
-  const std::size_t depth = depth_of(doc.value);
-  if (depth > quillora::json::kMaxDepth) __builtin_trap();
-  // The limit counts every level, the outermost included, and nothing else.
+  // The limit counts every level of the text, the outermost included, and nothing else; the
+  // value kept is as deep, or shallower where a repeated key discarded a deeper one.
+  const std::size_t depth = text_depth_of(text);
+  if (depth > quillora::json::kMaxDepth || depth_of(doc.value) > depth ||
+      (doc.duplicates.empty() && depth_of(doc.value) != depth)) {
+    __builtin_trap();
+  }
   if (!parses(text, depth) || (depth > 0 && parses(text, depth - 1))) __builtin_trap();
 
   const std::string written = quillora::json::write(doc.value);

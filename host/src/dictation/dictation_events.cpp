@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/parse.hpp"
 #include "json/write.hpp"
 
 namespace quillora {
@@ -13,7 +14,7 @@ namespace {
 constexpr std::string_view kInterrupted =
     "O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar.";
 
-using Json = nlohmann::json;
+using Json = json::json;
 
 Json text_or_empty(const Json& message, const char* key) {
   const auto it = message.find(key);
@@ -45,15 +46,31 @@ CmdResult<void> map_dictation_failure(bool sent) {
   return dictation_failed();
 }
 
-BuiltEvent build_dictation_event(const Json& message) {
-  const auto& type = message.at("type").get_ref<const std::string&>();
+DictationMessage read_dictation_message(const WsInbound& inbound) {
+  using Effect = DictationMessage::Effect;
+  if (inbound.kind != WsInbound::Kind::text) return {Effect::failed, {}};
+  // The host's own reader: its nesting limit keeps a hostile message from exhausting the
+  // stack when the event copies and writes the values.
+  json::Document doc;
+  if (!json::parse(inbound.data, doc)) return {Effect::failed, {}};
+  const Json& message = doc.value;
+  if (!message.is_object()) return {};
+  const auto type_it = message.find("type");
+  if (type_it == message.end() || !type_it->is_string()) return {};
+  const auto& type = type_it->get_ref<const std::string&>();
+
   // nlohmann's object keeps its keys sorted, which is the order the page receives.
   Json event = Json::object();
   event["type"] = type;
-  if (type == "ready" || type == "done") {
+  Effect effect = Effect::event;
+  if (type == "ready") {
+    effect = Effect::ready;
+  } else if (type == "done") {
+    effect = Effect::final_event;
   } else if (type == "error") {
     const auto it = message.find("message");
     event["message"] = (it != message.end() && it->is_string()) ? *it : Json(std::string(kInterrupted));
+    effect = Effect::final_event;
   } else if (type == "status") {
     const auto it = message.find("phase");
     if (it == message.end() || !known_phase(*it)) return {};
@@ -63,7 +80,7 @@ BuiltEvent build_dictation_event(const Json& message) {
     for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"}) event[key] = copied(message, key);
   } else if (type == "document") {
     const auto body = message.find("body");
-    if (body == message.end() || !body->is_string()) return {std::nullopt, true};
+    if (body == message.end() || !body->is_string()) return {Effect::failed, {}};
     event["body"] = *body;
     for (const char* key : {"captured_speech", "instruction", "provisional"}) event[key] = text_or_empty(message, key);
     for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"}) event[key] = copied(message, key);
@@ -72,7 +89,7 @@ BuiltEvent build_dictation_event(const Json& message) {
   } else {
     return {};
   }
-  return {json::write(event), false};
+  return {effect, json::write(event)};
 }
 
 }  // namespace quillora

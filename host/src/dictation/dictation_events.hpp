@@ -1,11 +1,9 @@
 #pragma once
-// The events of a dictation session for the page, built from the service's text messages,
+// The service's socket messages read into the events of a dictation session for the page,
 // and the two errors a session ends with.
-#include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "dictation/ws_connection.hpp"
 #include "error/command_error.hpp"
 
 namespace quillora {
@@ -16,13 +14,21 @@ CommandError microphone_unavailable();
 // Outcome of a sent event: a refused one becomes "dictation_failed".
 CmdResult<void> map_dictation_failure(bool sent);
 
-struct BuiltEvent {
-  std::optional<std::string> event_json;  // none: nothing goes to the page
-  bool fails_session = false;             // a "document" without a text body
+// What one message of the service's socket asks of the session.
+struct DictationMessage {
+  enum class Effect {
+    ignored,      // nothing goes to the page; the session goes on
+    ready,        // the "ready" event; only the first one starts capture
+    event,        // an event for the page; the session goes on
+    final_event,  // "done" or "error": the event, then the session ends with success
+    failed,       // the session ends with "dictation_failed" and nothing goes to the page
+  } effect = Effect::ignored;
+  std::string event_json;  // ready, event, final_event: keys in ascending order
 };
 
-// `message` is a parsed object whose "type" is a string. The event's keys are in ascending
-// order; values the host does not read are copied as they came.
-BuiltEvent build_dictation_event(const nlohmann::json& message);
+// Reads a message as the socket delivered it. Only text can be read; JSON nested deeper than
+// the host's reader allows is refused like any text that is not JSON. Values the host does
+// not read are copied as they came. Never throws.
+DictationMessage read_dictation_message(const WsInbound& message);
 
 }  // namespace quillora

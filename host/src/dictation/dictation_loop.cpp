@@ -3,8 +3,6 @@
 #include <random>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "dictation/audio_capture.hpp"
 #include "dictation/dictation_events.hpp"
 #include "dictation/dictation_session.hpp"
@@ -166,30 +164,23 @@ class Loop {
   }
 
   End on_message() {
-    WsInbound message = std::move(*pending_message_);
+    const DictationMessage message = read_dictation_message(*pending_message_);
     pending_message_.reset();
-    if (message.kind != WsInbound::Kind::text) return CmdResult<void>(dictation_failed());
-    const auto parsed = nlohmann::json::parse(message.data, nullptr, false);
-    if (parsed.is_discarded()) return CmdResult<void>(dictation_failed());
-    if (!parsed.is_object()) return std::nullopt;
-    const auto type = parsed.find("type");
-    if (type == parsed.end() || !type->is_string()) return std::nullopt;
-    const auto& name = type->get_ref<const std::string&>();
-
-    if (name == "ready") {
-      if (capture_started_) return std::nullopt;
-      start_capture();
-      capture_started_ = true;
-      if (auto end = emit(R"({"type":"ready"})")) return end;
-      deadline_ = clock_->now() + kMaxRecording;
-      return std::nullopt;
+    switch (message.effect) {
+      case DictationMessage::Effect::ignored: return std::nullopt;
+      case DictationMessage::Effect::failed: return CmdResult<void>(dictation_failed());
+      case DictationMessage::Effect::ready:
+        if (capture_started_) return std::nullopt;
+        start_capture();
+        capture_started_ = true;
+        if (auto end = emit(message.event_json)) return end;
+        deadline_ = clock_->now() + kMaxRecording;
+        return std::nullopt;
+      case DictationMessage::Effect::event: return emit(message.event_json);
+      case DictationMessage::Effect::final_event:
+        if (auto end = emit(message.event_json)) return end;
+        return CmdResult<void>();
     }
-    const BuiltEvent event = build_dictation_event(parsed);
-    if (event.fails_session) return CmdResult<void>(dictation_failed());
-    if (event.event_json) {
-      if (auto end = emit(*event.event_json)) return end;
-    }
-    if (name == "done" || name == "error") return CmdResult<void>();
     return std::nullopt;
   }
 

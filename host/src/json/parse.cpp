@@ -105,6 +105,9 @@ bool parse(std::string_view text, Document& out, std::size_t max_depth) {
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
     return false;
   }
+  // nlohmann's lexer takes a NUL byte for the end of the input and would accept what comes
+  // before it; a raw NUL is never part of JSON text.
+  if (text.find('\0') != std::string_view::npos) return false;
   Document doc;
   Builder builder(doc, max_depth);
   const bool ok = json::sax_parse(text.begin(), text.end(), &builder,

@@ -18,6 +18,11 @@ fake::WsHandler sends(std::vector<std::string> messages, bool then_drain = true)
   };
 }
 
+// A transcript whose "display_body" holds `depth` nested arrays (the message is one level more).
+std::string nested_transcript(std::size_t depth) {
+  return R"({"type":"transcript","display_body":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
 TEST_F(DictationTest, EveryServiceMessageBecomesItsEventInOrder) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> table = {
       {R"({"type":"status","phase":"transcribing","extra":1})", R"({"phase":"transcribing","type":"status"})"},
@@ -32,6 +37,9 @@ TEST_F(DictationTest, EveryServiceMessageBecomesItsEventInOrder) {
        R"({"body":"abc","captured_speech":"","cursor_utf16":null,"display_body":null,"display_cursor_utf16":null,"instruction":"corrigir","provisional":"","type":"document"})"},
       {R"({"type":"edit_confirmation","original_body":"a","proposed_body":"b","removed":["a"],"added":"b"})",
        R"({"added":"b","original_body":"a","proposed_body":"b","removed":["a"],"type":"edit_confirmation"})"},
+      {nested_transcript(127),
+       R"({"confirmed":"","cursor_utf16":null,"display_body":)" + std::string(127, '[') + std::string(127, ']') +
+           R"(,"display_cursor_utf16":null,"provisional":"","type":"transcript"})"},
       {R"({"type":"edit_confirmation"})",
        R"({"added":null,"original_body":null,"proposed_body":null,"removed":null,"type":"edit_confirmation"})"},
       {R"({"type":"unknown"})", std::nullopt},
@@ -83,6 +91,10 @@ TEST_F(DictationTest, WhatTheServiceMustNotSendEndsTheSessionAsDictationFailed) 
       {"text that is not JSON", sends({R"({"type":"ready"})", "{nope"}), 1},
       {"a document without a text body", sends({R"({"type":"document","body":null})"}), 0},
       {"a document with a numeric body", sends({R"({"type":"document","body":3})"}), 0},
+      // One level past the reader's nesting limit, and deep enough that copying and writing
+      // the value into the event would exhaust the stack.
+      {"JSON nested past the reader's limit", sends({nested_transcript(128)}), 0},
+      {"JSON nested 300000 deep", sends({nested_transcript(300'000)}), 0},
       {"a binary message", [](const fake::Request&, fake::WsSession& ws) {
          ws.send_binary("abc");
          drain(ws);

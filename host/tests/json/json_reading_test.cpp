@@ -52,6 +52,10 @@ TEST(StrictParse, AcceptsOneValueWithWhiteSpaceOnly) {
       {"{\"a\":1,}", false},
       {"// c\n{}", false},
       {"\"\xC3\x28\"", false},  // invalid UTF-8
+      // nlohmann's lexer takes a NUL byte for the end of the input
+      {std::string_view("31\0{\"a\":", 8), false},
+      {std::string_view("\"a\"\0\0[", 6), false},
+      {std::string_view("[\"a\0\"]", 6), false},
   };
   for (const auto& c : cases) {
     Document doc;
@@ -65,6 +69,11 @@ TEST(StrictParse, LimitsNesting) {
   Document doc;
   EXPECT_TRUE(parse(deep, doc));
   EXPECT_FALSE(parse("[" + deep + "]", doc));
+  // The limit is the text's nesting: a value that a repeated key discards still counts,
+  // though the value kept is shallower.
+  const std::string repeated = R"({"a":{"x":[]},"a":{"y":2}})";
+  EXPECT_TRUE(parse(repeated, doc, 3));
+  EXPECT_FALSE(parse(repeated, doc, 2));
 }
 
 TEST(StrictParse, MinusZeroIsAFloatNotTheIntegerZero) {
