@@ -3,9 +3,8 @@
 # build-sanitize/ and run beside the real components. Any report fails the run: ASan and
 # LeakSanitizer end the test process with an error, UBSan aborts at the first finding (the
 # build passes -fno-sanitize-recover), and a failed test fails the script.
-# Left out by default, for the test command's time: host_tests (SANITIZE_TARGETS adds it), the
-# tests that drive the real program in WebKit (shell_window., e2e.), whose time is spent in
-# WebKit's own processes, and the service double's own tests; the plain build runs them all.
+# Left out: the tests that drive the real program in WebKit (shell_window., e2e.), whose time is
+# spent in WebKit's own processes, and the service double's own tests; the plain build runs them.
 # Third-party leaks are suppressed in host/tests/sanitizers/lsan_suppressions.txt.
 # Needs the front end built (ui/dist), as scripts/build.sh leaves it.
 # CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs (the machine's cores unless given),
@@ -17,7 +16,7 @@ source scripts/ccache-env.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON \
   -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_API_BASE_URL=http://127.0.0.1:8787 >/dev/null
 start=$(date +%s)
-cmake --build "$build_dir" --target ${SANITIZE_TARGETS:-session_tests store_tests shell_gtk_tests schema_check}
+cmake --build "$build_dir" --target ${SANITIZE_TARGETS:-host_tests session_tests store_tests shell_gtk_tests fault_matrix_tests schema_check}
 echo "sanitize build: $(( $(date +%s) - start )) s"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=1:detect_stack_use_after_return=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/host/tests/sanitizers/lsan_suppressions.txt:print_suppressions=0:exitcode=23
