@@ -18,6 +18,7 @@
 // the first bad value is reported; only then is the first missing required member named, in
 // declaration order. Every record, whatever its subsystem, is read this one way.
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -33,6 +34,14 @@
 #include "util/uuid.hpp"
 
 namespace quillora::json {
+
+// A message built by appending its parts: once these readers are inlined, GCC 12 at -O3
+// misreports `"text" + std::string(...)` as out of bounds (-Warray-bounds).
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
 
 // serde's words for a value that did not match.
 std::string describe(const json& value);
@@ -196,7 +205,7 @@ struct Reader<E, std::enable_if_t<std::is_enum_v<E> && has_enum_names<E>::value>
       name = &v.get_ref<const std::string&>();
     } else if (v.is_object()) {
       if (v.size() != 1)
-        return "invalid value: map with " + std::to_string(v.size()) + " entries, expected an enum";
+        return joined({"invalid value: map with ", std::to_string(v.size()), " entries, expected an enum"});
       name = &v.begin().key();
     } else {
       return invalid_type(v, "an enum");
@@ -208,7 +217,7 @@ struct Reader<E, std::enable_if_t<std::is_enum_v<E> && has_enum_names<E>::value>
       out = static_cast<E>(i);
       return std::nullopt;
     }
-    return "unknown variant `" + *name + "`";
+    return joined({"unknown variant `", *name, "`"});
   }
 };
 
@@ -269,7 +278,7 @@ struct Reader<T, std::enable_if_t<is_record<T>::value>> {
     } else if (v.is_array()) {
       err = from_array(v, record, ctx, Indices{});
     } else {
-      err = invalid_type(v, "struct " + std::string(RecordSpec<T>::name));
+      err = invalid_type(v, joined({"struct ", RecordSpec<T>::name}));
     }
     if (err) return err;
     out = std::move(record);
@@ -293,7 +302,7 @@ struct Reader<T, std::enable_if_t<is_record<T>::value>> {
         if (err || seen[index] || f.key != key) return;
         seen[index] = true;
         if (ctx.duplicates && ctx.duplicates->contains(object, f.key)) {
-          err = "duplicate field `" + std::string(f.key) + "`";
+          err = joined({"duplicate field `", f.key, "`"});
           return;
         }
         using M = std::decay_t<decltype(record.*(f.member))>;
@@ -304,7 +313,7 @@ struct Reader<T, std::enable_if_t<is_record<T>::value>> {
     if (err) return err;
     const auto missing = [&](const auto& f, std::size_t index) {
       if (!err && !seen[index] && f.presence == Presence::required)
-        err = "missing field `" + std::string(f.key) + "`";
+        err = joined({"missing field `", f.key, "`"});
     };
     (missing(std::get<I>(kFields), I), ...);
     return err;
@@ -318,9 +327,8 @@ struct Reader<T, std::enable_if_t<is_record<T>::value>> {
       if (err) return;
       if (index >= array.size()) {
         if (f.presence == Presence::defaulted) return;
-        err = "invalid length " + std::to_string(index) + ", expected struct " +
-              std::string(RecordSpec<T>::name) + " with " + std::to_string(kCount) +
-              (kCount == 1 ? " element" : " elements");
+        err = joined({"invalid length ", std::to_string(index), ", expected struct ", RecordSpec<T>::name,
+                      " with ", std::to_string(kCount), kCount == 1 ? " element" : " elements"});
         return;
       }
       using M = std::decay_t<decltype(record.*(f.member))>;
@@ -328,7 +336,7 @@ struct Reader<T, std::enable_if_t<is_record<T>::value>> {
     };
     (element(std::get<I>(kFields), I), ...);
     if (!err && array.size() > kCount) {
-      err = "invalid length " + std::to_string(array.size()) + ", expected fewer elements in array";
+      err = joined({"invalid length ", std::to_string(array.size()), ", expected fewer elements in array"});
     }
     return err;
   }
