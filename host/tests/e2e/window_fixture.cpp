@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 #include "http/http_client.hpp"
 #include "images/image.hpp"
@@ -23,7 +24,24 @@ bool token_stored() {
 
 void sign_in_by_code(Page& page, const std::string& phone) {
   ASSERT_TRUE(page.type(field("Celular com DDD"), phone)) << page.why();
-  ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
+  // The demo holds a number's next code back for 30 s: signed in again sooner (a quick walk),
+  // the number is refused with "Aguarde para pedir um novo código." and is asked again.
+  const std::string code_or_wait =
+      "const t = document.body.innerText;"
+      "return t.includes('Código de verificação') || t.includes('Aguarde para pedir um novo código.');";
+  const std::string code_shown = "return document.body.innerText.includes('Código de verificação');";
+  bool sent = false;
+  for (int attempt = 0; attempt < 40 && !sent; ++attempt) {
+    if (attempt > 0) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      // The previous request may have been answered meanwhile.
+      if ((sent = page.eval(code_shown) == true)) break;
+    }
+    ASSERT_TRUE(page.click(button("Receber código por WhatsApp"))) << page.why();
+    ASSERT_TRUE(page.until(code_or_wait)) << page.why();
+    sent = page.eval(code_shown) == true;
+  }
+  ASSERT_TRUE(sent) << page.why();
   ASSERT_TRUE(page.type(field("Código de verificação"), "123456")) << page.why();
   ASSERT_TRUE(page.click(button("Confirmar código"))) << page.why();
   ASSERT_TRUE(page.find(heading("Autorizar envio de dados à IA"))) << page.why();
