@@ -82,12 +82,16 @@ TEST_P(FaultMatrix, Row) {
   }
 
   if (!service.contains("retry")) return;
-  // "Gerar PDF" once more with the emission id the page kept.
+  // "Gerar PDF" once more with the emission id the page kept, after an edit where the row says so.
   const Json retry = service["retry"];
-  const RowAnswer again = world.retry();
+  const RowAnswer again = world.retry(retry.value("edited", false));
   if (retry.value("same_refusal", false)) {
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.answer, answer.answer) << "the id stays used: only a new one can issue";
+  } else if (retry.contains("answer")) {
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.answer, retry["answer"]);
+    EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";
   } else {
     EXPECT_TRUE(again.ok) << again.answer.dump();
     EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";

@@ -461,25 +461,30 @@ export class ReviewFlow {
       state.selectedClinicID,
     );
     this.generating = true;
+    let focusFirstIssue = false;
     try {
       const issued = await this.#host.services.generate(input);
       this.issued = issued;
       this.#host.onissued?.();
       this.#host.onbalance(issued.balanceCents);
     } catch (failure) {
-      const outcome = emissionFailureOutcome(failure, this.keptNotice);
+      const pinned = session.snapshot.lifecycle.emissionPinned;
+      const outcome = emissionFailureOutcome(failure, this.keptNotice, pinned);
       const step = outcome.session;
       if (step.kind === 'conflict') session.emissionConflict();
       else if (step.kind === 'rejected') session.emissionRejected(step.issues);
+      else if (step.kind === 'unconfirmed') session.emissionUnconfirmed();
       else session.emissionFailed();
       this.notice = outcome.notice;
       this.keptNotice = outcome.keptNotice;
       this.creditsNotice = outcome.creditsNotice;
       this.#host.onbalance(null);
-      if (outcome.focusFirstIssue) await this.focusFirstIssue();
+      focusFirstIssue = outcome.focusFirstIssue;
     } finally {
       this.generating = false;
     }
+    // Only now are the inputs enabled again: a disabled control does not take the focus.
+    if (focusFirstIssue) await this.focusFirstIssue();
   }
 
   /** "Voltar e corrigir". */
