@@ -186,7 +186,7 @@ describe('ReviewView', () => {
     expect(shown.fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual(['emission-1', 'emission-1']);
   });
 
-  it('keeps an issued-but-unavailable notice on the screen until it is dismissed', async () => {
+  it('keeps an issued-but-unavailable notice on the screen, beside a refused charge, until it is dismissed', async () => {
     const shown = show(rectification());
     await calculated(shown);
     await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
@@ -195,11 +195,40 @@ describe('ReviewView', () => {
     await settle();
     shown.fakes.generate.last().reject({ code: 'report_issued_but_unavailable', message: 'Baixe a cópia no Histórico.' });
     await settle();
+    // A refused charge after it shows both: the balance, and the warning not to generate again.
+    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
+    await settle();
+    shown.fakes.generate.last().reject({ code: 'insufficient_credits', message: 'Sem saldo para emitir.' });
+    await settle();
+    const alerts = screen.getAllByRole('alert');
+    expect(alerts.some((alert) => alert.textContent?.includes('Saldo insuficiente'))).toBe(true);
+    const kept = screen.getByText('Baixe a cópia no Histórico.').closest('[role="alert"]') as HTMLElement;
+    expect(within(kept).getByRole('button', { name: 'Dispensar aviso' })).toBeInTheDocument();
+
     await fireEvent.click(screen.getByRole('button', { name: 'Voltar e corrigir' }));
     await fireEvent.click(screen.getByRole('button', { name: 'Conferir laudo' }));
     expect(screen.getByText('Baixe a cópia no Histórico.')).toBeInTheDocument();
     await fireEvent.click(screen.getByRole('button', { name: 'Dispensar aviso' }));
     expect(screen.queryByText('Baixe a cópia no Histórico.')).toBeNull();
+  });
+
+  it('puts the focus on the first refused field once the emission has ended and the field takes input again', async () => {
+    const shown = show(rectification());
+    await calculated(shown);
+    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
+    await check(shown);
+    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
+    await settle();
+    shown.fakes.generate.last().reject({
+      code: 'missing_required_fields',
+      message: 'Preencha os campos obrigatórios antes de emitir.',
+      issues: [issue('conclusion_override', 'Escreva a conclusão.')],
+    });
+    await settle();
+    await vi.advanceTimersByTimeAsync(50);
+    const conclusion = screen.getByRole('textbox', { name: 'Conclusão' });
+    expect(conclusion).toBeEnabled();
+    expect(document.activeElement).toBe(conclusion);
   });
 
   it('lists issues the form cannot show with a way to where they are mended', async () => {
