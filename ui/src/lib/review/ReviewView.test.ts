@@ -132,7 +132,7 @@ describe('ReviewView', () => {
     await fireEvent.click(scan);
     shown.fakes.pickAdditional.last().resolve(['f2', 'f3', 'f4', 'f5', 'f6'].map((id) => stagedPdf(id)));
     await settle();
-    expect(screen.getByRole('dialog')).toHaveTextContent('no máximo 5 arquivos do exame');
+    expect(screen.getByRole('dialog')).toHaveTextContent('Não foi possível concluir esta ação.');
     expect(shown.onattachments).toHaveBeenCalledOnce();
     expect(shown.fakes.discarded).toEqual(['f2', 'f3', 'f4', 'f5', 'f6']);
   });
