@@ -253,6 +253,42 @@ describe('ReviewView', () => {
     expect(document.activeElement?.id).toBe('reference-biometry');
   });
 
+  it('in a written report, lists what only a form would show and puts the focus on the paper for its text', async () => {
+    const shown = show(writtenReport('Fígado normal.'));
+    await calculated(shown);
+    await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
+    await fireEvent.click(screen.getByRole('button', { name: 'Avançar' }));
+    await settle();
+    shown.fakes.validate.last().resolve(
+      validation(false, [
+        issue('exam_date_iso_extracted', 'Informe a data do exame.'),
+        issue('technical.indication', 'Informe a indicação do exame.'),
+        issue('conclusion_override', 'Descreva o fígado.'),
+      ]),
+    );
+    await settle();
+    await vi.advanceTimersByTimeAsync(50);
+    // Neither a form nor the technique is on screen: those issues are notices; the paper's is under the paper.
+    const notices = document.querySelector('[data-review-notices]') as HTMLElement;
+    expect(within(notices).getAllByRole('alert').map((alert) => alert.textContent?.trim())).toEqual([
+      'Informe a data do exame.',
+      'Informe a indicação do exame.',
+    ]);
+    const paper = screen.getByRole('textbox', { name: 'Laudo' });
+    expect(document.activeElement).toBe(paper);
+    expect(within(screen.getByRole('region', { name: 'Documento' })).getByRole('alert')).toHaveTextContent('Descreva o fígado.');
+  });
+
+  it('says why a written report cannot go on while the service finds its data incomplete', async () => {
+    const shown = show(writtenReport('Fígado normal.'));
+    await vi.advanceTimersByTimeAsync(500);
+    shown.fakes.recalculate.last().resolve({ context: {}, fmf: null, calculation_status: { code: 'incomplete', message: 'Informe a data da última menstruação.' } });
+    await settle();
+    await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
+    expect(screen.getByRole('button', { name: 'Avançar' })).toBeDisabled();
+    expect(screen.getByText('Informe a data da última menstruação.')).toBeInTheDocument();
+  });
+
   it('closes the pathology dialog when the route is left and keeps the review as it was', async () => {
     const shown = show(rectification());
     await calculated(shown);

@@ -28,6 +28,7 @@ import {
   elementIdForKey,
   firstIssueKey,
   generalIssues,
+  isDocumentKey,
   isInlineKey,
   isReferenceKey,
   visibilityKeys,
@@ -145,16 +146,22 @@ export class ReviewFlow {
   readonly displayValues = $derived.by(() =>
     applyDerivedValues(this.snapshot?.extracted ?? {}, this.snapshot?.derivedValues ?? []),
   );
-  readonly displayedFields = $derived.by(() =>
-    displayedFieldKeys(this.groups, {
-      fieldByKey: this.fields,
-      values: this.displayValues,
-      primaryKeys: this.report?.primary_field_keys ?? [],
-      revealedKeys: this.revealedKeys,
-      visibilityKeys: this.visibilityKeys,
-    }),
+  /** The form's fields on screen; a document review shows no form. */
+  readonly displayedFields = $derived.by((): ReadonlySet<string> =>
+    this.isDocumentReview
+      ? new Set()
+      : displayedFieldKeys(this.groups, {
+          fieldByKey: this.fields,
+          values: this.displayValues,
+          primaryKeys: this.report?.primary_field_keys ?? [],
+          revealedKeys: this.revealedKeys,
+          visibilityKeys: this.visibilityKeys,
+        }),
   );
-  readonly generalIssues = $derived.by(() => generalIssues(this.issues, this.displayedFields));
+  readonly generalIssues = $derived.by(() => {
+    const displayed = this.displayedFields;
+    return generalIssues(this.issues, (key) => (this.isDocumentReview ? isDocumentKey(key) : displayed.has(key) || isInlineKey(key)));
+  });
   readonly calculationsCurrent = $derived.by(() =>
     this.snapshot !== null &&
       this.snapshot.lifecycle.calculation === 'current' &&
@@ -324,20 +331,29 @@ export class ReviewFlow {
 
   // ── focus ───────────────────────────────────────────────────────────
 
+  /** Whether the screen has an element for the key: a document review has only the paper and the patient step. */
+  #focusable(key: string): boolean {
+    if (isReferenceKey(key)) return true;
+    if (this.isDocumentReview) return isDocumentKey(key);
+    return isInlineKey(key) || this.groupFieldKeys.has(key);
+  }
+
   async focusKey(key: string): Promise<void> {
-    if (isInlineKey(key)) {
-      if (this.isDocumentReview && key.startsWith('patient_')) this.patientStep = true;
-      await this.#focus(elementIdForKey(key));
-    } else if (isReferenceKey(key)) {
+    if (!this.#focusable(key)) return;
+    if (isReferenceKey(key)) {
       this.openReferences(key);
-    } else if (this.groupFieldKeys.has(key)) {
+    } else if (isInlineKey(key)) {
+      // In a document review the patient step and the paper take each other's place.
+      if (this.isDocumentReview) this.patientStep = key.startsWith('patient_');
+      await this.#focus(elementIdForKey(key));
+    } else {
       if (!this.revealedKeys.includes(key)) this.revealedKeys = [...this.revealedKeys, key];
       await this.#focus(key);
     }
   }
 
   async focusFirstIssue(): Promise<void> {
-    const key = firstIssueKey(this.snapshot?.issues ?? [], this.groupFieldKeys);
+    const key = firstIssueKey(this.snapshot?.issues ?? [], (candidate) => this.#focusable(candidate));
     if (key !== null) await this.focusKey(key);
   }
 

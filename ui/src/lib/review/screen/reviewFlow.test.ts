@@ -203,6 +203,27 @@ describe('continuing a document review', () => {
     expect(onbalance).toHaveBeenCalledExactlyOnceWith(4500);
   });
 
+  it('leaves the patient step for the paper when the refused issue is the text, and lists what it has no place for', async () => {
+    const { flow, fakes, focused } = await openFlow(documentSeed());
+    flow.editConclusion('Texto.');
+    await flow.continueReview();
+    expect(flow.patientStep).toBe(true);
+    flow.typeName('Maria José Souza');
+    flow.typeBirthDate('01051990');
+    await recalculated(fakes);
+    const running = flow.continueReview();
+    await settle();
+    fakes.resolvePatient.last().resolve({ patient: MARIA, extraction_proof: null });
+    await settle();
+    fakes.validate.last().resolve(
+      validation(false, [issue('exam_date_iso_extracted', 'Informe a data do exame.'), issue('conclusion_override', 'Descreva o fígado.')]),
+    );
+    await running;
+    expect(flow.patientStep).toBe(false);
+    expect(focused.at(-1)).toBe('technical-conclusion');
+    expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe a data do exame.']);
+  });
+
   it('waits for a running reading before the check', async () => {
     const read = { patient_name_extracted: 'Maria', patient_birthdate_iso_extracted: '1990-05-01' };
     const { flow, fakes } = await openFlow(documentSeed(MARIA, read));
