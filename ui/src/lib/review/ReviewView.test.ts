@@ -72,6 +72,35 @@ async function check(shown: Shown, answer = validation(true)): Promise<void> {
   await settle();
 }
 
+/** A written report for a registered patient, its clinic chosen, past "Avançar" with the service's answer to the check. */
+async function advancedWrittenReport(answer: ReturnType<typeof validation>): Promise<Shown> {
+  const shown = show(writtenReport('Fígado normal.'));
+  await calculated(shown);
+  await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
+  await fireEvent.click(screen.getByRole('button', { name: 'Avançar' }));
+  await settle();
+  shown.fakes.validate.last().resolve(answer);
+  await settle();
+  return shown;
+}
+
+/** A rectification classified as an addendum and checked: its final review is open. */
+async function finalReview(): Promise<Shown> {
+  const shown = show(rectification());
+  await calculated(shown);
+  await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
+  await check(shown);
+  return shown;
+}
+
+/** "Gerar PDF", refused by the service. */
+async function refusedEmission(shown: Shown, failure: unknown): Promise<void> {
+  await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
+  await settle();
+  shown.fakes.generate.last().reject(failure);
+  await settle();
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
 });
@@ -98,13 +127,7 @@ describe('ReviewView', () => {
   });
 
   it('issues a written report right after the check, with the charge handed to the shell', async () => {
-    const shown = show(writtenReport('Fígado normal.'));
-    await calculated(shown);
-    await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
-    await fireEvent.click(screen.getByRole('button', { name: 'Avançar' }));
-    await settle();
-    shown.fakes.validate.last().resolve(validation(true));
-    await settle();
+    const shown = await advancedWrittenReport(validation(true));
     // The summary stays in view while the PDF is generated.
     expect(screen.getByRole('heading', { name: 'Dados prontos para emissão' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Gerando…' })).toBeDisabled();
@@ -187,19 +210,10 @@ describe('ReviewView', () => {
   });
 
   it('keeps an issued-but-unavailable notice on the screen, beside a refused charge, until it is dismissed', async () => {
-    const shown = show(rectification());
-    await calculated(shown);
-    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
-    await check(shown);
-    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
-    await settle();
-    shown.fakes.generate.last().reject({ code: 'report_issued_but_unavailable', message: 'Baixe a cópia no Histórico.' });
-    await settle();
+    const shown = await finalReview();
+    await refusedEmission(shown, { code: 'report_issued_but_unavailable', message: 'Baixe a cópia no Histórico.' });
     // A refused charge after it shows both: the balance, and the warning not to generate again.
-    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
-    await settle();
-    shown.fakes.generate.last().reject({ code: 'insufficient_credits', message: 'Sem saldo para emitir.' });
-    await settle();
+    await refusedEmission(shown, { code: 'insufficient_credits', message: 'Sem saldo para emitir.' });
     const alerts = screen.getAllByRole('alert');
     expect(alerts.some((alert) => alert.textContent?.includes('Saldo insuficiente'))).toBe(true);
     const kept = screen.getByText('Baixe a cópia no Histórico.').closest('[role="alert"]') as HTMLElement;
@@ -213,18 +227,12 @@ describe('ReviewView', () => {
   });
 
   it('puts the focus on the first refused field once the emission has ended and the field takes input again', async () => {
-    const shown = show(rectification());
-    await calculated(shown);
-    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
-    await check(shown);
-    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
-    await settle();
-    shown.fakes.generate.last().reject({
+    const shown = await finalReview();
+    await refusedEmission(shown, {
       code: 'missing_required_fields',
       message: 'Preencha os campos obrigatórios antes de emitir.',
       issues: [issue('conclusion_override', 'Escreva a conclusão.')],
     });
-    await settle();
     await vi.advanceTimersByTimeAsync(50);
     const conclusion = screen.getByRole('textbox', { name: 'Conclusão' });
     expect(conclusion).toBeEnabled();
@@ -254,19 +262,13 @@ describe('ReviewView', () => {
   });
 
   it('in a written report, lists what only a form would show and puts the focus on the paper for its text', async () => {
-    const shown = show(writtenReport('Fígado normal.'));
-    await calculated(shown);
-    await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
-    await fireEvent.click(screen.getByRole('button', { name: 'Avançar' }));
-    await settle();
-    shown.fakes.validate.last().resolve(
+    await advancedWrittenReport(
       validation(false, [
         issue('exam_date_iso_extracted', 'Informe a data do exame.'),
         issue('technical.indication', 'Informe a indicação do exame.'),
         issue('conclusion_override', 'Descreva o fígado.'),
       ]),
     );
-    await settle();
     await vi.advanceTimersByTimeAsync(50);
     // Neither a form nor the technique is on screen: those issues are notices; the paper's is under the paper.
     const notices = document.querySelector('[data-review-notices]') as HTMLElement;
