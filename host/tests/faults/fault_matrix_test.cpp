@@ -88,14 +88,16 @@ TEST_P(FaultMatrix, Row) {
   if (retry.value("same_refusal", false)) {
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.answer, answer.answer) << "the id stays used: only a new one can issue";
-  } else if (retry.contains("answer")) {
+    return;
+  }
+  if (retry.contains("answer")) {
+    // Other data under an id the service has issued with: refused, not issued again.
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.answer, retry["answer"]);
-    EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";
   } else {
     EXPECT_TRUE(again.ok) << again.answer.dump();
-    EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";
   }
+  EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, ::testing::ValuesIn(matrix_rows()),
