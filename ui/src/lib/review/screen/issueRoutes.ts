@@ -17,11 +17,12 @@ export function isInlineKey(key: string): boolean {
 
 /**
  * Keys a document review has on screen: the paper holds the conclusion (and
- * the findings), the patient step the identity. It has no form and no
- * technique section.
+ * the findings), the patient step the identity where the patient is typed
+ * there (a known patient is only named). It has no form and no technique
+ * section.
  */
-export function isDocumentKey(key: string): boolean {
-  return key === CONCLUSION_KEY || key === FINDINGS_KEY || IDENTITY_KEYS.includes(key);
+export function isDocumentKey(key: string, identityInputs: boolean): boolean {
+  return key === CONCLUSION_KEY || key === FINDINGS_KEY || (identityInputs && IDENTITY_KEYS.includes(key));
 }
 
 export function isReferenceKey(key: string): boolean {

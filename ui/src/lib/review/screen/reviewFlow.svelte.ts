@@ -160,7 +160,7 @@ export class ReviewFlow {
   );
   readonly generalIssues = $derived.by(() => {
     const displayed = this.displayedFields;
-    return generalIssues(this.issues, (key) => (this.isDocumentReview ? isDocumentKey(key) : displayed.has(key) || isInlineKey(key)));
+    return generalIssues(this.issues, (key) => (this.isDocumentReview ? this.#documentShows(key) : displayed.has(key) || isInlineKey(key)));
   });
   readonly calculationsCurrent = $derived.by(() =>
     this.snapshot !== null &&
@@ -331,10 +331,15 @@ export class ReviewFlow {
 
   // ── focus ───────────────────────────────────────────────────────────
 
-  /** Whether the screen has an element for the key: a document review has only the paper and the patient step. */
+  /** Whether a document review shows the key: on the paper, or on the patient step's inputs. */
+  #documentShows(key: string): boolean {
+    return isDocumentKey(key, this.session.resolvesPatientInline());
+  }
+
+  /** Whether the screen has an element for the key. */
   #focusable(key: string): boolean {
     if (isReferenceKey(key)) return true;
-    if (this.isDocumentReview) return isDocumentKey(key);
+    if (this.isDocumentReview) return this.#documentShows(key);
     return isInlineKey(key) || this.groupFieldKeys.has(key);
   }
 

@@ -224,6 +224,17 @@ describe('continuing a document review', () => {
     expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe a data do exame.']);
   });
 
+  it('lists an issue on the identity of a patient it only names', async () => {
+    const read = { patient_name_extracted: 'Maria José Souza', patient_birthdate_iso_extracted: '1990-05-01' };
+    const { flow, fakes, focused } = await openFlow(documentSeed(MARIA, read));
+    flow.editConclusion('Texto.');
+    await recalculated(fakes);
+    await continueWith(flow, fakes, validation(false, [issue('patient_cpf_extracted', 'Informe o CPF da paciente.')]));
+    expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe o CPF da paciente.']);
+    expect(flow.patientStep).toBe(false);
+    expect(focused).toEqual([]);
+  });
+
   it('waits for a running reading before the check', async () => {
     const read = { patient_name_extracted: 'Maria', patient_birthdate_iso_extracted: '1990-05-01' };
     const { flow, fakes } = await openFlow(documentSeed(MARIA, read));
