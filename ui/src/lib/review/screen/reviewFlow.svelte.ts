@@ -103,6 +103,8 @@ export class ReviewFlow {
   clinicChosen = $state(false);
   patientStep = $state(false);
   revealedKeys = $state.raw<string[]>([]);
+  /** Fields edited on the form: they stay on it for the rest of the review, emptied or not. */
+  keptKeys = $state.raw<string[]>([]);
   removableKeys = $state.raw<string[]>([]);
   dialog = $state.raw<ReviewDialog | null>(null);
   pathologySearch = $state('');
@@ -152,6 +154,7 @@ export class ReviewFlow {
       primaryKeys: this.report?.primary_field_keys ?? [],
       revealedKeys: this.revealedKeys,
       visibilityKeys: this.visibilityKeys,
+      keptKeys: this.keptKeys,
     }),
   );
   readonly generalIssues = $derived.by(() => generalIssues(this.issues, this.displayedFields));
@@ -234,6 +237,13 @@ export class ReviewFlow {
     this.session.editClinical(key, value);
   }
 
+  /** A value typed or chosen on the clinical form. */
+  editField(key: string, value: unknown): void {
+    if (!this.keptKeys.includes(key)) this.keptKeys = [...this.keptKeys, key];
+    if (!this.revealedKeys.includes(key)) this.revealedKeys = [...this.revealedKeys, key];
+    this.editClinical(key, value);
+  }
+
   editConclusion(text: string): void {
     this.creditsNotice = null;
     this.session.editConclusion(text);
@@ -268,6 +278,7 @@ export class ReviewFlow {
   removeField(key: string): void {
     this.removableKeys = this.removableKeys.filter((item) => item !== key);
     this.revealedKeys = this.revealedKeys.filter((item) => item !== key);
+    this.keptKeys = this.keptKeys.filter((item) => item !== key);
     this.session.setLocalInputError(key, null);
     this.editClinical(key, undefined);
   }
