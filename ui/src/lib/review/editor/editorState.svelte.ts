@@ -72,6 +72,12 @@ export class ConclusionEditorState {
   #currentBody = '';
   #editApplied = false;
   #confirmed = '';
+  /**
+   * The run was given the text. A run without it (the form review's) never
+   * lets the service replace the physician's text: its confirmed words are
+   * inserted once, at the end, and any other ending leaves the text as it was.
+   */
+  #textSent = false;
 
   constructor(inputs: EditorInputs) {
     this.#inputs = inputs;
@@ -119,8 +125,10 @@ export class ConclusionEditorState {
     this.dictating = true;
     this.errorText = null;
     inputs.onactivity?.(true);
+    const builder = this.#dictationBuilder();
+    this.#textSent = builder !== null;
     try {
-      await startDictation((event) => this.#onEvent(generation, event), this.#dictationBuilder());
+      await startDictation((event) => this.#onEvent(generation, event), builder);
     } catch {
       // Whatever the host said, the physician sees one text and keeps the text.
       if (generation === this.#generation) this.errorText = DICTATION_INTERRUPTED;
@@ -163,14 +171,14 @@ export class ConclusionEditorState {
         this.capturedSpeech = appendTranscript(this.#confirmed, this.provisional);
         break;
       case 'edit_confirmation':
-        this.#onEditConfirmation(event);
+        if (this.#textSent) this.#onEditConfirmation(event);
         break;
       case 'error':
         this.errorText = sentText(event.message) ? event.message : DICTATION_INTERRUPTED;
         this.#reset();
         break;
       case 'done':
-        if (!this.#inputs.builder && this.#confirmed !== '') {
+        if (!this.#textSent && this.#confirmed !== '') {
           this.#inputs.onchange(appendTranscript(this.#startText, this.#confirmed));
         }
         this.#reset();
@@ -180,6 +188,10 @@ export class ConclusionEditorState {
 
   #onDocument(event: Json): void {
     if (sentText(event.captured_speech)) this.capturedSpeech = event.captured_speech;
+    if (!this.#textSent) {
+      this.provisional = isText(event.provisional) ? event.provisional : '';
+      return;
+    }
     if (!isText(event.body)) {
       this.errorText = MISSING_DOCUMENT_BODY;
       this.cancel();

@@ -52,6 +52,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+type Run = Awaited<ReturnType<typeof startRun>>;
+
 async function startRun(harness: Harness) {
   void harness.editor.microphone();
   await flush();
@@ -199,6 +201,33 @@ describe('the form review', () => {
     expect(h.changes).toEqual([]);
     run.send({ type: 'done' });
     expect(h.changes).toEqual([expected]);
+  });
+
+  it.each([
+    ['an error event', (run: Run) => run.send({ type: 'error', message: '' })],
+    ['a failed session', (run: Run) => run.fail(new Rejection({ code: 'dictation_failed', message: 'x' }))],
+    ['a cancel', (_: Run, h: Harness) => h.editor.cancel()],
+    ['a done with nothing confirmed', (run: Run) => run.send({ type: 'done' })],
+  ])('never lets the service replace the text, which %s leaves as it was', async (_, end) => {
+    const h = editorFor('form', 'Conclusão da médica.');
+    const run = await startRun(h);
+    run.send({ type: 'document', body: 'ditado', captured_speech: 'ditado', cursor_utf16: 6 });
+    run.send({ type: 'edit_confirmation', original_body: 'Conclusão da médica.', proposed_body: '', removed: ['Conclusão da médica.'], added: [] });
+    expect(h.editor.capturedSpeech).toBe('ditado');
+    end(run, h);
+    run.finish();
+    await flush();
+    expect(h.changes).toEqual([]);
+    expect(h.inputs.conclusion).toBe('Conclusão da médica.');
+  });
+
+  it('inserts the confirmed words after document events into the text as it was', async () => {
+    const h = editorFor('form', 'Conclusão da médica.');
+    const run = await startRun(h);
+    run.send({ type: 'document', body: 'sem líquido livre', captured_speech: 'sem líquido livre' });
+    run.send({ type: 'transcript', confirmed: 'sem líquido livre', provisional: '' });
+    run.send({ type: 'done' });
+    expect(h.changes).toEqual(['Conclusão da médica. sem líquido livre']);
   });
 
   it('appends nothing when nothing was confirmed', async () => {
