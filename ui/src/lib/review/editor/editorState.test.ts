@@ -63,7 +63,7 @@ async function startRun(harness: Harness) {
 describe('a dictation run in the document form', () => {
   it('sends the builder context with the clamped caret and follows the event table', async () => {
     const h = editorFor('document', 'Fígado normal.');
-    h.editor.cursor = 99;
+    h.editor.setCursor(99);
     const run = await startRun(h);
     expect(run.builder).toEqual({
       type: 'builder',
@@ -91,11 +91,14 @@ describe('a dictation run in the document form', () => {
       instruction: '',
     });
     expect(h.changes).toEqual(['Fígado normal.\nVesícula sem cálculos.']);
-    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: 'baço', cursor: 38 });
+    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: 'baço' });
+    expect(h.editor.cursor()).toBe(38);
 
-    // A document event that carries no speech keeps what was heard; no provisional clears it.
+    // A document event that carries no speech keeps what was heard; no provisional clears it;
+    // without a caret of its own, the caret follows the text.
     run.send({ type: 'document', body: 'Fígado normal.', captured_speech: '', provisional: '', cursor_utf16: null });
-    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: '', cursor: 38 });
+    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: '' });
+    expect(h.editor.cursor()).toBe('Fígado normal.'.length);
 
     run.send({ type: 'transcript', confirmed: 'baço normal', provisional: 'e rins' });
     expect(h.editor.capturedSpeech).toBe('baço normal e rins');
@@ -108,6 +111,19 @@ describe('a dictation run in the document form', () => {
     await flush();
     expect(h.activity).toEqual([true, false]);
     expect(h.changes).toEqual(['Fígado normal.\nVesícula sem cálculos.', 'Fígado normal.']);
+  });
+
+  it('sends the caret where the text has taken it since it was placed', async () => {
+    const h = editorFor('document', 'Fígado normal.\nBaço normal.');
+    h.editor.setCursor(15);
+    // A scan puts its measurements before the text.
+    h.inputs.conclusion = 'Baço: 98 mm\n\nFígado normal.\nBaço normal.';
+    expect((await startRun(h)).builder).toMatchObject({ cursor_utf16: 28 });
+    dictation.last().finish();
+    await flush();
+    // "Gerar conclusão" rewrites the text around it: the caret cannot be known and goes to the end.
+    h.inputs.conclusion = 'ABDOME TOTAL\nSem alterações.';
+    expect((await startRun(h)).builder).toMatchObject({ cursor_utf16: 'ABDOME TOTAL\nSem alterações.'.length });
   });
 
   it('sends no caret when none is known, and no builder without a context', async () => {
@@ -142,7 +158,7 @@ describe('a dictation run in the document form', () => {
       added: [],
     });
     expect(h.changes.at(-1)).toBe('Fígado normal.');
-    expect(h.editor.cursor).toBe('Fígado normal.'.length);
+    expect(h.editor.cursor()).toBe('Fígado normal.'.length);
     run.send({ type: 'document', body: 'ignorado' });
     run.send({ type: 'transcript', confirmed: 'ignorado', provisional: '' });
     run.send({ type: 'status', phase: 'editing' });
