@@ -423,7 +423,7 @@ export class ReviewSession {
 
   /** Every edit voids what the last validation showed. */
   #touch(): void {
-    this.snapshot.issues = [];
+    if (this.snapshot.issues.length > 0) this.snapshot.issues = [];
     this.snapshot.finalReviewOpen = false;
   }
 

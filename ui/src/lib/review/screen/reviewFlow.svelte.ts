@@ -42,6 +42,9 @@ export const PATIENT_AMBIGUOUS = 'patient_identity_ambiguous';
 export const FINAL_REVIEW_TITLE_ID = 'final-review-title';
 export const RECTIFICATION_KIND_ID = 'rectification-kind';
 
+const NONE: never[] = [];
+const NO_VALUES: ValueMap = {};
+
 export type ReviewDialog =
   | { kind: 'information' }
   | { kind: 'pathology' }
@@ -140,13 +143,18 @@ export class ReviewFlow {
 
   // ── values derived from the snapshot ───────────────────────────────
 
-  readonly issues = $derived(withoutInfo(this.snapshot?.issues ?? []));
-  readonly requirementIssues = $derived(withoutInfo(this.snapshot?.requirementIssues ?? []));
+  // The snapshot's own values: a snapshot shares those that did not change, and
+  // what is derived from one of them is built again only when it changes.
+  readonly #issues = $derived(this.snapshot?.issues ?? NONE);
+  readonly #requirementIssues = $derived(this.snapshot?.requirementIssues ?? NONE);
+  readonly #extracted = $derived(this.snapshot?.extracted ?? NO_VALUES);
+  readonly #derivedValues = $derived(this.snapshot?.derivedValues ?? NONE);
+
+  readonly issues = $derived(withoutInfo(this.#issues));
+  readonly requirementIssues = $derived(withoutInfo(this.#requirementIssues));
   readonly issuesByField = $derived(groupIssuesByField(this.issues));
   readonly visibilityKeys = $derived.by(() => visibilityKeys(this.requirementIssues, this.issues, this.fields));
-  readonly displayValues = $derived.by(() =>
-    applyDerivedValues(this.snapshot?.extracted ?? {}, this.snapshot?.derivedValues ?? []),
-  );
+  readonly displayValues = $derived.by(() => applyDerivedValues(this.#extracted, this.#derivedValues));
   readonly displayedFields = $derived.by(() =>
     displayedFieldKeys(this.groups, {
       fieldByKey: this.fields,
