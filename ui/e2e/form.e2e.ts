@@ -199,7 +199,7 @@ describe('the clinical form in chromium', () => {
     await app.shot('full-summary');
     await page.getByRole('region', { name: 'Biometria fetal' }).scrollIntoViewIfNeeded();
     await app.shot('full-biometry');
-    expect(await page.getByRole('status', { name: 'Resultados de Diâmetro biparietal' }).textContent()).toContain('p42');
+    expect(await page.getByRole('group', { name: 'Resultados de Diâmetro biparietal' }).textContent()).toContain('p42');
     expect(app.problems).toEqual([]);
   });
 

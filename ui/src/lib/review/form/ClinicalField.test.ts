@@ -267,7 +267,8 @@ describe('what a field says about itself', () => {
     ['stale after a failure', { calculationState: 'failed', calculationsCurrent: false }, 'Resultados pendentes de atualização.'],
   ])('shows its results when %s', (_case, props, text) => {
     renderField('bpd', { results: [{ kind: 'percentile', text: 'p50' }], ...props });
-    const region = screen.getByRole('status', { name: 'Resultados de Diâmetro biparietal' });
+    const region = screen.getByRole('group', { name: 'Resultados de Diâmetro biparietal' });
+    expect(region).not.toHaveAttribute('aria-live');
     expect(region).toHaveTextContent(text);
   });
 });
