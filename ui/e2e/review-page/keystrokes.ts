@@ -8,9 +8,9 @@ function afterPaint(): Promise<number> {
 }
 
 export interface KeystrokeWatch {
-  /** Milliseconds from each key press to the next painted frame, in order. */
+  /** Milliseconds from each key pressed since start() to the next painted frame, in order. */
   samples: number[];
-  reset(): void;
+  start(): void;
 }
 
 /**
@@ -19,13 +19,18 @@ export interface KeystrokeWatch {
  * shows it starts with the animation-frame callback.
  */
 export function watchKeystrokes(): KeystrokeWatch {
+  let measuring = false;
   const watch: KeystrokeWatch = {
     samples: [],
-    reset: () => void watch.samples.splice(0),
+    start() {
+      watch.samples.splice(0);
+      measuring = true;
+    },
   };
   document.addEventListener(
     'keydown',
     () => {
+      if (!measuring) return;
       const pressed = performance.now();
       requestAnimationFrame(() => {
         void afterPaint().then((painted) => watch.samples.push(painted - pressed));

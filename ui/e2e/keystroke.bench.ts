@@ -17,9 +17,11 @@ import { launchWebKit, type WebKitDriver } from './support/webdriver';
 // checks them.
 
 const BENCH_FILE = fileURLToPath(new URL('../test-results/keystroke-benchmark.json', import.meta.url));
-const RUNS = 60;
-const WARM_UP = 10;
-const MEMORY_KEYSTROKES = 3000;
+// BENCH_BRIEF=1 (the test command's run of every benchmark) only checks that they still run.
+const BRIEF = process.env.BENCH_BRIEF !== undefined && process.env.BENCH_BRIEF !== '';
+const RUNS = BRIEF ? 4 : 60;
+const WARM_UP = BRIEF ? 2 : 10;
+const MEMORY_KEYSTROKES = BRIEF ? 100 : 3000;
 
 type Key = 'Backspace' | 'End' | 'TextEnd' | string;
 
@@ -34,7 +36,7 @@ interface Engine {
 
 declare global {
   interface Window {
-    __keystrokes: { samples: number[]; reset(): void };
+    __keystrokes: { samples: number[]; start(): void };
   }
 }
 
@@ -111,8 +113,7 @@ async function ready(engine: Engine, selector: string, end: Key): Promise<void> 
 /** Presses the keys in turn, one at a time, and gives each one's time to the next painted frame. */
 async function timeKeys(engine: Engine, keys: Key[], runs: number): Promise<number[]> {
   for (let step = 0; step < WARM_UP; step += 1) await engine.press(keys[step % keys.length]!);
-  await expect.poll(() => engine.evaluate(() => window.__keystrokes.samples.length, null)).toBeGreaterThanOrEqual(WARM_UP);
-  await engine.evaluate(() => window.__keystrokes.reset(), null);
+  await engine.evaluate(() => window.__keystrokes.start(), null);
   for (let step = 0; step < runs; step += 1) await engine.press(keys[step % keys.length]!);
   await expect.poll(() => engine.evaluate(() => window.__keystrokes.samples.length, null)).toBe(runs);
   return engine.evaluate(() => [...window.__keystrokes.samples], null);
@@ -136,13 +137,13 @@ describe.each([
     await engine.press('0');
     await expect.poll(() => fieldCount(engine)).toBe(inRange);
     figures[`${engineName}: decimal changing the fields shown`] = summary(await timeKeys(engine, ['Backspace', '0'], RUNS));
-  }, 240_000);
+  });
 
   it('in a decimal of the largest form, with every field filled and results', async () => {
     const engine = await open('?kind=morfologico2_tri&values=full');
     await ready(engine, '#bpd', 'End');
     figures[`${engineName}: decimal in morfologico2_tri, full`] = summary(await timeKeys(engine, ['Backspace', '4'], RUNS));
-  }, 240_000);
+  });
 
   it('in a 400-line paper, and the memory of 3,000 keystrokes there', async () => {
     const engine = await open('?paper=400');
@@ -155,7 +156,7 @@ describe.each([
     const before = await engine.memory();
     const typed = start + WARM_UP + RUNS + MEMORY_KEYSTROKES;
     for (let burst = 0; burst < MEMORY_KEYSTROKES / 100; burst += 1) await engine.typeBurst('y'.repeat(100));
-    await expect.poll(() => paperLength(engine), { timeout: 120_000 }).toBe(typed);
+    await expect.poll(() => paperLength(engine), { timeout: 300_000 }).toBe(typed);
     const after = await engine.memory();
     figures[`${engineName}: memory of ${MEMORY_KEYSTROKES} keystrokes in a 400-line paper`] = {
       measured: before.kind,
@@ -163,7 +164,7 @@ describe.each([
       afterMiB: mebibytes(after.bytes),
       addedMiB: before.bytes === null || after.bytes === null ? null : mebibytes(after.bytes - before.bytes),
     };
-  }, 600_000);
+  });
 });
 
 function percentile(sorted: number[], fraction: number): number {
