@@ -3,6 +3,7 @@ import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { buildFormPage, FORM_PAGE_DIST } from './support/formPage';
+import { percentile, round } from './support/figures';
 import { usePages } from './support/harness';
 import { serveStatic, type StaticServer } from './support/server';
 import { launchWebKit, type WebKitDriver } from './support/webdriver';
@@ -238,10 +239,6 @@ interface Timing {
   paint: number;
 }
 
-function percentile(sorted: number[], fraction: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil(fraction * sorted.length) - 1)]!;
-}
-
 /** Median and p95 of the script, of script with style and layout, and of the time to the next paint. */
 function figures(timings: Array<Timing>) {
   const of = (pick: (timing: Timing) => number) => {
@@ -254,8 +251,4 @@ function figures(timings: Array<Timing>) {
     scriptStyleLayout: of((timing) => timing.sync),
     toNextPaint: of((timing) => timing.paint),
   };
-}
-
-function round(value: number): number {
-  return Math.round(value * 100) / 100;
 }

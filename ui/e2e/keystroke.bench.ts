@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { buildReviewPage, REVIEW_PAGE_DIST } from './support/formPage';
+import { percentile, round } from './support/figures';
 import { CHROMIUM_ARGS } from './support/harness';
 import { descendantResidentBytes } from './support/processMemory';
 import { serveStatic, type StaticServer } from './support/server';
@@ -167,17 +168,9 @@ describe.each([
   });
 });
 
-function percentile(sorted: number[], fraction: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil(fraction * sorted.length) - 1)]!;
-}
-
 function summary(samples: number[]) {
   const sorted = [...samples].sort((a, b) => a - b);
   return { runs: samples.length, median: round(percentile(sorted, 0.5)), p95: round(percentile(sorted, 0.95)), loadAverage: round(loadavg()[0]!) };
-}
-
-function round(value: number): number {
-  return Math.round(value * 100) / 100;
 }
 
 function mebibytes(bytes: number | null): number | null {
