@@ -17,3 +17,7 @@ flags=()
 bash scripts/with-test-services.sh bash -c '
   for bench in "$0"/host/bench/*_bench; do echo "== $(basename "$bench")"; "$bench" "${@}"; done
 ' "$build_dir" "${flags[@]}"
+# The page benchmarks: a keystroke to the next painted frame in the review screen, in chromium
+# and WebKitGTK, and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
+echo "== page benchmarks"
+(cd ui && BENCH_BRIEF="${BENCH_BRIEF:-}" npm run --silent bench:pages)

@@ -21,6 +21,7 @@ declare global {
     __editor: {
       harness: { text: string; changes: string[] };
       setText(text: string): void;
+      setDisabled(disabled: boolean): void;
       answer(command: string, reply: { ok: unknown } | { error: unknown }): void;
       send(message: Record<string, unknown>): void;
       finish(): void;
@@ -39,6 +40,8 @@ interface EditorPage {
   shot(name: string): Promise<void>;
   /** A real click, as the physician's: a user gesture for the page. */
   clickButton(name: string): Promise<void>;
+  /** A real click on the first element that the CSS selector finds. */
+  click(selector: string): Promise<void>;
   /** The playwright page, in chromium only. */
   page?: Page;
 }
@@ -92,6 +95,8 @@ async function openChromium(reducedMotion: 'reduce' | 'no-preference' = 'reduce'
     },
     shot: async (name) => void (await page.screenshot({ path: `${ARTIFACTS}/editor-chromium-${name}.png` })),
     clickButton: (name) => page.getByRole('button', { name, exact: true }).click(),
+    // Forced: playwright would wait for an aria-disabled element to become enabled.
+    click: (selector) => page.locator(selector).first().click({ force: true }),
   };
 }
 
@@ -112,6 +117,10 @@ async function openWebKit(): Promise<EditorPage> {
     // MiniBrowser's screenshots here showed the first paint only; the page tests read the DOM.
     shot: async () => undefined,
     clickButton: (name) => session.clickButton(name),
+    async click(selector) {
+      const found = (await session.command('POST', '/element', { using: 'css selector', value: selector })) as Record<string, string>;
+      await session.command('POST', `/element/${Object.values(found)[0]}/click`, {});
+    },
   };
 }
 
@@ -235,6 +244,37 @@ describe.each([
     expect(await editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.innerHTML ?? '', null)).not.toMatch(
       /<(b|i|p|img|span)\b|style=/,
     );
+  });
+
+  it('takes no input of any kind while disabled', async () => {
+    const editor = await openEditor(open, 'Fígado normal.');
+    await editor.evaluate(() => window.__editor.setDisabled(true), null);
+    await expect
+      .poll(() => editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.getAttribute('contenteditable'), null))
+      .toBe('false');
+    await editor.click('[aria-label="Laudo"]');
+    expect(await editor.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? null, null)).not.toBe('Laudo');
+    await editor.press('Backspace');
+    await editor.type('x');
+    await editor.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'colado');
+      const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
+      paper.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      const dropped = new DataTransfer();
+      dropped.setData('text/plain', 'arrastado');
+      paper.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+    }, null);
+    expect(await editor.evaluate(() => window.__editor.harness.changes, null)).toEqual([]);
+    expect(await editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.textContent, null)).toBe('Fígado normal.');
+    if (editor.page !== undefined) {
+      const page = editor.page;
+      await page.evaluate(() => navigator.clipboard.writeText('colado'));
+      await editor.click('[aria-label="Laudo"]');
+      await page.keyboard.press('Control+V');
+      expect(await editor.evaluate(() => window.__editor.harness.changes, null)).toEqual([]);
+      expect(await page.locator('[aria-label="Laudo"]').textContent()).toBe('Fígado normal.');
+    }
   });
 
   it('keeps the caret when the text changes elsewhere while typing', async () => {

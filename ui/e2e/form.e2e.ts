@@ -1,9 +1,12 @@
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { buildFormPage, FORM_PAGE_DIST } from './support/formPage';
+import { percentile, round } from './support/figures';
 import { usePages } from './support/harness';
+import { serveStatic, type StaticServer } from './support/server';
+import { launchWebKit, type WebKitDriver } from './support/webdriver';
 
 // The clinical form of the report kind with the most fields (morfologico2_tri,
 // 84) in chromium: typing into each kind of input, and how long mounting and
@@ -38,6 +41,81 @@ async function openForm(query: string) {
   await app.page.getByRole('heading', { level: 1 }).waitFor();
   return app;
 }
+
+/** The form page in one engine, driven by real key events. */
+interface FormEngine {
+  evaluate<A, R>(fn: (arg: A) => R, arg: A): Promise<Awaited<R>>;
+  /** Presses keys in order: each item is a key or a chord of keys held together. */
+  keys(...chords: Array<'Backspace' | 'SelectAll' | string>): Promise<void>;
+}
+
+let webkit: WebKitDriver | undefined;
+let webkitServer: StaticServer | undefined;
+
+afterEach(async () => {
+  await webkit?.endSessions();
+});
+
+afterAll(async () => {
+  await webkit?.close();
+  await webkitServer?.close();
+});
+
+async function openInChromium(query: string): Promise<FormEngine> {
+  const { page } = await openForm(query);
+  const named: Record<string, string> = { Backspace: 'Backspace', SelectAll: 'Control+A' };
+  return {
+    evaluate: (fn, arg) => page.evaluate(fn as never, arg) as never,
+    async keys(...chords) {
+      for (const chord of chords) {
+        if (chord in named) await page.keyboard.press(named[chord]!);
+        else await page.keyboard.type(chord);
+      }
+    },
+  };
+}
+
+async function openInWebKit(query: string): Promise<FormEngine> {
+  webkitServer ??= await serveStatic(FORM_PAGE_DIST);
+  webkit ??= await launchWebKit();
+  const session = await webkit.newSession();
+  await session.command('POST', '/url', { url: webkitServer.url + query });
+  await expect
+    .poll(() => session.evaluate(() => document.querySelector('h1') !== null, null), { timeout: 20_000 })
+    .toBe(true);
+  const named: Record<string, string[][]> = { Backspace: [['\uE003']], SelectAll: [['\uE009', 'a']] };
+  return {
+    evaluate: (fn, arg) => session.evaluate(fn, arg),
+    keys: (...chords) => session.keys(chords.flatMap((chord) => named[chord] ?? [...chord].map((char) => [char]))),
+  };
+}
+
+describe.each([
+  ['chromium', openInChromium],
+  ['WebKitGTK', openInWebKit],
+])('a field emptied in %s', (_, open) => {
+  const focusedId = (engine: FormEngine) => engine.evaluate(() => document.activeElement?.id ?? null, null);
+  const valueOf = (engine: FormEngine, key: string) =>
+    engine.evaluate((name) => window.__formPage?.values()[name] ?? null, key);
+  const focus = (engine: FormEngine, key: string) =>
+    engine.evaluate((id) => (document.getElementById(id) as HTMLInputElement).focus(), key);
+
+  it('stays on the form, focused, and takes the next keystrokes', async () => {
+    // Both fields are on the form only because the full form gives them a value.
+    const engine = await open('?kind=morfologico2_tri&values=full');
+    await focus(engine, 'lmp_iso_extracted');
+    await engine.keys('Backspace');
+    expect(await valueOf(engine, 'lmp_iso_extracted')).toBeNull();
+    expect(await focusedId(engine)).toBe('lmp_iso_extracted');
+
+    await focus(engine, 'umero_mm');
+    await engine.keys('SelectAll', 'Backspace');
+    expect(await valueOf(engine, 'umero_mm')).toBeNull();
+    expect(await focusedId(engine)).toBe('umero_mm');
+    await engine.keys('31,5');
+    expect(await valueOf(engine, 'umero_mm')).toBe(31.5);
+  });
+});
 
 describe('the clinical form in chromium', () => {
   it('takes a decimal, an integer, a date and a select as a physician types them', async () => {
@@ -122,7 +200,7 @@ describe('the clinical form in chromium', () => {
     await app.shot('full-summary');
     await page.getByRole('region', { name: 'Biometria fetal' }).scrollIntoViewIfNeeded();
     await app.shot('full-biometry');
-    expect(await page.getByRole('status', { name: 'Resultados de Diâmetro biparietal' }).textContent()).toContain('p42');
+    expect(await page.getByRole('group', { name: 'Resultados de Diâmetro biparietal' }).textContent()).toContain('p42');
     expect(app.problems).toEqual([]);
   });
 
@@ -161,10 +239,6 @@ interface Timing {
   paint: number;
 }
 
-function percentile(sorted: number[], fraction: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil(fraction * sorted.length) - 1)]!;
-}
-
 /** Median and p95 of the script, of script with style and layout, and of the time to the next paint. */
 function figures(timings: Array<Timing>) {
   const of = (pick: (timing: Timing) => number) => {
@@ -177,8 +251,4 @@ function figures(timings: Array<Timing>) {
     scriptStyleLayout: of((timing) => timing.sync),
     toNextPaint: of((timing) => timing.paint),
   };
-}
-
-function round(value: number): number {
-  return Math.round(value * 100) / 100;
 }

@@ -2,4 +2,5 @@
 export const harness = $state({
   text: '',
   changes: [] as string[],
+  disabled: false,
 });

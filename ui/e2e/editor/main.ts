@@ -17,6 +17,9 @@ const control = {
   setText(text: string) {
     harness.text = text;
   },
+  setDisabled(disabled: boolean) {
+    harness.disabled = disabled;
+  },
   answer(command: string, reply: { ok: unknown } | { error: unknown }) {
     shell.answer(command, () => ('error' in reply ? new Rejection(reply.error) : reply.ok));
   },

@@ -216,3 +216,52 @@ describe('reading the exam’s files', () => {
     expect(open.fakes.discarded).toEqual(['f2']);
   });
 });
+
+describe('the undo history of the text', () => {
+  /** Types `text` after the current conclusion one character at a time, `gap` milliseconds apart. */
+  async function typeSlowly(open: OpenSession, text: string, gap = 100): Promise<void> {
+    for (const char of text) {
+      await vi.advanceTimersByTimeAsync(gap);
+      open.session.editConclusion((open.session.snapshot.conclusionOverride ?? '') + char);
+    }
+  }
+  const bodies = (open: OpenSession) => open.latest().undoHistory.map((entry) => entry.body);
+
+  it('records one entry per burst of typing: a pause, a line break or a change that is not a keystroke starts the next', async () => {
+    const open = await bootstrapped(openSession(seedWith()));
+    await typeSlowly(open, 'Fígado');
+    await typeSlowly(open, ' normal', 1500);
+    expect(bodies(open)).toEqual(['', 'Fígado', 'Fígado ', 'Fígado n', 'Fígado no', 'Fígado nor', 'Fígado norm', 'Fígado norma']);
+
+    const fresh = await bootstrapped(openSession(seedWith()));
+    await typeSlowly(fresh, 'Fígado.');
+    await typeSlowly(fresh, '\nBaço.');
+    fresh.session.editConclusion('Fígado.\nBaço. Rins de forma e tamanho normais.');
+    await typeSlowly(fresh, '!');
+    expect(bodies(fresh)).toEqual(['', 'Fígado.', 'Fígado.\nBaço.', 'Fígado.\nBaço. Rins de forma e tamanho normais.']);
+
+    fresh.session.undoConclusion();
+    expect(fresh.latest().conclusionOverride).toBe('Fígado.\nBaço. Rins de forma e tamanho normais.');
+    fresh.session.undoConclusion();
+    fresh.session.undoConclusion();
+    expect(fresh.latest().conclusionOverride).toBe('Fígado.');
+    // Typing after an undo starts a burst of its own and drops what could be redone.
+    await typeSlowly(fresh, 'x');
+    expect(fresh.latest().redoHistory).toEqual([]);
+    expect(bodies(fresh)).toEqual(['', 'Fígado.']);
+  });
+
+  it('keeps the newest bursts within its bound and the reading’s entry, whose undo stays exact', async () => {
+    const open = await bootstrapped(openSession(seedWith()));
+    open.session.editConclusion('Texto.');
+    await read(open, [stagedPdf('f1')], { crl: 41.5 }, 'CCN: 41,5 mm');
+    for (let burst = 0; burst < 150; burst += 1) await typeSlowly(open, ` ${burst}`, 1500);
+    const history = open.latest().undoHistory;
+    expect(history).toHaveLength(100);
+    expect(history.filter((entry) => entry.scan !== undefined)).toHaveLength(1);
+    for (let step = 0; step < 100; step += 1) open.session.undoConclusion();
+    expect(open.latest()).toMatchObject({ conclusionOverride: 'Texto.', attachments: [], extractionProof: null });
+    expect(open.latest().extracted).not.toHaveProperty('crl');
+    expect(open.fakes.discarded).toEqual([]);
+  });
+});

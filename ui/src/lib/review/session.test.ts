@@ -368,6 +368,28 @@ describe('emission', () => {
   });
 });
 
+describe('published snapshots', () => {
+  it('share every value an edit did not change, frozen so that the screen cannot change the session through them', async () => {
+    const open = await bootstrapped(openSession(newReportSeed()));
+    open.session.editClinical('crl', 45);
+    await vi.advanceTimersByTimeAsync(500);
+    open.fakes.recalculate.last().resolve(ready({}, { crl_percentile: 50 }));
+    await settle();
+    const before = open.latest();
+    open.session.editConclusion('Gestação única.');
+    const after = open.latest();
+    expect(after).not.toBe(before);
+    for (const key of ['fmf', 'extracted', 'issues', 'requirementIssues', 'derivedValues', 'displayContext', 'patient'] as const) {
+      expect(after[key]).toBe(before[key]);
+    }
+    expect(after.conclusionOverride).toBe('Gestação única.');
+    expect(() => {
+      (after.extracted as Record<string, unknown>).crl = 1;
+    }).toThrow(TypeError);
+    expect(open.session.current().extracted.crl).toBe(45);
+  });
+});
+
 describe('rectification', () => {
   it('opens with the stored conclusion and the non-blank findings, and always sends an empty findings list', () => {
     const { session } = openSession(rectificationSeed([{ description: ' Cisto simples. ' }, { description: '  ' }, 'texto']));

@@ -13,6 +13,7 @@ import {
   RECALCULATION_FAILED_MESSAGE,
   RECALCULATION_INCOMPLETE_MESSAGE,
 } from './constants';
+import { pushBounded, typingStep, TYPING_PAUSE_MS } from './history';
 import { comparePatientIdentity, withRequiredIdentity } from './identity';
 import { initialLifecycle, reduceReviewLifecycle, type LifecycleAction, type LifecycleEffect } from './lifecycle';
 import { mergeWorksheetReading } from './merge';
@@ -36,11 +37,14 @@ import {
 export interface SessionTimers {
   setTimeout(callback: () => void, milliseconds: number): unknown;
   clearTimeout(handle: unknown): void;
+  /** The time in milliseconds, for the pauses that end a burst of typing; Date.now() when absent. */
+  now?(): number;
 }
 
 const globalTimers: SessionTimers = {
   setTimeout: (callback, milliseconds) => globalThis.setTimeout(callback, milliseconds),
   clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
+  now: () => Date.now(),
 };
 
 /** A reading that returned no proof of what it read cannot be trusted for the emission. */
@@ -72,6 +76,8 @@ export class ReviewSession {
   additionalReadingGeneration = 0;
   readonly #timers: SessionTimers;
   readonly #discarded = new Set<string>();
+  /** When the last keystroke of the open burst of typing came; null when none is open. */
+  #burstAt: number | null = null;
 
   constructor(
     seed: ReviewSeed,
@@ -376,7 +382,8 @@ export class ReviewSession {
       const entry: ConclusionHistoryEntry = { body: state.conclusionOverride ?? '', scan: takeScan(state) };
       Object.assign(state, merged);
       state.attachments = all;
-      state.undoHistory = [...state.undoHistory, entry];
+      state.undoHistory = pushBounded(state.undoHistory, entry);
+      this.#burstAt = null;
       this.#clearRedoHistory();
       if (measurements.text.trim() !== '') {
         const old = state.conclusionOverride ?? '';
@@ -422,7 +429,7 @@ export class ReviewSession {
 
   /** Every edit voids what the last validation showed. */
   #touch(): void {
-    this.snapshot.issues = [];
+    if (this.snapshot.issues.length > 0) this.snapshot.issues = [];
     this.snapshot.finalReviewOpen = false;
   }
 
@@ -446,8 +453,16 @@ export class ReviewSession {
     const old = state.conclusionOverride ?? '';
     if (text === old) return false;
     if (recordUndo) {
-      state.undoHistory = [...state.undoHistory, { body: old }];
-      this.#clearRedoHistory();
+      const now = this.#timers.now?.() ?? Date.now();
+      const step = typingStep(old, text);
+      const joinsBurst = step === 'key' && this.#burstAt !== null && now - this.#burstAt <= TYPING_PAUSE_MS;
+      if (!joinsBurst) {
+        state.undoHistory = pushBounded(state.undoHistory, { body: old });
+        this.#clearRedoHistory();
+      }
+      this.#burstAt = step === null ? null : now;
+    } else {
+      this.#burstAt = null;
     }
     state.conclusionOverride = text === '' ? null : text;
     if (this.isDocumentReview) state.context = { ...state.context, document_body: text };
@@ -470,7 +485,7 @@ export class ReviewSession {
       state.redoHistory = [...state.redoHistory, opposite];
     } else {
       state.redoHistory = remaining;
-      state.undoHistory = [...state.undoHistory, opposite];
+      state.undoHistory = pushBounded(state.undoHistory, opposite);
     }
     this.#setConclusion(entry.body, false);
     if (!entry.scan) {

@@ -1,7 +1,7 @@
 import { valueOf } from '$lib/schema/values';
 import type { ReviewLifecycle } from './lifecycle';
 import { deepFreeze } from './seed';
-import type { ConclusionHistoryEntry, ReviewSeed, ReviewSnapshot, ScanSnapshot } from './types';
+import type { ReviewSeed, ReviewSnapshot, ScanSnapshot } from './types';
 import { copyJson, isPlainMap, trimOrNull, type ValueMap } from './values';
 
 /**
@@ -58,41 +58,35 @@ export function initialSnapshot(seed: ReviewSeed, lifecycle: ReviewLifecycle): R
 }
 
 /**
- * Deep copies of the fields a reading replaces. The read values are frozen and
- * shared, and so are the staged files, which nothing ever changes: their
- * previews are large.
+ * The fields a reading replaces, kept for its undo. The session never changes
+ * a value in place (every change puts a new one in its field) and what it
+ * publishes is frozen, so the values themselves are kept, not copies.
  */
 export function takeScan(source: ScanSnapshot): ScanSnapshot {
-  const { attachments, extractedOriginal, ...rest } = source;
-  const copied = copyJson({
-    context: rest.context,
-    displayContext: rest.displayContext,
-    extracted: rest.extracted,
-    fmf: rest.fmf,
-    defaultedKeys: rest.defaultedKeys,
-    localInputErrors: rest.localInputErrors,
-    derivedValues: rest.derivedValues,
-    extractionProof: rest.extractionProof,
-    extractionNotices: rest.extractionNotices,
-    unexpectedOriginalKeys: rest.unexpectedOriginalKeys,
-    patientIdentityWarnings: rest.patientIdentityWarnings,
-    authoredKeys: rest.authoredKeys,
-  });
-  return { ...copied, extractedOriginal, attachments: [...attachments] };
-}
-
-function copyEntry(entry: ConclusionHistoryEntry): ConclusionHistoryEntry {
-  return entry.scan ? { body: entry.body, scan: takeScan(entry.scan) } : { body: entry.body };
-}
-
-/** The copy handed to the screen: changing it never reaches the session. */
-export function copySnapshot(snapshot: ReviewSnapshot): ReviewSnapshot {
-  const { attachments, extractedOriginal, undoHistory, redoHistory, ...rest } = snapshot;
   return {
-    ...copyJson(rest),
-    extractedOriginal,
-    attachments: [...attachments],
-    undoHistory: undoHistory.map(copyEntry),
-    redoHistory: redoHistory.map(copyEntry),
+    context: source.context,
+    displayContext: source.displayContext,
+    extracted: source.extracted,
+    extractedOriginal: source.extractedOriginal,
+    fmf: source.fmf,
+    defaultedKeys: source.defaultedKeys,
+    localInputErrors: source.localInputErrors,
+    derivedValues: source.derivedValues,
+    extractionProof: source.extractionProof,
+    extractionNotices: source.extractionNotices,
+    unexpectedOriginalKeys: source.unexpectedOriginalKeys,
+    patientIdentityWarnings: source.patientIdentityWarnings,
+    attachments: source.attachments,
+    authoredKeys: source.authoredKeys,
   };
+}
+
+/**
+ * The snapshot handed to the screen. It shares every value that did not
+ * change with the previous one, so that a keystroke costs what it changes;
+ * the values are frozen, so the screen can never change the session's state
+ * through them (freezing stops at values already frozen).
+ */
+export function copySnapshot(snapshot: ReviewSnapshot): ReviewSnapshot {
+  return deepFreeze({ ...snapshot });
 }

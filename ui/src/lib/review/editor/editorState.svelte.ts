@@ -8,6 +8,7 @@ import {
   type DictationBuilder,
   type DictationPhase,
 } from './dictation';
+import { followCaret } from './caret';
 import { appendTranscript, findConclusionSection } from './lines';
 
 export const MISSING_DOCUMENT_BODY =
@@ -62,8 +63,9 @@ export class ConclusionEditorState {
   provisional = $state('');
   errorText = $state<string | null>(null);
   sectionReveal = $state.raw<SectionReveal | null>(null);
-  /** The caret in the text, in UTF-16 code units; not shown, so not reactive. */
-  cursor: number | null = null;
+  // The caret and the text it was placed in; not shown, so not reactive.
+  #cursor: number | null = null;
+  #cursorText = '';
 
   #inputs: EditorInputs;
   #generation = 0;
@@ -72,6 +74,12 @@ export class ConclusionEditorState {
   #currentBody = '';
   #editApplied = false;
   #confirmed = '';
+  /**
+   * The run was given the text. A run without it (the form review's) never
+   * lets the service replace the physician's text: its confirmed words are
+   * inserted once, at the end, and any other ending leaves the text as it was.
+   */
+  #textSent = false;
 
   constructor(inputs: EditorInputs) {
     this.#inputs = inputs;
@@ -79,6 +87,27 @@ export class ConclusionEditorState {
 
   get generation(): number {
     return this.#generation;
+  }
+
+  /**
+   * The caret in the text, in UTF-16 code units, or null when unknown. It
+   * follows the text as it changes without the physician (a scan, a generated
+   * conclusion), so dictation never goes to where the caret used to be.
+   */
+  cursor(): number | null {
+    if (this.#cursor === null) return null;
+    return followCaret(this.#cursor, this.#cursorText, this.#inputs.conclusion ?? '');
+  }
+
+  /** The caret the physician placed, in the text as it stands. */
+  setCursor(offset: number | null): void {
+    this.#cursor = offset;
+    this.#cursorText = this.#inputs.conclusion ?? '';
+  }
+
+  #placeCursor(offset: number, text: string): void {
+    this.#cursor = offset;
+    this.#cursorText = text;
   }
 
   /** The microphone: stops a running dictation, else starts one. */
@@ -119,8 +148,10 @@ export class ConclusionEditorState {
     this.dictating = true;
     this.errorText = null;
     inputs.onactivity?.(true);
+    const builder = this.#dictationBuilder();
+    this.#textSent = builder !== null;
     try {
-      await startDictation((event) => this.#onEvent(generation, event), this.#dictationBuilder());
+      await startDictation((event) => this.#onEvent(generation, event), builder);
     } catch {
       // Whatever the host said, the physician sees one text and keeps the text.
       if (generation === this.#generation) this.errorText = DICTATION_INTERRUPTED;
@@ -138,7 +169,8 @@ export class ConclusionEditorState {
       auto_intent: true,
       body: this.#startText,
     };
-    if (this.cursor !== null) builder.cursor_utf16 = Math.min(Math.max(this.cursor, 0), this.#startText.length);
+    const cursor = this.cursor();
+    if (cursor !== null) builder.cursor_utf16 = Math.min(Math.max(cursor, 0), this.#startText.length);
     return builder;
   }
 
@@ -163,14 +195,14 @@ export class ConclusionEditorState {
         this.capturedSpeech = appendTranscript(this.#confirmed, this.provisional);
         break;
       case 'edit_confirmation':
-        this.#onEditConfirmation(event);
+        if (this.#textSent) this.#onEditConfirmation(event);
         break;
       case 'error':
         this.errorText = sentText(event.message) ? event.message : DICTATION_INTERRUPTED;
         this.#reset();
         break;
       case 'done':
-        if (!this.#inputs.builder && this.#confirmed !== '') {
+        if (!this.#textSent && this.#confirmed !== '') {
           this.#inputs.onchange(appendTranscript(this.#startText, this.#confirmed));
         }
         this.#reset();
@@ -180,12 +212,17 @@ export class ConclusionEditorState {
 
   #onDocument(event: Json): void {
     if (sentText(event.captured_speech)) this.capturedSpeech = event.captured_speech;
+    if (!this.#textSent) {
+      this.provisional = isText(event.provisional) ? event.provisional : '';
+      return;
+    }
     if (!isText(event.body)) {
       this.errorText = MISSING_DOCUMENT_BODY;
       this.cancel();
       return;
     }
-    if (isOffset(event.cursor_utf16)) this.cursor = event.cursor_utf16;
+    if (isOffset(event.cursor_utf16)) this.#placeCursor(event.cursor_utf16, event.body);
+    else if (this.#cursor !== null) this.#placeCursor(this.cursor() ?? 0, this.#inputs.conclusion ?? '');
     this.#currentBody = event.body;
     this.#inputs.onchange(event.body);
     this.provisional = isText(event.provisional) ? event.provisional : '';
@@ -200,7 +237,7 @@ export class ConclusionEditorState {
       return;
     }
     this.#currentBody = proposed;
-    this.cursor = proposed.length;
+    this.#placeCursor(proposed.length, proposed);
     this.#editApplied = true;
     this.#inputs.onchange(proposed);
   }
@@ -266,7 +303,7 @@ export class ConclusionEditorState {
 
   /** Undo and redo move the text away from where the caret was. */
   forgetCursor(): void {
-    this.cursor = null;
+    this.#cursor = null;
   }
 
   dismissError(): void {

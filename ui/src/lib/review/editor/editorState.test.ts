@@ -52,6 +52,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+type Run = Awaited<ReturnType<typeof startRun>>;
+
 async function startRun(harness: Harness) {
   void harness.editor.microphone();
   await flush();
@@ -61,7 +63,7 @@ async function startRun(harness: Harness) {
 describe('a dictation run in the document form', () => {
   it('sends the builder context with the clamped caret and follows the event table', async () => {
     const h = editorFor('document', 'Fígado normal.');
-    h.editor.cursor = 99;
+    h.editor.setCursor(99);
     const run = await startRun(h);
     expect(run.builder).toEqual({
       type: 'builder',
@@ -89,11 +91,14 @@ describe('a dictation run in the document form', () => {
       instruction: '',
     });
     expect(h.changes).toEqual(['Fígado normal.\nVesícula sem cálculos.']);
-    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: 'baço', cursor: 38 });
+    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: 'baço' });
+    expect(h.editor.cursor()).toBe(38);
 
-    // A document event that carries no speech keeps what was heard; no provisional clears it.
+    // A document event that carries no speech keeps what was heard; no provisional clears it;
+    // without a caret of its own, the caret follows the text.
     run.send({ type: 'document', body: 'Fígado normal.', captured_speech: '', provisional: '', cursor_utf16: null });
-    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: '', cursor: 38 });
+    expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: '' });
+    expect(h.editor.cursor()).toBe('Fígado normal.'.length);
 
     run.send({ type: 'transcript', confirmed: 'baço normal', provisional: 'e rins' });
     expect(h.editor.capturedSpeech).toBe('baço normal e rins');
@@ -106,6 +111,19 @@ describe('a dictation run in the document form', () => {
     await flush();
     expect(h.activity).toEqual([true, false]);
     expect(h.changes).toEqual(['Fígado normal.\nVesícula sem cálculos.', 'Fígado normal.']);
+  });
+
+  it('sends the caret where the text has taken it since it was placed', async () => {
+    const h = editorFor('document', 'Fígado normal.\nBaço normal.');
+    h.editor.setCursor(15);
+    // A scan puts its measurements before the text.
+    h.inputs.conclusion = 'Baço: 98 mm\n\nFígado normal.\nBaço normal.';
+    expect((await startRun(h)).builder).toMatchObject({ cursor_utf16: 28 });
+    dictation.last().finish();
+    await flush();
+    // "Gerar conclusão" rewrites the text around it: the caret cannot be known and goes to the end.
+    h.inputs.conclusion = 'ABDOME TOTAL\nSem alterações.';
+    expect((await startRun(h)).builder).toMatchObject({ cursor_utf16: 'ABDOME TOTAL\nSem alterações.'.length });
   });
 
   it('sends no caret when none is known, and no builder without a context', async () => {
@@ -140,7 +158,7 @@ describe('a dictation run in the document form', () => {
       added: [],
     });
     expect(h.changes.at(-1)).toBe('Fígado normal.');
-    expect(h.editor.cursor).toBe('Fígado normal.'.length);
+    expect(h.editor.cursor()).toBe('Fígado normal.'.length);
     run.send({ type: 'document', body: 'ignorado' });
     run.send({ type: 'transcript', confirmed: 'ignorado', provisional: '' });
     run.send({ type: 'status', phase: 'editing' });
@@ -199,6 +217,33 @@ describe('the form review', () => {
     expect(h.changes).toEqual([]);
     run.send({ type: 'done' });
     expect(h.changes).toEqual([expected]);
+  });
+
+  it.each([
+    ['an error event', (run: Run) => run.send({ type: 'error', message: '' })],
+    ['a failed session', (run: Run) => run.fail(new Rejection({ code: 'dictation_failed', message: 'x' }))],
+    ['a cancel', (_: Run, h: Harness) => h.editor.cancel()],
+    ['a done with nothing confirmed', (run: Run) => run.send({ type: 'done' })],
+  ])('never lets the service replace the text, which %s leaves as it was', async (_, end) => {
+    const h = editorFor('form', 'Conclusão da médica.');
+    const run = await startRun(h);
+    run.send({ type: 'document', body: 'ditado', captured_speech: 'ditado', cursor_utf16: 6 });
+    run.send({ type: 'edit_confirmation', original_body: 'Conclusão da médica.', proposed_body: '', removed: ['Conclusão da médica.'], added: [] });
+    expect(h.editor.capturedSpeech).toBe('ditado');
+    end(run, h);
+    run.finish();
+    await flush();
+    expect(h.changes).toEqual([]);
+    expect(h.inputs.conclusion).toBe('Conclusão da médica.');
+  });
+
+  it('inserts the confirmed words after document events into the text as it was', async () => {
+    const h = editorFor('form', 'Conclusão da médica.');
+    const run = await startRun(h);
+    run.send({ type: 'document', body: 'sem líquido livre', captured_speech: 'sem líquido livre' });
+    run.send({ type: 'transcript', confirmed: 'sem líquido livre', provisional: '' });
+    run.send({ type: 'done' });
+    expect(h.changes).toEqual(['Conclusão da médica. sem líquido livre']);
   });
 
   it('appends nothing when nothing was confirmed', async () => {

@@ -50,6 +50,15 @@ afterEach(() => {
 });
 
 describe('a decimal field', () => {
+  it('refuses a number of about 300 digits with its message and keeps the stored value', async () => {
+    const { control, onchange, onlocalerror } = renderField('bpd', { value: 45 });
+    await fireEvent.focus(control());
+    await type(control(), '9'.repeat(307));
+    expect(onchange).not.toHaveBeenCalled();
+    expect(onlocalerror).toHaveBeenLastCalledWith('bpd', 'Use somente um valor numérico válido.');
+    expect(document.getElementById('bpd-errors')).toHaveTextContent('Use somente um valor numérico válido.');
+  });
+
   it('changes the value only on a complete number and restores the stored text on leaving', async () => {
     const { control, onchange, onlocalerror, rerender } = renderField('bpd');
     const input = screen.getByLabelText('Diâmetro biparietal · mm');
@@ -258,7 +267,8 @@ describe('what a field says about itself', () => {
     ['stale after a failure', { calculationState: 'failed', calculationsCurrent: false }, 'Resultados pendentes de atualização.'],
   ])('shows its results when %s', (_case, props, text) => {
     renderField('bpd', { results: [{ kind: 'percentile', text: 'p50' }], ...props });
-    const region = screen.getByRole('status', { name: 'Resultados de Diâmetro biparietal' });
+    const region = screen.getByRole('group', { name: 'Resultados de Diâmetro biparietal' });
+    expect(region).not.toHaveAttribute('aria-live');
     expect(region).toHaveTextContent(text);
   });
 });

@@ -86,11 +86,33 @@ describe('ClinicalForm', () => {
         },
       ),
     });
-    expect(screen.getByRole('status', { name: 'Resultados de Diâmetro biparietal' })).toHaveTextContent('p40');
-    expect(screen.getByRole('status', { name: 'Resultados de grupo Placenta' })).toHaveTextContent('Placenta grau I');
+    expect(screen.getByRole('group', { name: 'Resultados de Diâmetro biparietal' })).toHaveTextContent('p40');
+    expect(screen.getByRole('group', { name: 'Resultados de grupo Placenta' })).toHaveTextContent('Placenta grau I');
     expect(document.getElementById('bpd-description')).toHaveTextContent(
       'Origem automática: Estimado pela biometria. Base: Circunferência cefálica = 170,5.',
     );
+  });
+
+  it('announces changed results once, from its one region, after the recalculation has answered', async () => {
+    const projection = (bpd: string, placenta: string) =>
+      buildResultAnnotations({ bpd: { percentile_label: bpd }, hc: { percentile_label: 'p50' }, placenta_classificacao: placenta });
+    const values = { placenta_status: 'normal', bpd: 45, hc: 170 };
+    const { rerender } = render(ClinicalForm, {
+      props: formProps('morfologico2_tri', values, { inlineProjection: projection('p40', 'Placenta grau I') }),
+    });
+    const regions = [...document.querySelectorAll('[aria-live]')];
+    const results = screen.getByRole('status', { name: 'Resultados dos cálculos' });
+    // One region for the new fields and one for every result: no field or group speaks on its own.
+    expect(regions).toEqual([expect.anything(), results]);
+    expect(results.textContent).toBe('');
+    await rerender({ extracted: { ...values, bpd: 47 }, calculationState: 'pending', calculationsCurrent: false });
+    expect(results.textContent).toBe('');
+    await rerender({ inlineProjection: projection('p55', 'Placenta grau II'), calculationState: 'current', calculationsCurrent: true });
+    expect(results.textContent).toBe(
+      'Resultados atualizados. Diâmetro biparietal: p55. grupo Placenta: Placenta grau II.',
+    );
+    await rerender({ extracted: { ...values, bpd: 47, hc: 171 } });
+    expect(results.textContent).toBe('');
   });
 
   it('announces fields that an edit brought once the recalculation has answered', async () => {

@@ -1,6 +1,6 @@
 import type { Field, Group } from '$lib/schema/document';
 import { reasonFieldApplies, shouldShowField } from '$lib/schema/fieldRules';
-import type { ClinicalValues, KeyCollection } from '$lib/schema/values';
+import { includesKey, type ClinicalValues, type KeyCollection } from '$lib/schema/values';
 import { GA_DAYS_KEY, GA_WEEKS_KEY } from '../constants';
 
 /** What decides which fields a form shows. */
@@ -11,26 +11,36 @@ export interface FieldSetInput {
   primaryKeys: KeyCollection;
   revealedKeys: KeyCollection;
   visibilityKeys: KeyCollection;
+  /**
+   * Fields the physician has typed into or chosen on: they stay on the form
+   * for the rest of the review, whatever their value, so that emptying one
+   * never takes it (and the focus) away while it is edited.
+   */
+  keptKeys?: KeyCollection;
 }
 
 /**
  * The group's fields on the form, in the group's order: those that should be
- * shown, the gestational-age pair kept together, and reason fields only while
- * they apply (revealed and issue-named keys always apply).
+ * shown or kept, the gestational-age pair kept together, and reason fields
+ * only while they apply (revealed, issue-named and kept keys always apply).
  */
 export function groupFormFields(group: Pick<Group, 'field_keys'>, input: FieldSetInput): Field[] {
-  const { fieldByKey, values, primaryKeys, revealedKeys, visibilityKeys } = input;
+  const { fieldByKey, values, primaryKeys, revealedKeys, visibilityKeys, keptKeys = [] } = input;
   const resolved = group.field_keys.flatMap((key) => fieldByKey.get(key) ?? []);
   const shown = new Set(
     resolved
-      .filter((field) => shouldShowField(field, values, primaryKeys, revealedKeys, visibilityKeys))
+      .filter(
+        (field) =>
+          includesKey(keptKeys, field.key) ||
+          shouldShowField(field, values, primaryKeys, revealedKeys, visibilityKeys),
+      )
       .map((field) => field.key),
   );
   if (shown.has(GA_WEEKS_KEY) || shown.has(GA_DAYS_KEY)) {
     shown.add(GA_WEEKS_KEY);
     shown.add(GA_DAYS_KEY);
   }
-  const overrideKeys = [...revealedKeys, ...visibilityKeys];
+  const overrideKeys = [...revealedKeys, ...visibilityKeys, ...keptKeys];
   return resolved.filter((field) => shown.has(field.key) && reasonFieldApplies(field, values, overrideKeys));
 }
 

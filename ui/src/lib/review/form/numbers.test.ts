@@ -33,6 +33,8 @@ describe('parseDecimal', () => {
     ['a leading space', ' 45', field('bpd'), NOT_NUMBER],
     ['no digit before the comma', ',5', field('bpd'), NOT_NUMBER],
     ['a number too large to be finite', `1${'0'.repeat(400)}`, field('bpd'), NOT_NUMBER],
+    ['a number of about 300 digits, too large to round', '9'.repeat(307), field('bpd'), NOT_NUMBER],
+    ['the same with a fraction, typed in a scaled field', `${'9'.repeat(307)},5`, field('mbv_mm'), NOT_NUMBER],
     // mbv_mm: typed in centimetres with 2 digits, stored in millimetres with 1
     ['centimetres to millimetres', '5,25', field('mbv_mm'), { value: 52.5 }],
     ['the display digits, not the stored ones, limit typing', '5,257', field('mbv_mm'), { invalid: 'Use no máximo 2 casas decimais.' }],

@@ -56,8 +56,10 @@ export function parseDecimal(text: string, field: DecimalField): Parsed {
   const allowed = field.display_scale != null ? field.display_fraction_digits : field.max_fraction_digits;
   if (allowed != null && (match[1]?.length ?? 0) > allowed) return { invalid: fractionLimitMessage(allowed) };
   const stored = Number(match[0]) * scaleOf(field);
-  if (!Number.isFinite(stored)) return { invalid: MSG_NOT_NUMBER };
-  return { value: roundToDigits(stored, clampDigits(field.max_fraction_digits ?? 6)) };
+  // Rounding moves the point by up to 20 places, which takes a number near the largest double past it.
+  const rounded = Number.isFinite(stored) ? roundToDigits(stored, clampDigits(field.max_fraction_digits ?? 6)) : NaN;
+  if (!Number.isFinite(rounded)) return { invalid: MSG_NOT_NUMBER };
+  return { value: rounded };
 }
 
 /** A stored decimal as the field shows it: display unit, decimal comma, no grouping. */

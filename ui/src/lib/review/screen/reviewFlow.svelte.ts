@@ -43,6 +43,9 @@ export const PATIENT_AMBIGUOUS = 'patient_identity_ambiguous';
 export const FINAL_REVIEW_TITLE_ID = 'final-review-title';
 export const RECTIFICATION_KIND_ID = 'rectification-kind';
 
+const NONE: never[] = [];
+const NO_VALUES: ValueMap = {};
+
 export type ReviewDialog =
   | { kind: 'information' }
   | { kind: 'pathology' }
@@ -104,6 +107,8 @@ export class ReviewFlow {
   clinicChosen = $state(false);
   patientStep = $state(false);
   revealedKeys = $state.raw<string[]>([]);
+  /** Fields edited on the form: they stay on it for the rest of the review, emptied or not. */
+  keptKeys = $state.raw<string[]>([]);
   removableKeys = $state.raw<string[]>([]);
   dialog = $state.raw<ReviewDialog | null>(null);
   pathologySearch = $state('');
@@ -139,13 +144,18 @@ export class ReviewFlow {
 
   // ── values derived from the snapshot ───────────────────────────────
 
-  readonly issues = $derived(withoutInfo(this.snapshot?.issues ?? []));
-  readonly requirementIssues = $derived(withoutInfo(this.snapshot?.requirementIssues ?? []));
+  // The snapshot's own values: a snapshot shares those that did not change, and
+  // what is derived from one of them is built again only when it changes.
+  readonly #issues = $derived(this.snapshot?.issues ?? NONE);
+  readonly #requirementIssues = $derived(this.snapshot?.requirementIssues ?? NONE);
+  readonly #extracted = $derived(this.snapshot?.extracted ?? NO_VALUES);
+  readonly #derivedValues = $derived(this.snapshot?.derivedValues ?? NONE);
+
+  readonly issues = $derived(withoutInfo(this.#issues));
+  readonly requirementIssues = $derived(withoutInfo(this.#requirementIssues));
   readonly issuesByField = $derived(groupIssuesByField(this.issues));
   readonly visibilityKeys = $derived.by(() => visibilityKeys(this.requirementIssues, this.issues, this.fields));
-  readonly displayValues = $derived.by(() =>
-    applyDerivedValues(this.snapshot?.extracted ?? {}, this.snapshot?.derivedValues ?? []),
-  );
+  readonly displayValues = $derived.by(() => applyDerivedValues(this.#extracted, this.#derivedValues));
   /** The form's fields on screen; a document review shows no form. */
   readonly displayedFields = $derived.by((): ReadonlySet<string> =>
     this.isDocumentReview
@@ -156,6 +166,7 @@ export class ReviewFlow {
           primaryKeys: this.report?.primary_field_keys ?? [],
           revealedKeys: this.revealedKeys,
           visibilityKeys: this.visibilityKeys,
+          keptKeys: this.keptKeys,
         }),
   );
   readonly generalIssues = $derived.by(() => {
@@ -241,6 +252,13 @@ export class ReviewFlow {
     this.session.editClinical(key, value);
   }
 
+  /** A value typed or chosen on the clinical form. */
+  editField(key: string, value: unknown): void {
+    if (!this.keptKeys.includes(key)) this.keptKeys = [...this.keptKeys, key];
+    if (!this.revealedKeys.includes(key)) this.revealedKeys = [...this.revealedKeys, key];
+    this.editClinical(key, value);
+  }
+
   editConclusion(text: string): void {
     this.creditsNotice = null;
     this.session.editConclusion(text);
@@ -275,6 +293,7 @@ export class ReviewFlow {
   removeField(key: string): void {
     this.removableKeys = this.removableKeys.filter((item) => item !== key);
     this.revealedKeys = this.revealedKeys.filter((item) => item !== key);
+    this.keptKeys = this.keptKeys.filter((item) => item !== key);
     this.session.setLocalInputError(key, null);
     this.editClinical(key, undefined);
   }

@@ -329,6 +329,22 @@ describe('continuing a form review', () => {
   });
 });
 
+describe('the clinical form', () => {
+  it('keeps a field the physician emptied on the form until it is removed', async () => {
+    // The rectified report's liver measurement is on the form only because it has a value.
+    const { flow } = await openFlow(rectificationSeed());
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(true);
+    flow.editField('hepatometria_d_mm', null);
+    expect(flow.snapshot?.extracted.hepatometria_d_mm).toBeUndefined();
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(true);
+    flow.editField('hepatometria_d_mm', 150);
+    flow.editField('hepatometria_d_mm', null);
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(true);
+    flow.removeField('hepatometria_d_mm');
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(false);
+  });
+});
+
 describe('the emission', () => {
   it('issues a rectification with what it supersedes and none of a reading’s data', async () => {
     const { flow, fakes, onbalance } = await finalReview();

@@ -1,0 +1,178 @@
+import { writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { buildReviewPage, REVIEW_PAGE_DIST } from './support/formPage';
+import { percentile, round } from './support/figures';
+import { CHROMIUM_ARGS } from './support/harness';
+import { descendantResidentBytes } from './support/processMemory';
+import { serveStatic, type StaticServer } from './support/server';
+import { launchWebKit, type WebKitDriver } from './support/webdriver';
+
+// Benchmarks, not timed tests: a keystroke to the next painted frame in the
+// review screen itself (its session, its flow, the form or the paper), by real
+// key events in chromium and in WebKitGTK (the desktop's engine, under Xvfb),
+// and the memory 3,000 keystrokes add to a 400-line paper. The figures go to
+// test-results/keystroke-benchmark.json with the machine's load; nothing here
+// checks them.
+
+const BENCH_FILE = fileURLToPath(new URL('../test-results/keystroke-benchmark.json', import.meta.url));
+// BENCH_BRIEF=1 (the test command's run of every benchmark) only checks that they still run.
+const BRIEF = process.env.BENCH_BRIEF !== undefined && process.env.BENCH_BRIEF !== '';
+const RUNS = BRIEF ? 4 : 60;
+const WARM_UP = BRIEF ? 2 : 10;
+const MEMORY_KEYSTROKES = BRIEF ? 100 : 3000;
+
+type Key = 'Backspace' | 'End' | 'TextEnd' | string;
+
+interface Engine {
+  evaluate<A, R>(fn: (arg: A) => R, arg: A): Promise<Awaited<R>>;
+  press(key: Key): Promise<void>;
+  /** Types a run of characters at once, as fast as the engine takes them. */
+  typeBurst(text: string): Promise<void>;
+  /** The page's memory after a collection where the engine allows one: its JS heap, else the web process. */
+  memory(): Promise<{ kind: string; bytes: number | null }>;
+}
+
+declare global {
+  interface Window {
+    __keystrokes: { samples: number[]; start(): void };
+  }
+}
+
+let server: StaticServer;
+let browser: Browser | undefined;
+let webkit: WebKitDriver | undefined;
+const pages: Page[] = [];
+const figures: Record<string, unknown> = {};
+
+beforeAll(async () => {
+  await buildReviewPage();
+  server = await serveStatic(REVIEW_PAGE_DIST);
+}, 120_000);
+
+afterEach(async () => {
+  await Promise.all(pages.splice(0).map((page) => page.context().close()));
+  await webkit?.endSessions();
+});
+
+afterAll(async () => {
+  writeFileSync(BENCH_FILE, `${JSON.stringify({ loadAverage: loadavg().map(round), ...figures }, null, 2)}\n`);
+  console.info('keystroke benchmark (ms, bytes)', JSON.stringify(figures));
+  await browser?.close();
+  await webkit?.close();
+  await server?.close();
+});
+
+async function openChromium(query: string): Promise<Engine> {
+  browser ??= await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, locale: 'pt-BR' });
+  const page = await context.newPage();
+  pages.push(page);
+  await page.goto(server.url + query);
+  const cdp = await context.newCDPSession(page);
+  const keys: Record<string, string> = { Backspace: 'Backspace', End: 'End', TextEnd: 'Control+End' };
+  return {
+    evaluate: (fn, arg) => page.evaluate(fn as never, arg) as never,
+    press: (key) => page.keyboard.press(keys[key] ?? key),
+    typeBurst: (text) => page.keyboard.type(text),
+    async memory() {
+      await cdp.send('HeapProfiler.collectGarbage');
+      const usage = (await cdp.send('Runtime.getHeapUsage')) as { usedSize: number };
+      return { kind: 'JS heap after a collection', bytes: usage.usedSize };
+    },
+  };
+}
+
+async function openWebKit(query: string): Promise<Engine> {
+  webkit ??= await launchWebKit();
+  const session = await webkit.newSession();
+  await session.command('POST', '/window/rect', { width: 1280, height: 900 });
+  await session.command('POST', '/url', { url: server.url + query });
+  const keys: Record<string, string[]> = { Backspace: ['\uE003'], End: ['\uE010'], TextEnd: ['\uE009', '\uE010'] };
+  return {
+    evaluate: (fn, arg) => session.evaluate(fn, arg),
+    press: (key) => session.keys([keys[key] ?? [key]]),
+    typeBurst: (text) => session.keys([...text].map((char) => [char])),
+    memory: async () => ({
+      kind: 'resident set of the web process',
+      bytes: descendantResidentBytes(process.pid, 'WebKitWebProcess'),
+    }),
+  };
+}
+
+/** Opens the review page and puts the caret at the end of the element's text. */
+async function ready(engine: Engine, selector: string, end: Key): Promise<void> {
+  await expect
+    .poll(() => engine.evaluate((found) => document.querySelector(found) !== null, selector), { timeout: 30_000 })
+    .toBe(true);
+  await engine.evaluate((found) => (document.querySelector(found) as HTMLElement).focus(), selector);
+  await engine.press(end);
+}
+
+/** Presses the keys in turn, one at a time, and gives each one's time to the next painted frame. */
+async function timeKeys(engine: Engine, keys: Key[], runs: number): Promise<number[]> {
+  for (let step = 0; step < WARM_UP; step += 1) await engine.press(keys[step % keys.length]!);
+  await engine.evaluate(() => window.__keystrokes.start(), null);
+  for (let step = 0; step < runs; step += 1) await engine.press(keys[step % keys.length]!);
+  await expect.poll(() => engine.evaluate(() => window.__keystrokes.samples.length, null)).toBe(runs);
+  return engine.evaluate(() => [...window.__keystrokes.samples], null);
+}
+
+const fieldCount = (engine: Engine) => engine.evaluate(() => document.querySelectorAll('main input, main select').length, null);
+const paperLength = (engine: Engine) =>
+  engine.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.textContent?.length ?? 0, null);
+
+describe.each([
+  ['chromium', openChromium],
+  ['WebKitGTK', openWebKit],
+])('a keystroke in the review screen in %s', (engineName, open) => {
+  it('in a decimal that changes the fields shown (fetal echo)', async () => {
+    // 140 is within 120–180; Backspace makes it 14, which brings the rhythm fields.
+    const engine = await open('?kind=ecocardiograma_fetal&bcf=140');
+    await ready(engine, '#bcf', 'End');
+    const inRange = await fieldCount(engine);
+    await engine.press('Backspace');
+    await expect.poll(() => fieldCount(engine)).toBeGreaterThan(inRange);
+    await engine.press('0');
+    await expect.poll(() => fieldCount(engine)).toBe(inRange);
+    figures[`${engineName}: decimal changing the fields shown`] = summary(await timeKeys(engine, ['Backspace', '0'], RUNS));
+  });
+
+  it('in a decimal of the largest form, with every field filled and results', async () => {
+    const engine = await open('?kind=morfologico2_tri&values=full');
+    await ready(engine, '#bpd', 'End');
+    figures[`${engineName}: decimal in morfologico2_tri, full`] = summary(await timeKeys(engine, ['Backspace', '4'], RUNS));
+  });
+
+  it('in a 400-line paper, and the memory of 3,000 keystrokes there', async () => {
+    const engine = await open('?paper=400');
+    await ready(engine, '[aria-label="Laudo"]', 'TextEnd');
+    const start = await paperLength(engine);
+    const timings = await timeKeys(engine, ['x'], RUNS);
+    figures[`${engineName}: keystroke in a 400-line paper`] = summary(timings);
+    await expect.poll(() => paperLength(engine)).toBe(start + WARM_UP + RUNS);
+
+    const before = await engine.memory();
+    const typed = start + WARM_UP + RUNS + MEMORY_KEYSTROKES;
+    for (let burst = 0; burst < MEMORY_KEYSTROKES / 100; burst += 1) await engine.typeBurst('y'.repeat(100));
+    await expect.poll(() => paperLength(engine), { timeout: 300_000 }).toBe(typed);
+    const after = await engine.memory();
+    figures[`${engineName}: memory of ${MEMORY_KEYSTROKES} keystrokes in a 400-line paper`] = {
+      measured: before.kind,
+      beforeMiB: mebibytes(before.bytes),
+      afterMiB: mebibytes(after.bytes),
+      addedMiB: before.bytes === null || after.bytes === null ? null : mebibytes(after.bytes - before.bytes),
+    };
+  });
+});
+
+function summary(samples: number[]) {
+  const sorted = [...samples].sort((a, b) => a - b);
+  return { runs: samples.length, median: round(percentile(sorted, 0.5)), p95: round(percentile(sorted, 0.95)), loadAverage: round(loadavg()[0]!) };
+}
+
+function mebibytes(bytes: number | null): number | null {
+  return bytes === null ? null : round(bytes / 2 ** 20);
+}
