@@ -123,7 +123,7 @@ class DictationTest : public ::testing::Test {
     dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
     DictationOptions options;
     options.connect_timeout = connect_timeout_;
-    options.clock = clock_;
+    options.clock = clock_override_ ? clock_override_ : clock_;
     if (!microphone_runner_is_real_) options.capture = microphone_.runner();
     register_dictation_commands(*dispatcher_, options);
     register_core_commands(*dispatcher_);
@@ -182,6 +182,7 @@ class DictationTest : public ::testing::Test {
   std::chrono::milliseconds connect_timeout_{2000};
   bool microphone_runner_is_real_ = false;  // the default microphone instead of the script
   std::shared_ptr<ManualLoopClock> clock_ = std::make_shared<ManualLoopClock>();
+  std::shared_ptr<LoopClock> clock_override_;  // a clock of the test's own instead
   ScriptedMicrophone microphone_;
   std::shared_ptr<testing::MemoryStore> store_ = std::make_shared<testing::MemoryStore>();
   std::unique_ptr<fake::Server> server_;
