@@ -148,10 +148,11 @@ class Loop {
     return std::nullopt;
   }
 
+  // The stop's limit is set before capture is told, so it counts from before capture ends.
   void begin_finish() {
     finish_requested_ = true;
-    stop_flag_->store(true);
     deadline_ = clock_->now() + (in_.builder_sent ? kDoneTimeoutWithBuilder : kDoneTimeout);
+    stop_flag_->store(true);
   }
 
   End on_control() {

@@ -27,16 +27,22 @@ std::optional<bool> sent(WsConnection& socket, Wakeup& wakeup, WsConnection::Fra
   return socket.send_outcome();
 }
 
-TEST(DictationSocket, EachMessageIsOneFrameAndTheCloseCompletesWithoutThePeersAnswer) {
-  RawWsPeer peer;
-  const auto address = dictation_address("http://127.0.0.1:" + std::to_string(peer.port()) + "/me/dictation");
-  ASSERT_TRUE(address);
-  auto wakeup = std::make_shared<Wakeup>();
+// Opens the socket at a plain "http" endpoint; none when it cannot be opened.
+std::unique_ptr<WsConnection> open_socket(const std::string& endpoint, const std::shared_ptr<Wakeup>& wakeup) {
+  const auto address = dictation_address(endpoint);
+  if (!address) return nullptr;
   WsOpenSettings settings;
   settings.limit = 5s;
   auto opened = WsConnection::open(*address, "Bearer t", settings, wakeup);
-  ASSERT_TRUE(opened.ok());
-  WsConnection& socket = **opened;
+  return opened.ok() ? std::move(opened).value() : nullptr;
+}
+
+TEST(DictationSocket, EachMessageIsOneFrameAndTheCloseCompletesWithoutThePeersAnswer) {
+  RawWsPeer peer;
+  auto wakeup = std::make_shared<Wakeup>();
+  const auto opened = open_socket("http://127.0.0.1:" + std::to_string(peer.port()) + "/me/dictation", wakeup);
+  ASSERT_TRUE(opened);
+  WsConnection& socket = *opened;
 
   // The largest builder context and the largest audio chunk: each one frame, FIN set.
   const std::string builder(128000, 'b');
@@ -86,14 +92,10 @@ TEST(DictationSocket, WhatIsHeldOfTheServicesMessagesIsBounded) {
     *sent_all = true;
     ws.read();
   });
-  const auto address = dictation_address(server.base_url() + "me/dictation");
-  ASSERT_TRUE(address);
   auto wakeup = std::make_shared<Wakeup>();
-  WsOpenSettings settings;
-  settings.limit = 5s;
-  auto opened = WsConnection::open(*address, "Bearer t", settings, wakeup);
-  ASSERT_TRUE(opened.ok());
-  WsConnection& socket = **opened;
+  const auto opened = open_socket(server.base_url() + "me/dictation", wakeup);
+  ASSERT_TRUE(opened);
+  WsConnection& socket = *opened;
 
   // Nothing is taken until the connection has stopped reading or the service has sent all.
   for (int i = 0; i < 2000 && !socket.reading_paused() && !sent_all->load(); ++i) wakeup->wait_for(10ms);
