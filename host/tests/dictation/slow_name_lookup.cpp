@@ -64,6 +64,7 @@ extern "C" int getaddrinfo(const char* __restrict name, const char* __restrict s
       // A minute at most, so a forgotten hold cannot keep a test program alive.
       hold().changed.wait_for(guard, std::chrono::seconds(60), [] { return hold().released; });
       --hold().waiting;
+      return EAI_NONAME;  // a name that is never asked of a real name server
     }
   }
   using Lookup = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);

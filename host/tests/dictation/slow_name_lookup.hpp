@@ -1,7 +1,8 @@
 #pragma once
 // A name lookup that hangs: while an object of this type lives, looking up its host name
 // (through the C library's getaddrinfo, which this test program replaces with a forwarder)
-// blocks until `release` or the object's end. Every other name is looked up as usual.
+// blocks until `release` or the object's end, and then has no address. Every other name is
+// looked up as usual.
 #include <string>
 
 namespace quillora::dictation_tests {
