@@ -239,8 +239,13 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
     }
     ASSERT_TRUE(call.answered_within(5s));
     EXPECT_EQ(call.answer.get().json, "null");
-    const auto frames = frames_until(1, 300ms);
+    // The session ends once its close is written; the service reads it a moment later.
+    std::vector<fake::WsFrame> frames = frames_until(1, 300ms);
     const auto has = [&](const fake::WsFrame& f) { return std::find(frames.begin(), frames.end(), f) != frames.end(); };
+    for (int i = 0; i < 2500 && c.close_frame && !has(fake::WsFrame{"close", ""}); ++i) {
+      std::this_thread::sleep_for(2ms);
+      frames = server_->ws_frames();
+    }
     EXPECT_EQ(has(fake::WsFrame{"close", ""}), c.close_frame);
     EXPECT_EQ(has(fake::WsFrame{"text", "finish"}), c.finish);
     if (c.finish && c.answers_finish) {
