@@ -138,14 +138,18 @@ void BM_CancelToRelease(benchmark::State& state) {
     ws.pause(60s);
   });
   const DictationOptions options = silent_microphone();
+  double slowest = 0;
   for (auto _ : state) {
     ReadySession started(service, options);
     const auto cancelled = SteadyClock::now();
     started.control->send(DictationControl::cancel);
     started.session.wait();
-    state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - cancelled).count());
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - cancelled).count();
+    state.SetIterationTime(seconds);
+    slowest = std::max(slowest, seconds);
     if (!started.session.get()) state.SkipWithError("the cancelled session failed");
   }
+  state.counters["max_ms"] = slowest * 1000;
 }
 BENCHMARK(BM_CancelToRelease)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
