@@ -2,30 +2,49 @@
 # Runs a command beside the real components the tests talk to: a private session bus with
 # gnome-keyring's Secret Service (unlocked, its data in a temporary folder), a second bus
 # with no secrets provider at all, a third with a keyring of its own that a test may lock, an
-# X server (Xvfb) for the window tests, and a PulseAudio server whose default source is the
-# monitor of a null sink (the dictation capture tests play into the sink and record the monitor).
+# X server (Xvfb) for the window tests, and two PulseAudio servers: one whose default source is
+# a virtual microphone fed through a FIFO (the dictation capture tests and walks write a signal
+# into it), and one with no microphone at all, only an output and its monitor.
 set -euo pipefail
 tmp=$(mktemp -d /tmp/quillora-test.XXXXXX)
 pulse=""
-trap '[ -n "$pulse" ] && kill "$pulse" 2>/dev/null; rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/data" "$tmp/config" "$tmp/run" "$tmp/bare" "$tmp/lockable/data" "$tmp/lockable/run"
-chmod 700 "$tmp/run" "$tmp/bare" "$tmp/lockable/run"
+pulse_no_mic=""
+trap '[ -n "$pulse" ] && kill "$pulse" 2>/dev/null; [ -n "$pulse_no_mic" ] && kill "$pulse_no_mic" 2>/dev/null; rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/data" "$tmp/config" "$tmp/run" "$tmp/bare" "$tmp/lockable/data" "$tmp/lockable/run" "$tmp/no-mic/run"
+chmod 700 "$tmp/run" "$tmp/bare" "$tmp/lockable/run" "$tmp/no-mic/run"
 export XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
 export QUILLORA_TEST_TMP="$tmp"
 
-# The sound server, private to this run: its socket is $XDG_RUNTIME_DIR/pulse/native.
-cat > "$tmp/pulse.pa" <<'PA'
+# The sound server, private to this run: its socket is $XDG_RUNTIME_DIR/pulse/native. Its
+# microphone is a pipe source: 48 kHz stereo s16 written into $QUILLORA_TEST_MICROPHONE_FIFO,
+# at the pace of real time (the source takes what it is given as it comes). The null sink is
+# an output that plays nowhere; its monitor is not a microphone.
+cat > "$tmp/pulse.pa" <<PA
 load-module module-native-protocol-unix auth-anonymous=1
 load-module module-null-sink sink_name=quillora_test format=s16le rate=48000 channels=2
+load-module module-pipe-source source_name=quillora_microphone file=$tmp/microphone.fifo format=s16le rate=48000 channels=2
 set-default-sink quillora_test
-set-default-source quillora_test.monitor
+set-default-source quillora_microphone
+PA
+# The second: an output only, so its default source is that output's monitor, as on a
+# computer without a microphone.
+cat > "$tmp/no-mic.pa" <<'PA'
+load-module module-native-protocol-unix auth-anonymous=1
+load-module module-null-sink sink_name=quillora_speakers format=s16le rate=48000 channels=2
 PA
 if command -v pulseaudio >/dev/null; then
   pulseaudio -n -F "$tmp/pulse.pa" --exit-idle-time=-1 --daemonize=no --use-pid-file=no \
     --log-target=file:"$tmp/pulse.log" >/dev/null 2>&1 &
   pulse=$!
-  for _ in $(seq 50); do [ -S "$tmp/run/pulse/native" ] && break; sleep 0.1; done
-  [ -S "$tmp/run/pulse/native" ] && export QUILLORA_TEST_PULSE=1
+  XDG_RUNTIME_DIR="$tmp/no-mic/run" pulseaudio -n -F "$tmp/no-mic.pa" --exit-idle-time=-1 --daemonize=no \
+    --use-pid-file=no --log-target=file:"$tmp/no-mic.log" >/dev/null 2>&1 &
+  pulse_no_mic=$!
+  for _ in $(seq 50); do [ -S "$tmp/run/pulse/native" ] && [ -p "$tmp/microphone.fifo" ] && break; sleep 0.1; done
+  if [ -S "$tmp/run/pulse/native" ] && [ -p "$tmp/microphone.fifo" ]; then
+    export QUILLORA_TEST_PULSE=1 QUILLORA_TEST_MICROPHONE_FIFO="$tmp/microphone.fifo"
+  fi
+  for _ in $(seq 50); do [ -S "$tmp/no-mic/run/pulse/native" ] && break; sleep 0.1; done
+  [ -S "$tmp/no-mic/run/pulse/native" ] && export QUILLORA_TEST_PULSE_NO_MICROPHONE="unix:$tmp/no-mic/run/pulse/native"
 fi
 
 # A bus that knows no services, so nothing can be activated on it.

@@ -1,5 +1,6 @@
 // Dictation: conversion throughput per input frame; start_dictation's road to the "ready"
-// event against the local double; and the latency from a block entering the capture callback
+// event against the local double; a cancel's road to the session's end (when the slot is
+// freed) against a service that never answers the close; and the latency from a block entering the capture callback
 // to its chunk reaching the double, over a 30 s session paced in real time.
 #include <benchmark/benchmark.h>
 
@@ -86,6 +87,31 @@ struct Service {
   }
 };
 
+// A session against the service with a microphone that records nothing, up to "ready".
+struct ReadySession {
+  ReadySession(Service& service, const DictationOptions& options)
+      : began(SteadyClock::now()),
+        session(std::async(std::launch::async, [this, &service, &options] {
+          return run_dictation_session(*service.api, std::nullopt, events, control, options).ok();
+        })),
+        ready(sink->wait()) {}
+
+  std::shared_ptr<ReadySink> sink = std::make_shared<ReadySink>();
+  Channel events{1, sink};
+  std::shared_ptr<DictationSignal> control = std::make_shared<DictationSignal>();
+  SteadyClock::time_point began;
+  std::future<bool> session;
+  SteadyClock::time_point ready;
+};
+
+DictationOptions silent_microphone() {
+  DictationOptions options;
+  options.capture = [](AudioSender, Flag stop, Flag) {
+    while (!stop->load()) std::this_thread::sleep_for(1ms);
+  };
+  return options;
+}
+
 void BM_StartToReady(benchmark::State& state) {
   Service service;
   service.server.on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
@@ -93,25 +119,39 @@ void BM_StartToReady(benchmark::State& state) {
     while (ws.read()) {
     }
   });
-  DictationOptions options;
-  options.capture = [](AudioSender, Flag stop, Flag) {
-    while (!stop->load()) std::this_thread::sleep_for(1ms);
-  };
+  const DictationOptions options = silent_microphone();
   for (auto _ : state) {
-    auto sink = std::make_shared<ReadySink>();
-    Channel events(1, sink);
-    auto control = std::make_shared<DictationSignal>();
-    const auto began = SteadyClock::now();
-    auto session = std::async(std::launch::async, [&] {
-      return run_dictation_session(*service.api, std::nullopt, events, control, options).ok();
-    });
-    const auto ready = sink->wait();
-    state.SetIterationTime(std::chrono::duration<double>(ready - began).count());
-    control->send(DictationControl::cancel);
-    session.get();
+    ReadySession started(service, options);
+    state.SetIterationTime(std::chrono::duration<double>(started.ready - started.began).count());
+    started.control->send(DictationControl::cancel);
+    started.session.get();
   }
 }
 BENCHMARK(BM_StartToReady)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The service says "ready" and then reads nothing more, so it never answers the close: the
+// time from the cancel to the session's end, after which start_dictation empties the slot.
+void BM_CancelToRelease(benchmark::State& state) {
+  Service service;
+  service.server.on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
+    ws.send_text(R"({"type":"ready"})");
+    ws.pause(60s);
+  });
+  const DictationOptions options = silent_microphone();
+  double slowest = 0;
+  for (auto _ : state) {
+    ReadySession started(service, options);
+    const auto cancelled = SteadyClock::now();
+    started.control->send(DictationControl::cancel);
+    started.session.wait();
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - cancelled).count();
+    state.SetIterationTime(seconds);
+    slowest = std::max(slowest, seconds);
+    if (!started.session.get()) state.SkipWithError("the cancelled session failed");
+  }
+  state.counters["max_ms"] = slowest * 1000;
+}
+BENCHMARK(BM_CancelToRelease)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // 3,000 blocks of 10 ms at 48 kHz stereo, each converted as it "arrives" and timed until the
 // double has read its chunk; median and p99 in milliseconds.

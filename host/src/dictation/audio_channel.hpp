@@ -1,8 +1,8 @@
 #pragma once
 // The bounded queue of audio chunks from the capture callback (one producer) to the session
-// loop (one consumer). The producer never waits: a full or closed queue refuses the chunk.
+// loop (one consumer), bounded by the duration of the audio waiting. The producer never
+// waits: a full or closed queue refuses the chunk.
 // The queue ends once the sending side is released and every chunk has been taken.
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,11 @@
 
 namespace quillora {
 
-inline constexpr std::size_t kAudioChannelCapacity = 30;
+// The queue holds about 3 s of audio (24 kHz, 16-bit mono) whatever the size of the chunks,
+// which follows the capture's fragments: 30 chunks of 100 ms, or 300 of 10 ms.
+inline constexpr std::size_t kAudioQueueBytes = 3 * 24000 * 2;
+// Chunks of 1 ms and longer are held to the byte bound; still shorter ones to this count.
+inline constexpr std::size_t kAudioQueueChunks = 3000;
 
 using AudioChunk = std::vector<std::uint8_t>;
 // The session's stop and failure flags: set once, never cleared.
@@ -24,7 +28,8 @@ class AudioQueue {
  public:
   explicit AudioQueue(std::shared_ptr<Wakeup> wakeup = nullptr) : wakeup_(std::move(wakeup)) {}
 
-  // Producer side. False when full (30 waiting) or closed; the chunk is then dropped.
+  // Producer side. False when the chunk would take the queue past its bound, or when closed;
+  // the chunk is then dropped.
   bool try_push(AudioChunk chunk) noexcept;
   void release_sender() noexcept;
 
@@ -38,11 +43,12 @@ class AudioQueue {
   bool ready() const noexcept;
 
  private:
-  // One slot more than the capacity tells full from empty.
-  static constexpr std::size_t kSlots = kAudioChannelCapacity + 1;
-  std::array<AudioChunk, kSlots> slots_;
-  std::atomic<std::size_t> head_{0};  // next slot to read (consumer)
-  std::atomic<std::size_t> tail_{0};  // next slot to write (producer)
+  // One slot more than the count tells full from empty.
+  static constexpr std::size_t kSlots = kAudioQueueChunks + 1;
+  std::vector<AudioChunk> slots_ = std::vector<AudioChunk>(kSlots);
+  std::atomic<std::size_t> head_{0};   // next slot to read (consumer)
+  std::atomic<std::size_t> tail_{0};   // next slot to write (producer)
+  std::atomic<std::size_t> bytes_{0};  // audio waiting: added after a push, taken after a poll
   std::atomic<bool> sender_released_{false};
   std::atomic<bool> closed_{false};
   std::shared_ptr<Wakeup> wakeup_;

@@ -6,6 +6,42 @@
 #include "dictation/dictation_session.hpp"
 
 namespace quillora {
+namespace {
+
+// The end of a session's call: the session stops listening, its slot is emptied if it still
+// holds this session, and the page's channel is ended.
+class SessionRelease {
+ public:
+  SessionRelease(DictationSlot& slot, const Uuid& id, DictationSignal& control, Channel& events)
+      : slot_(slot), id_(id), control_(control), events_(events) {}
+  ~SessionRelease() { now(); }
+  SessionRelease(const SessionRelease&) = delete;
+  SessionRelease& operator=(const SessionRelease&) = delete;
+
+  void now() noexcept {
+    if (done_) return;
+    done_ = true;
+    control_.close();
+    {
+      std::lock_guard lock(slot_.lock);
+      if (slot_.active && slot_.active->id == id_) slot_.active.reset();
+    }
+    try {
+      events_.end();
+    } catch (...) {
+      // The page stops listening with the command's answer anyway.
+    }
+  }
+
+ private:
+  DictationSlot& slot_;
+  Uuid id_;
+  DictationSignal& control_;
+  Channel& events_;
+  bool done_ = false;
+};
+
+}  // namespace
 
 void register_dictation_commands(Dispatcher& dispatcher, DictationOptions options) {
   auto shared = std::make_shared<const DictationOptions>(std::move(options));
@@ -27,15 +63,11 @@ void register_dictation_commands(Dispatcher& dispatcher, DictationOptions option
       if (state.dictation.active) return CommandError("dictation_active", "Encerre o ditado aberto.");
       state.dictation.active = ActiveDictation{session_id, control};
     }
+    // However the session ends, a throw included, the slot is free for the next one.
+    SessionRelease release{state.dictation, session_id, *control, *events};
 
     CmdResult<void> result = run_dictation_session(*state.api, *builder, *events, control, *shared);
-
-    control->close();  // the session no longer listens
-    {
-      std::lock_guard lock(state.dictation.lock);
-      if (state.dictation.active && state.dictation.active->id == session_id) state.dictation.active.reset();
-    }
-    events->end();
+    release.now();
     if (!result) return std::move(result).error();
     return answer_null();
   });

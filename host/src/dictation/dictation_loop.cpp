@@ -1,5 +1,6 @@
 // The session loop: four waits (the deadline, the control signal, the audio queue, the
 // socket), one handled per pass, the first ready one in rotation from a random start.
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -16,6 +17,7 @@ constexpr auto kReadyTimeout = 20s;
 constexpr auto kMaxRecording = 290s;
 constexpr auto kDoneTimeout = 25s;
 constexpr auto kDoneTimeoutWithBuilder = 60s;
+constexpr auto kCloseLimit = 1s;
 
 // Raises the stop flag however the loop ends.
 struct StopGuard {
@@ -86,19 +88,32 @@ class Loop {
   // ---- sending, bounded by the deadline in force and ended by a cancel ----------------
   enum class Sent { ok, failed, timed_out, cancelled };
 
-  Sent send(WsConnection::Frame frame, std::string payload) {
+  bool recording() const { return capture_started_ && !finish_requested_; }
+
+  // Waits for the send to complete, and acts meanwhile on what cannot wait for it: a cancel
+  // ends the send; a stop, or the recording limit passing, stops capture and sets the stop's
+  // limit, under which the send goes on. `limit` may bound the send more tightly.
+  Sent send(WsConnection::Frame frame, std::string payload,
+            std::optional<LoopClock::Instant> limit = std::nullopt) {
     in_.socket.start_send(frame, std::move(payload));
     while (true) {
       if (const auto outcome = in_.socket.send_outcome()) return *outcome ? Sent::ok : Sent::failed;
-      if (in_.control->changes() != seen_changes_ && in_.control->current() == DictationControl::cancel) {
-        in_.socket.abort();
-        return Sent::cancelled;
+      if (const auto changes = in_.control->changes(); changes != seen_changes_) {
+        seen_changes_ = changes;
+        const DictationControl value = in_.control->current();
+        if (value == DictationControl::cancel) {
+          in_.socket.abort();
+          return Sent::cancelled;
+        }
+        if (value == DictationControl::stop && recording()) begin_finish();
       }
-      if (clock_->now() >= deadline_) {
+      if (clock_->now() >= deadline_ && recording()) begin_finish();
+      const LoopClock::Instant until = limit ? std::min(*limit, deadline_) : deadline_;
+      if (clock_->now() >= until) {
         in_.socket.abort();
         return Sent::timed_out;
       }
-      clock_->wait(in_.wakeup, deadline_);
+      clock_->wait(in_.wakeup, until);
     }
   }
 
@@ -112,8 +127,10 @@ class Loop {
     }
   }
 
+  // The close is done once written; only a service that no longer reads can hold it, and then
+  // not for long.
   End close_and_succeed() {
-    (void)send(WsConnection::Frame::close, {});
+    (void)send(WsConnection::Frame::close, {}, clock_->now() + kCloseLimit);
     return CmdResult<void>();
   }
 
@@ -131,10 +148,11 @@ class Loop {
     return std::nullopt;
   }
 
+  // The stop's limit is set before capture is told, so it counts from before capture ends.
   void begin_finish() {
     finish_requested_ = true;
-    stop_flag_->store(true);
     deadline_ = clock_->now() + (in_.builder_sent ? kDoneTimeoutWithBuilder : kDoneTimeout);
+    stop_flag_->store(true);
   }
 
   End on_control() {

@@ -1,6 +1,6 @@
 // Capture through libpulse (PulseAudio, or PipeWire's pulse server): the server's default
-// source, recorded in its own sample spec, in fragments of about 10 ms; libpulse's threaded
-// main loop is the callback thread.
+// source when it is an input (never an output's monitor), recorded in its own sample spec,
+// in fragments of about 10 ms; libpulse's threaded main loop is the callback thread.
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
@@ -97,7 +97,9 @@ class PulseSession {
     }
   }
 
-  // The default source's sample spec; none without a default source.
+  // The default source's sample spec; none without a default source, or when that source
+  // is an output's monitor (what PulseAudio makes the default when there is no microphone):
+  // what the computer plays is not the physician's voice.
   std::optional<pa_sample_spec> default_source_spec() {
     Locked locked(loop_);
     struct Query {
@@ -117,7 +119,7 @@ class PulseSession {
     op = pa_context_get_source_info_by_name(context_, query.name.c_str(),
                                             [](pa_context*, const pa_source_info* info, int eol, void* q) {
       auto* query = static_cast<Query*>(q);
-      if (info && !query->spec) query->spec = info->sample_spec;
+      if (info && !query->spec && info->monitor_of_sink == PA_INVALID_INDEX) query->spec = info->sample_spec;
       if (eol != 0) {
         query->done = true;
         pa_threaded_mainloop_signal(query->loop, 0);
@@ -142,7 +144,10 @@ class PulseSession {
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragment, &spec));
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+    // A microphone that goes away ends the stream rather than the server moving it to
+    // another source, which may be a monitor.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, source_.c_str(), &attr, flags) < 0) return false;
     while (true) {
       const pa_stream_state_t now = pa_stream_get_state(stream_);

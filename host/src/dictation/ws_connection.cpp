@@ -1,7 +1,9 @@
 // The only translation unit of the host with Beast and Asio (about a minute to compile).
 #include "dictation/ws_connection.hpp"
 
+#include <netdb.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -19,9 +21,13 @@
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <array>
+#include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quillora {
 namespace {
@@ -57,12 +63,59 @@ bool trust_pem(ssl::context& context, std::string_view pem) {
   return added > 0;
 }
 
+// The C library's lookup cannot be interrupted, and Asio's resolver waits for it when it is
+// cancelled or destroyed: it runs on a thread of its own, which the opening leaves behind
+// when its limit passes first. None when the limit passed; an empty list when the name
+// has no address.
+std::optional<std::vector<tcp::endpoint>> look_up(const std::string& host, const std::string& port,
+                                                 std::chrono::steady_clock::time_point until) {
+  struct Lookup {
+    std::mutex lock;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::vector<tcp::endpoint> endpoints;
+  };
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host, port] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::vector<tcp::endpoint> endpoints;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) == 0) {
+      for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
+        tcp::endpoint endpoint;
+        if (entry->ai_addrlen > endpoint.capacity()) continue;
+        std::memcpy(endpoint.data(), entry->ai_addr, entry->ai_addrlen);
+        endpoint.resize(entry->ai_addrlen);
+        endpoints.push_back(endpoint);
+      }
+      ::freeaddrinfo(found);
+    }
+    std::lock_guard guard(lookup->lock);
+    lookup->endpoints = std::move(endpoints);
+    lookup->done = true;
+    lookup->done_changed.notify_all();
+  }).detach();
+  std::unique_lock guard(lookup->lock);
+  if (!lookup->done_changed.wait_until(guard, until, [&] { return lookup->done; })) return std::nullopt;
+  return std::move(lookup->endpoints);
+}
+
+// What the connection holds of the service's messages before it stops reading until the
+// loop has taken some: the socket's own buffers then hold the service back.
+constexpr std::size_t kInboxMessages = 64;
+
 class Driver {
  public:
   virtual ~Driver() = default;
-  // Resolve, connect, TLS, handshake; `done` is called once on the I/O thread.
-  virtual void open(const WsAddress& address, std::string authorization, std::function<void(bool)> done) = 0;
-  virtual void read(std::function<void(WsInbound)> arrived) = 0;
+  // Connect, TLS, handshake; `done` is called once on the I/O thread.
+  virtual void open(const WsAddress& address, const std::vector<tcp::endpoint>& endpoints,
+                    std::string authorization, std::function<void(bool)> done) = 0;
+  // Reads message after message while `arrived` answers true; then stops until called again.
+  virtual void read(std::function<bool(WsInbound)> arrived) = 0;
   virtual void write(WsConnection::Frame frame, std::shared_ptr<std::string> payload,
                      std::function<void(bool)> done) = 0;
   virtual void abort() = 0;
@@ -72,26 +125,27 @@ template <class Ws>
 class WsDriver final : public Driver {
  public:
   template <class... Args>
-  explicit WsDriver(net::io_context& io, Args&&... args)
-      : resolver_(io), ws_(std::forward<Args>(args)...) {}
+  explicit WsDriver(Args&&... args) : ws_(std::forward<Args>(args)...) {}
 
-  void open(const WsAddress& address, std::string authorization, std::function<void(bool)> done) override {
+  void open(const WsAddress& address, const std::vector<tcp::endpoint>& endpoints, std::string authorization,
+            std::function<void(bool)> done) override {
     address_ = address;
     authorization_ = std::move(authorization);
     done_ = std::move(done);
-    resolver_.async_resolve(address_.host, address_.port,
-                            [this](const error_code& ec, const tcp::resolver::results_type& results) {
-                              if (ec) return finish(false);
-                              net::async_connect(beast::get_lowest_layer(ws_), results,
-                                                 [this](const error_code& connect_ec, const tcp::endpoint&) {
-                                                   if (connect_ec) return finish(false);
-                                                   secure();
-                                                 });
-                            });
+    net::async_connect(beast::get_lowest_layer(ws_), endpoints,
+                       [this](const error_code& ec, const tcp::endpoint&) {
+                         if (ec) return finish(false);
+                         secure();
+                       });
   }
 
-  void read(std::function<void(WsInbound)> arrived) override {
+  void read(std::function<bool(WsInbound)> arrived) override {
+    if (closing_) return;
+    reading_ = true;
     ws_.async_read(buffer_, [this, arrived = std::move(arrived)](const error_code& ec, std::size_t) mutable {
+      reading_ = false;
+      // The read was ended to make way for the close, or the message came as the close did.
+      if (closing_) return write_close();
       if (ec) {
         arrived(WsInbound{ec == websocket::error::closed ? WsInbound::Kind::closed : WsInbound::Kind::failed, {}});
         return;
@@ -99,15 +153,25 @@ class WsDriver final : public Driver {
       WsInbound message{ws_.got_binary() ? WsInbound::Kind::binary : WsInbound::Kind::text,
                         beast::buffers_to_string(buffer_.data())};
       buffer_.consume(buffer_.size());
-      arrived(std::move(message));
-      read(std::move(arrived));
+      // A message of megabytes leaves no buffer of that size behind.
+      if (buffer_.capacity() > kKeptBufferBytes) buffer_.shrink_to_fit();
+      if (arrived(std::move(message))) read(std::move(arrived));
     });
   }
 
   void write(WsConnection::Frame frame, std::shared_ptr<std::string> payload,
              std::function<void(bool)> done) override {
     if (frame == WsConnection::Frame::close) {
-      ws_.async_close(websocket::close_reason(), [done = std::move(done)](const error_code& ec) { done(!ec); });
+      close_done_ = std::move(done);
+      closing_ = true;
+      // Beast's own close would wait for the service's answering close, and the read it
+      // keeps may answer a ping meanwhile: the read is ended first, then the frame written.
+      if (reading_) {
+        error_code ec;
+        beast::get_lowest_layer(ws_).cancel(ec);
+      } else {
+        write_close();
+      }
       return;
     }
     ws_.binary(frame == WsConnection::Frame::binary);
@@ -118,7 +182,6 @@ class WsDriver final : public Driver {
 
   void abort() override {
     error_code ec;
-    resolver_.cancel();
     beast::get_lowest_layer(ws_).close(ec);
   }
 
@@ -141,7 +204,26 @@ class WsDriver final : public Driver {
     }
   }
 
+  // A close frame without status code or reason, masked as a client's frames are, written
+  // straight to the layer below the WebSocket; done once it is flushed.
+  void write_close() {
+    close_frame_[0] = 0x88;  // FIN, close
+    close_frame_[1] = 0x80;  // masked, no payload
+    if (RAND_bytes(close_frame_.data() + 2, 4) != 1) return close_written(false);
+    net::async_write(ws_.next_layer(), net::buffer(close_frame_),
+                     [this](const error_code& ec, std::size_t) { close_written(!ec); });
+  }
+
+  void close_written(bool ok) {
+    if (auto done = std::move(close_done_)) {
+      close_done_ = nullptr;
+      done(ok);
+    }
+  }
+
   void handshake() {
+    // One message, one frame, whatever its size.
+    ws_.auto_fragment(false);
     ws_.set_option(websocket::stream_base::decorator([this](websocket::request_type& request) {
       request.erase(http::field::user_agent);
       request.set(http::field::authorization, authorization_);
@@ -159,12 +241,17 @@ class WsDriver final : public Driver {
     }
   }
 
-  tcp::resolver resolver_;
+  static constexpr std::size_t kKeptBufferBytes = 64 * 1024;
+
   Ws ws_;
   beast::flat_buffer buffer_;
   WsAddress address_;
   std::string authorization_;
   std::function<void(bool)> done_;
+  bool reading_ = false;
+  bool closing_ = false;
+  std::array<unsigned char, 6> close_frame_{};
+  std::function<void(bool)> close_done_;
 };
 
 using PlainWs = websocket::stream<tcp::socket>;
@@ -180,16 +267,30 @@ struct WsConnection::Impl {
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
   std::thread thread;
 
-  std::mutex lock;  // guards the inbox and the send outcome
+  std::mutex lock;  // guards the inbox, its reading state and the send outcome
   std::deque<WsInbound> inbox;
+  std::size_t inbox_bytes = 0;
+  bool read_paused = false;
   std::optional<bool> outcome{true};
 
-  void arrived(WsInbound message) {
+  bool inbox_has_room() const { return inbox.size() < kInboxMessages && inbox_bytes < kInboxHoldBytes; }
+
+  // On the I/O thread: keeps the message; false when reading is to pause.
+  bool arrived(WsInbound message) {
+    bool room = false;
     {
       std::lock_guard guard(lock);
+      inbox_bytes += message.data.size();
       inbox.push_back(std::move(message));
+      room = inbox_has_room();
+      read_paused = !room;
     }
     wakeup->post();
+    return room;
+  }
+
+  void read() {
+    driver->read([this](WsInbound message) { return arrived(std::move(message)); });
   }
 
   void sent(bool ok) {
@@ -218,13 +319,15 @@ Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& 
 #ifdef QUILLORA_DICTATION_TEST_TRUST
       if (!settings.extra_ca_pem.empty() && !trust_pem(*impl->tls, settings.extra_ca_pem)) return false;
 #endif
-      impl->driver = std::make_unique<WsDriver<TlsWs>>(impl->io, impl->io, *impl->tls);
+      impl->driver = std::make_unique<WsDriver<TlsWs>>(impl->io, *impl->tls);
     } else {
-      impl->driver = std::make_unique<WsDriver<PlainWs>>(impl->io, impl->io);
+      impl->driver = std::make_unique<WsDriver<PlainWs>>(impl->io);
     }
 
+    const auto endpoints = look_up(address.host, address.port, started + settings.limit);
+    if (!endpoints || endpoints->empty()) return false;
     std::optional<bool> opened;
-    impl->driver->open(address, std::move(authorization), [&opened](bool ok) { opened = ok; });
+    impl->driver->open(address, *endpoints, std::move(authorization), [&opened](bool ok) { opened = ok; });
     impl->io.run_until(started + settings.limit);
     if (!opened) {
       impl->driver->abort();
@@ -237,7 +340,7 @@ Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& 
     impl->io.restart();
     impl->work.emplace(impl->io.get_executor());
     Impl* raw = impl.get();
-    impl->driver->read([raw](WsInbound message) { raw->arrived(std::move(message)); });
+    impl->read();
     impl->thread = std::thread([raw] {
       try {
         raw->io.run();
@@ -260,11 +363,32 @@ WsConnection::~WsConnection() {
 }
 
 std::optional<WsInbound> WsConnection::next_message() {
-  std::lock_guard guard(impl_->lock);
-  if (impl_->inbox.empty()) return std::nullopt;
-  WsInbound message = std::move(impl_->inbox.front());
-  impl_->inbox.pop_front();
+  std::optional<WsInbound> message;
+  bool resume = false;
+  {
+    std::lock_guard guard(impl_->lock);
+    if (impl_->inbox.empty()) return std::nullopt;
+    message = std::move(impl_->inbox.front());
+    impl_->inbox.pop_front();
+    impl_->inbox_bytes -= message->data.size();
+    resume = impl_->read_paused && impl_->inbox_has_room();
+    if (resume) impl_->read_paused = false;
+  }
+  if (resume) {
+    Impl* raw = impl_.get();
+    net::post(impl_->io, [raw] { raw->read(); });
+  }
   return message;
+}
+
+std::size_t WsConnection::held_bytes() const {
+  std::lock_guard guard(impl_->lock);
+  return impl_->inbox_bytes;
+}
+
+bool WsConnection::reading_paused() const {
+  std::lock_guard guard(impl_->lock);
+  return impl_->read_paused;
 }
 
 void WsConnection::start_send(Frame frame, std::string payload) {

@@ -1,8 +1,8 @@
 #pragma once
 // The dictation WebSocket (Beast over Asio, OpenSSL for "wss"), behind an interface that
-// needs neither. Once open, one read is always outstanding on the connection's own I/O
-// thread; received messages wait in an inbox, and every arrival or completed send posts
-// the session's wakeup. One send (or close) at a time.
+// needs neither. Once open, one read is outstanding on the connection's own I/O thread while
+// the inbox has room; received messages wait there, and every arrival or completed send
+// posts the session's wakeup. One send (or close) at a time; each message is one frame.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -30,8 +30,11 @@ struct WsInbound {
   std::string data;
 };
 
+// Reading pauses while the inbox holds this much (or 64 messages), until the loop takes some.
+inline constexpr std::size_t kInboxHoldBytes = 1024 * 1024;
+
 struct WsOpenSettings {
-  std::chrono::milliseconds limit{20'000};  // resolve + connect + TLS + handshake
+  std::chrono::milliseconds limit{20'000};  // name lookup + connect + TLS + handshake
   std::string extra_ca_pem;                 // test builds only: trust this CA too
 };
 
@@ -49,9 +52,13 @@ class WsConnection {
   WsConnection& operator=(const WsConnection&) = delete;
 
   std::optional<WsInbound> next_message();
+  // What the inbox holds, and whether reading waits for room in it.
+  std::size_t held_bytes() const;
+  bool reading_paused() const;
 
   enum class Frame { text, binary, close };
-  // Starts writing one message (close: an empty close frame) and flushing it.
+  // Starts writing one message (close: an empty close frame) and flushing it. A close is
+  // done once flushed: the service's answering close is not waited for.
   void start_send(Frame frame, std::string payload);
   // None while the send is under way; then whether it succeeded.
   std::optional<bool> send_outcome();

@@ -136,15 +136,14 @@ TEST(AudioConversion, OutputIsSplitIntoChunksOfAtMost4800Bytes) {
 
 TEST(AudioConversion, AFullQueueDropsTheRestOfTheCallAndRaisesTheFailureFlag) {
   Converter converter(1, 24000);
-  for (std::size_t i = 0; i < kAudioChannelCapacity - 1; ++i) {
-    converter.resampler.on_input_i16(std::vector<std::int16_t>(10, 1));
-  }
+  // 29 chunks of 100 ms: 2.9 s of the queue's 3 s.
+  for (std::size_t i = 0; i < 29; ++i) converter.resampler.on_input_i16(std::vector<std::int16_t>(2400, 1));
   ASSERT_FALSE(converter.failure->load());
-  // Three chunks: the first fills the 30th place, the second finds the queue full.
+  // Three chunks: the first fills the last 100 ms, the second finds the queue full.
   converter.resampler.on_input_i16(std::vector<std::int16_t>(2400 * 3, 7));
   EXPECT_TRUE(converter.failure->load());
   const auto chunks = converter.drain();
-  ASSERT_EQ(chunks.size(), kAudioChannelCapacity);
+  ASSERT_EQ(chunks.size(), 30u);
   EXPECT_EQ(chunks.back().size(), 4800u);
 
   // A closed queue (the session has ended) refuses too.

@@ -72,30 +72,36 @@ struct ScriptedMicrophone {
   std::atomic<bool> refused{false};  // the queue refused a chunk
 
   CaptureRunner runner() {
-    return [this](AudioSender sender, Flag stop, Flag failure) {
-      started.fetch_add(1);
-      if (fails) {
-        failure->store(true);
-        return;
+    return [this](AudioSender sender, Flag stop, Flag failure) { run(std::move(sender), stop, failure); };
+  }
+  // For a microphone that a capture thread may outlive (the loop never waits for it).
+  static CaptureRunner runner(std::shared_ptr<ScriptedMicrophone> shared) {
+    return [shared](AudioSender sender, Flag stop, Flag failure) { shared->run(std::move(sender), stop, failure); };
+  }
+
+  void run(AudioSender sender, const Flag& stop, const Flag& failure) {
+    started.fetch_add(1);
+    if (fails) {
+      failure->store(true);
+      return;
+    }
+    for (std::size_t i = 0; i < patient_chunks && !stop->load(); ++i) {
+      const auto full_since = std::chrono::steady_clock::now();
+      while (!sender.try_send(AudioChunk(4800, 1)) && !stop->load()) {
+        if (std::chrono::steady_clock::now() - full_since > 100ms) refused = true;
+        std::this_thread::sleep_for(1ms);
       }
-      for (std::size_t i = 0; i < patient_chunks && !stop->load(); ++i) {
-        const auto full_since = std::chrono::steady_clock::now();
-        while (!sender.try_send(AudioChunk(4800, 1)) && !stop->load()) {
-          if (std::chrono::steady_clock::now() - full_since > 100ms) refused = true;
-          std::this_thread::sleep_for(1ms);
-        }
-      }
-      CaptureResampler resampler(std::move(sender), failure, channels, rate);
-      for (const auto& block : blocks) {
-        if (stop->load()) break;
-        resampler.on_input_i16(block);
-        if (failure->load()) refused = true;
-        if (pace.count() > 0) std::this_thread::sleep_for(pace);
-      }
-      if (ends_by_itself) return;
-      while (!stop->load()) std::this_thread::sleep_for(1ms);
-      stopped = true;
-    };
+    }
+    CaptureResampler resampler(std::move(sender), failure, channels, rate);
+    for (const auto& block : blocks) {
+      if (stop->load()) break;
+      resampler.on_input_i16(block);
+      if (failure->load()) refused = true;
+      if (pace.count() > 0) std::this_thread::sleep_for(pace);
+    }
+    if (ends_by_itself) return;
+    while (!stop->load()) std::this_thread::sleep_for(1ms);
+    stopped = true;
   }
 };
 
@@ -123,8 +129,8 @@ class DictationTest : public ::testing::Test {
     dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
     DictationOptions options;
     options.connect_timeout = connect_timeout_;
-    options.clock = clock_;
-    if (!microphone_runner_is_real_) options.capture = microphone_.runner();
+    options.clock = clock_override_ ? clock_override_ : clock_;
+    if (!microphone_runner_is_real_) options.capture = ScriptedMicrophone::runner(shared_microphone_);
     register_dictation_commands(*dispatcher_, options);
     register_core_commands(*dispatcher_);
   }
@@ -182,7 +188,10 @@ class DictationTest : public ::testing::Test {
   std::chrono::milliseconds connect_timeout_{2000};
   bool microphone_runner_is_real_ = false;  // the default microphone instead of the script
   std::shared_ptr<ManualLoopClock> clock_ = std::make_shared<ManualLoopClock>();
-  ScriptedMicrophone microphone_;
+  std::shared_ptr<LoopClock> clock_override_;  // a clock of the test's own instead
+  // Shared with the capture threads, which may start or end after the test.
+  std::shared_ptr<ScriptedMicrophone> shared_microphone_ = std::make_shared<ScriptedMicrophone>();
+  ScriptedMicrophone& microphone_ = *shared_microphone_;
   std::shared_ptr<testing::MemoryStore> store_ = std::make_shared<testing::MemoryStore>();
   std::unique_ptr<fake::Server> server_;
   std::unique_ptr<AppState> state_;

@@ -239,8 +239,13 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
     }
     ASSERT_TRUE(call.answered_within(5s));
     EXPECT_EQ(call.answer.get().json, "null");
-    const auto frames = frames_until(1, 300ms);
+    // The session ends once its close is written; the service reads it a moment later.
+    std::vector<fake::WsFrame> frames = frames_until(1, 300ms);
     const auto has = [&](const fake::WsFrame& f) { return std::find(frames.begin(), frames.end(), f) != frames.end(); };
+    for (int i = 0; i < 2500 && c.close_frame && !has(fake::WsFrame{"close", ""}); ++i) {
+      std::this_thread::sleep_for(2ms);
+      frames = server_->ws_frames();
+    }
     EXPECT_EQ(has(fake::WsFrame{"close", ""}), c.close_frame);
     EXPECT_EQ(has(fake::WsFrame{"text", "finish"}), c.finish);
     if (c.finish && c.answers_finish) {
@@ -336,18 +341,43 @@ TEST_F(DictationTest, AFullAudioQueueEndsTheSessionEvenWithGoodChunksWaiting) {
 }
 
 // A service that stops reading: the socket's buffers fill, and the audio send cannot finish.
-// The send is bounded by the deadline in force and ended by a cancel, so the command always
-// answers and the slot is free for the next session.
-TEST_F(DictationTest, ASendToAServiceThatStopsReadingEndsAtTheDeadlineOrOnCancel) {
+// While the send waits, a cancel ends the session at once, a stop ends capture and sets the
+// stop's limit, and the 290 s limit is the automatic stop: the result the service sends once
+// it reads again still ends the session well, and without it the stop's limit ends it.
+TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn) {
   serve(fake::Server::Options{.receive_buffer_bytes = 4096});
-  for (const bool cancel : {false, true}) {
-    SCOPED_TRACE(cancel ? "cancel" : "deadline");
+  enum class Act { cancel, stop, recording_limit };
+  struct Case {
+    const char* name;
+    Act act;
+    bool service_reads_again;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"a cancel", Act::cancel, false, "null"},
+      {"a stop, then no result", Act::stop, false, failed_json()},
+      {"a stop, then the result", Act::stop, true, "null"},
+      {"the recording limit, then no result", Act::recording_limit, false, failed_json()},
+      {"the recording limit, then the result", Act::recording_limit, true, "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     microphone_.patient_chunks = 5000;
     microphone_.refused = false;
     microphone_.stopped = false;
-    server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
+    server_->clear_ws_frames();
+    auto reads_again = std::make_shared<std::atomic<bool>>(false);
+    server_->on_websocket("/me/dictation", [reads_again](const fake::Request&, fake::WsSession& ws) {
       ws.send_text(R"({"type":"ready"})");
-      ws.pause(60s);
+      while (!reads_again->load()) {
+        if (!ws.pause(2ms)) return;
+      }
+      while (auto message = ws.read()) {
+        if (message->data == "finish") {
+          ws.send_text(R"({"type":"transcript","confirmed":"ditado"})");
+          ws.send_text(R"({"type":"done"})");
+        }
+      }
     });
     StartCall call = start();
     ASSERT_TRUE(call.events->wait_for(1));
@@ -355,15 +385,87 @@ TEST_F(DictationTest, ASendToAServiceThatStopsReadingEndsAtTheDeadlineOrOnCancel
     for (int i = 0; i < 5000 && !microphone_.refused.load(); ++i) std::this_thread::sleep_for(2ms);
     ASSERT_TRUE(microphone_.refused.load());
     EXPECT_FALSE(call.answered_within(200ms));
-    if (cancel) {
-      EXPECT_TRUE(stop(true).ok);
-    } else {
-      advance_when_waiting(290s);
+    switch (c.act) {
+      case Act::cancel: EXPECT_TRUE(stop(true).ok); break;
+      case Act::stop: EXPECT_TRUE(stop(false).ok); break;
+      case Act::recording_limit: advance_when_waiting(290s); break;
     }
-    ASSERT_TRUE(call.answered_within(5s));
-    EXPECT_EQ(call.answer.get().json, cancel ? "null" : failed_json());
+    if (c.act != Act::cancel) {
+      // Capture ends while the send still waits.
+      for (int i = 0; i < 2500 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
+      EXPECT_TRUE(microphone_.stopped.load());
+      EXPECT_FALSE(call.answered_within(50ms));
+      if (c.service_reads_again) {
+        *reads_again = true;
+      } else {
+        advance_when_waiting(25s);
+      }
+    }
+    ASSERT_TRUE(call.answered_within(20s));
+    EXPECT_EQ(call.answer.get().json, c.answer);
     EXPECT_TRUE(slot_empty());
+    if (c.service_reads_again) {
+      const auto frames = server_->ws_frames();
+      EXPECT_EQ(std::count(frames.begin(), frames.end(), fake::WsFrame{"text", "finish"}), 1);
+      EXPECT_EQ(call.events->messages().back(), R"({"type":"done"})");
+    }
+    *reads_again = true;
     for (int i = 0; i < 1000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
+  }
+}
+
+// The service reads nothing more, so it never answers the close: a cancel in any phase and a
+// stop before "ready" end the session once the close is written, and the next session may
+// start at once.
+TEST_F(DictationTest, ACancelOrAStopBeforeReadyDoesNotWaitForTheServicesClose) {
+  struct Case {
+    const char* name;
+    bool ready;
+    bool cancel;
+  };
+  for (const Case& c : {Case{"a cancel while recording", true, true}, Case{"a cancel before ready", false, true},
+                        Case{"a stop before ready", false, false}}) {
+    SCOPED_TRACE(c.name);
+    const bool ready = c.ready;
+    auto upgraded = std::make_shared<std::atomic<bool>>(false);
+    server_->on_websocket("/me/dictation", [ready, upgraded](const fake::Request&, fake::WsSession& ws) {
+      if (ready) ws.send_text(R"({"type":"ready"})");
+      *upgraded = true;
+      ws.pause(60s);
+    });
+    StartCall call = start();
+    if (c.ready) {
+      ASSERT_TRUE(call.events->wait_for(1));
+    } else {
+      for (int i = 0; i < 2500 && !upgraded->load(); ++i) std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_TRUE(stop(c.cancel).ok);
+    ASSERT_TRUE(call.answered_within(20s)) << "the session waited for the service's close";
+    EXPECT_EQ(call.answer.get().json, "null");
+    EXPECT_TRUE(slot_empty());
+  }
+}
+
+// A clock that fails when read: the session throws out of the loop.
+class FailingClock final : public LoopClock {
+ public:
+  Instant now() override { throw std::runtime_error("the clock failed"); }
+  void wait(const std::shared_ptr<Wakeup>&, Instant) override {}
+};
+
+TEST_F(DictationTest, ASessionThatThrowsStillEmptiesTheSlotAndEndsItsEvents) {
+  clock_override_ = std::make_shared<FailingClock>();
+  serve({});
+  server_->on_websocket("/me/dictation", sends({R"({"type":"ready"})"}));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    StartCall call = start();
+    ASSERT_TRUE(call.answered_within(5s));
+    const auto answer = call.answer.get();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.json.find("dictation_active"), std::string::npos) << answer.json;
+    EXPECT_TRUE(slot_empty());
+    EXPECT_TRUE(call.events->ended());
   }
 }
 

@@ -198,6 +198,20 @@ TEST_F(DictationTest, OverTlsTheTestCaIsTrustedAndTheNameChecked) {
   ASSERT_TRUE(call.answered_within(5s));
   EXPECT_EQ(call.answer.get().json, "null");
   EXPECT_EQ(*server_->requests().back().header("host"), "localhost:" + std::to_string(server_->port()));
+
+  // A cancel's close frame goes through TLS too.
+  server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
+    ws.send_text(R"({"type":"ready"})");
+    while (ws.read()) {
+    }
+  });
+  StartCall cancelled = start();
+  ASSERT_TRUE(cancelled.events->wait_for(1));
+  EXPECT_TRUE(stop(true).ok);
+  ASSERT_TRUE(cancelled.answered_within(5s));
+  EXPECT_EQ(cancelled.answer.get().json, "null");
+  const auto frames = frames_until(1);
+  EXPECT_NE(std::find(frames.begin(), frames.end(), fake::WsFrame{"close", ""}), frames.end());
 }
 
 TEST(DictationSocket, OverTlsOnlyTrustedRootsAndTheCertificatesNamesAreAccepted) {

@@ -1,7 +1,7 @@
 // Dictation end to end in the real window, against the demo service's dictation socket: the
 // seeded physician writes the start of a thyroid report on the paper and presses the
-// microphone; a known speech signal is played into the test sound server, whose null sink's
-// monitor is the program's microphone. The demo hears one fixed sentence in every second that
+// microphone; a known speech signal is spoken into the test sound server's virtual
+// microphone, the program's default source. The demo hears one fixed sentence in every second that
 // is not silence: the dialog shows it as it is heard, and "Ok" puts it on the paper below what
 // was written; in a form review (the rectification of the demo's seeded report) it is added to
 // the conclusion once the run is over. Screenshots go to
@@ -96,9 +96,9 @@ class DictationWindowTest : public WindowTest {
     EXPECT_EQ(page.eval(kCapturedSpeech), " ");
     ASSERT_TRUE(page.shot("02-listening")) << page.why();
     {
-      // Played until the service has heard it: a loaded machine may take a while to capture.
+      // Spoken until the service has heard it: a loaded machine may take a while to capture.
       std::string error;
-      const auto player = SpeechPlayer::start(*server_, error);
+      const auto player = speak_into_test_microphone(error);
       ASSERT_TRUE(player) << error;
       bool heard = false;
       for (int wait = 0; wait < 3 && !heard; ++wait)

@@ -198,7 +198,7 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_TRUE(page.find(heading("Captura de voz"))) << page.why();
   {
     std::string error;
-    const auto speech = SpeechPlayer::start(*test_sound_server(), error);
+    const auto speech = speak_into_test_microphone(error);
     ASSERT_TRUE(speech) << error;
     ASSERT_TRUE(page.until("return document.querySelector('[data-testid=captured-speech]')?.innerText.includes(arguments[0]);",
                            json::array({kDictated})))
