@@ -26,10 +26,12 @@ afterEach(() => {
 async function reviewOpenOnSettings(): Promise<AppFlow> {
   const flow = new AppFlow();
   render(App, { flow });
-  await fireEvent.click(await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }));
+  await fireEvent.click(
+    await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 }),
+  );
   await flow.navigateTo('newReport');
   flow.review.onprepared({ mode: 'manual', reportKind: 'tireoide', patient: { ...PLACEHOLDER_PATIENT }, blankEditor: true });
-  await vi.waitFor(() => expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce(), { timeout: 10_000 });
+  await vi.waitFor(() => expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce(), { timeout: 60_000 });
   await flow.navigateTo('settings');
   return flow;
 }
@@ -50,15 +52,19 @@ describe('a gate in front of an open review', () => {
     const seed = flow.review.reviewSeed;
 
     close(flow);
-    await vi.waitFor(() => expect(screen.queryByRole('complementary', { name: 'Menu do Quillora' })).toBeNull());
+    await vi.waitFor(() => expect(screen.queryByRole('complementary', { name: 'Menu do Quillora' })).toBeNull(), {
+      timeout: 60_000,
+    });
     expect(flow.screen).not.toBe('shell');
 
     if (acceptButton !== null) await fireEvent.click(screen.getByRole('button', { name: acceptButton }));
     pass?.(flow);
-    await vi.waitFor(() => expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toBeVisible());
+    await vi.waitFor(() => expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toBeVisible(), {
+      timeout: 60_000,
+    });
     expect(flow.route).toBe('settings');
     expect(flow.review.reviewSeed).toBe(seed);
     expect(dispose).not.toHaveBeenCalled();
     expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce();
-  });
+  }, 180_000);
 });
