@@ -1,14 +1,12 @@
 // Route changes that wait for a discard of staged files: the latest request wins, and a
 // sign-out or a refused session wins over any of them still waiting.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { invokeCommand } from '$lib/host/invoke';
 import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { StagedFileView } from '$lib/host/records/files';
 import { deferred, type Deferred } from '../../test/deferred';
-import { Rejection, type FakeShell } from '../../test/fakeShell';
-import { UNAUTHORIZED_ERROR } from '../../test/profiles';
+import type { FakeShell } from '../../test/fakeShell';
 import { stagedExamFiles } from '../../test/reviewReplies';
-import { installSignedInShell } from '../../test/signedInShell';
+import { installSignedInShell, refuseTheSession } from '../../test/signedInShell';
 import { AppFlow } from './appFlow.svelte';
 
 let shell: FakeShell;
@@ -65,13 +63,7 @@ describe('a navigation waiting for its discard', () => {
 
   it.each([
     ['a sign-out', (flow: AppFlow) => flow.signOut()],
-    [
-      'a refused session',
-      async () => {
-        shell.answer('get_me', () => new Rejection(UNAUTHORIZED_ERROR));
-        await invokeCommand('get_me').catch(() => undefined);
-      },
-    ],
+    ['a refused session', () => refuseTheSession(shell)],
   ])('loses to %s, which goes home', async (_way, end) => {
     const flow = await handOverWithFiles();
     const pending = flow.navigateTo('patients');

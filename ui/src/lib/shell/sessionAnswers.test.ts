@@ -2,11 +2,10 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { AppFlow } from '$lib/flow/appFlow.svelte';
-import { invokeCommand } from '$lib/host/invoke';
 import { deferred } from '../../test/deferred';
-import { Rejection, type FakeShell } from '../../test/fakeShell';
-import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../test/profiles';
-import { installSignedInShell } from '../../test/signedInShell';
+import type { FakeShell } from '../../test/fakeShell';
+import { sessionView } from '../../test/profiles';
+import { installSignedInShell, refuseTheSession } from '../../test/signedInShell';
 import ShellWhenSignedIn from '../../test/ShellWhenSignedIn.svelte';
 
 const LONG = { timeout: 60_000 };
@@ -36,10 +35,8 @@ async function signedIn(): Promise<AppFlow> {
 
 /** The session is refused, and the physician signs in again. */
 async function refusedAndBack(flow: AppFlow): Promise<void> {
-  shell.answer('get_me', () => new Rejection(UNAUTHORIZED_ERROR));
-  await invokeCommand('get_me').catch(() => undefined);
+  await refuseTheSession(shell);
   expect(flow.phase).toBe('loggedOut');
-  shell.answer('get_me', () => sampleProfile());
   flow.completeSignIn(sessionView());
   await expect.poll(() => flow.phase, LONG).toBe('authenticated');
   flow.acceptConsent();
