@@ -18,6 +18,16 @@ export type SchemaSource = 'network' | 'bundle';
 // The host always explains an unavailable store; this only keeps the form locked if it does not.
 const SECURE_STORE_FALLBACK = 'O armazenamento seguro do sistema não está disponível. Reinicie o Quillora.';
 
+/** What the flow asks of the host. */
+export interface AppFlowServices {
+  bootstrapSession: typeof bootstrapSession;
+  getMe: typeof getMe;
+  getReportSchema: typeof getReportSchema;
+  logout: typeof logout;
+}
+
+const HOST_SERVICES: AppFlowServices = { bootstrapSession, getMe, getReportSchema, logout };
+
 function isUnauthorized(failure: unknown): boolean {
   return isCommandError(failure) && failure.code === UNAUTHORIZED;
 }
@@ -72,6 +82,11 @@ export class AppFlow {
   readonly #workspace = new Latest(() => this.#session);
   readonly #catalogue = new Latest(() => this.#session);
   readonly #navigation = new Latest(() => this.#session);
+  readonly #services: AppFlowServices;
+
+  constructor(services: AppFlowServices = HOST_SERVICES) {
+    this.#services = services;
+  }
 
   get screen(): Screen {
     if (this.phase === 'booting') return 'splash';
@@ -118,7 +133,7 @@ export class AppFlow {
     return session.run(async () => {
       let result;
       try {
-        result = await session.answer(bootstrapSession());
+        result = await session.answer(this.#services.bootstrapSession());
       } catch (failure) {
         this.bootError = commandErrorMessage(failure);
         this.phase = 'error';
@@ -144,7 +159,8 @@ export class AppFlow {
   }
 
   async #loadWorkspace(request: Lifetime): Promise<void> {
-    const [me, schema] = await request.answer(Promise.allSettled([getMe(), getReportSchema()]));
+    const services = this.#services;
+    const [me, schema] = await request.answer(Promise.allSettled([services.getMe(), services.getReportSchema()]));
     if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
       this.profile = me.value;
       this.schema = schema.value.schema;
@@ -180,7 +196,7 @@ export class AppFlow {
     // A refused session meanwhile ends this one: it has signed out already and left its notice.
     return session.run(async () => {
       try {
-        await session.answer(logout());
+        await session.answer(this.#services.logout());
       } catch (failure) {
         this.signingOut = false;
         if (isUnauthorized(failure)) return;
@@ -278,7 +294,7 @@ export class AppFlow {
 
   async #retryCatalogue(request: Lifetime): Promise<void> {
     try {
-      const reply = await request.answer(getReportSchema());
+      const reply = await request.answer(this.#services.getReportSchema());
       if (reply.source === 'bundle') {
         this.heldBack = false;
         this.heldBackSchema = null;
