@@ -127,11 +127,6 @@ export class Latest {
     return this.#current?.waiting ?? false;
   }
 
-  /** Whether `request` is still the newest request, and alive. */
-  holds(request: Lifetime): boolean {
-    return this.#current === request && request.alive;
-  }
-
   /** Ends the newest request without starting another. */
   end(): void {
     this.#current?.end();

@@ -260,7 +260,7 @@ export class ReviewFlow {
     this.creditsNotice = null;
     this.session.editReference(key, value);
     try {
-      await this.#host.onreference(key, value);
+      await this.#life.answer(Promise.resolve(this.#host.onreference(key, value)));
     } catch (failure) {
       this.notice = commandErrorMessage(failure);
     }
