@@ -26,12 +26,16 @@ interface Row {
   name: string;
   command: string;
   host: { ok: boolean; answer: unknown; events?: Record<string, unknown>[] };
+  /** The host's answer to the emission sent again, when it is a refusal. */
+  service?: { retry?: { answer?: unknown } };
   page: {
-    flow: 'review_check' | 'emission' | 'session' | 'boot' | 'dictation' | 'transport' | 'schema';
+    flow: 'review_check' | 'emission' | 'emission_after_edit' | 'session' | 'boot' | 'dictation' | 'transport' | 'schema';
     text?: string;
     kept_notice?: boolean;
     stage?: 'final' | 'review';
     emission?: 'kept' | 'renewed';
+    /** What the physician sees once the corrected review is sent again. */
+    after_edit?: { text?: string; stage: 'review' | 'issued' };
     screen?: 'login' | 'error';
     source?: 'network' | 'bundle';
   };
@@ -141,6 +145,45 @@ describe('the open review', () => {
     const [first, again] = emissionIDs();
     if (row.page.emission === 'kept') expect(again).toBe(first);
     else expect(again).not.toBe(first);
+  });
+
+  it.each(byFlow('emission_after_edit').map((row) => [row.name, row] as const))('%s', async (_, row) => {
+    const flow = await typedReview();
+    await check(flow, () => validation(true));
+    shell.answer('generate_report', hostReply(row));
+    await flow.emit();
+    expect(flow.notice).toBe(row.page.text);
+    expect(flow.keptNotice).toBe(row.page.kept_notice ? row.page.text : null);
+    expect(flow.stage).toBe(row.page.stage);
+
+    // One character corrected, checked again, and "Gerar PDF" with the host's answer to that.
+    await flow.returnToForm();
+    const corrected = CONCLUSION.slice(0, -1);
+    flow.editConclusion(corrected);
+    await check(flow, () => validation(true));
+    expect(flow.stage).toBe('final');
+    const refusal = row.service?.retry?.answer;
+    shell.answer('generate_report', () => (refusal === undefined ? issuedReport() : new Rejection(refusal)));
+    await flow.emit();
+    const [first, again] = emissionIDs();
+    expect(again).toBe(first);
+    const sent = shell.calls.filter((call) => call.command === 'generate_report').at(-1);
+    expect((sent?.args.input as { conclusion_override: unknown }).conclusion_override).toBe(corrected);
+    const after = row.page.after_edit;
+    if (after?.stage === 'issued') {
+      expect(flow.issued).toEqual(issuedReport());
+      return;
+    }
+    expect(flow.notice).toBe(after?.text);
+    expect(flow.stage).toBe(after?.stage);
+    expect(flow.snapshot?.conclusionOverride).toBe(corrected);
+
+    // The service has answered the id: only now does a new check issue under a new one.
+    await check(flow, () => validation(true));
+    shell.answer('generate_report', () => issuedReport());
+    await flow.emit();
+    expect(flow.issued).toEqual(issuedReport());
+    expect(emissionIDs().at(-1)).not.toBe(first);
   });
 });
 

@@ -82,16 +82,22 @@ TEST_P(FaultMatrix, Row) {
   }
 
   if (!service.contains("retry")) return;
-  // "Gerar PDF" once more with the emission id the page kept.
+  // "Gerar PDF" once more with the emission id the page kept, after an edit where the row says so.
   const Json retry = service["retry"];
-  const RowAnswer again = world.retry();
+  const RowAnswer again = world.retry(retry.value("edited", false));
   if (retry.value("same_refusal", false)) {
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.answer, answer.answer) << "the id stays used: only a new one can issue";
+    return;
+  }
+  if (retry.contains("answer")) {
+    // Other data under an id the service has issued with: refused, not issued again.
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.answer, retry["answer"]);
   } else {
     EXPECT_TRUE(again.ok) << again.answer.dump();
-    EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";
   }
+  EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultMatrix, ::testing::ValuesIn(matrix_rows()),

@@ -255,7 +255,7 @@ void FaultWorld::open_elsewhere(bool tls) {
   register_all_commands(*elsewhere_);
 }
 
-Json FaultWorld::arguments(bool for_the_fault) const {
+Json FaultWorld::arguments(bool for_the_fault, bool edited) const {
   const std::string name = command();
   if (name == "validate_report") {
     return {{"input",
@@ -270,6 +270,11 @@ Json FaultWorld::arguments(bool for_the_fault) const {
     // An extraction proof without the reading it proves: the host refuses the attempt.
     if (for_the_fault && row_.value("service", Json::object()).value("input", "") == "proof_without_original") {
       input.erase("extracted_original");
+    }
+    if (edited) {
+      std::string corrected = kConclusion;
+      corrected.pop_back();  // one character less: a correction as small as any
+      input["conclusion_override"] = corrected;
     }
     return {{"input", input}};
   }
@@ -289,9 +294,9 @@ RowAnswer FaultWorld::run() {
   return call(elsewhere_ ? *elsewhere_ : *dispatcher_, arguments(true));
 }
 
-RowAnswer FaultWorld::retry() {
+RowAnswer FaultWorld::retry(bool edited) {
   if (route_handler_) server_->on(route_.method, route_.path, route_handler_);
-  return call(*dispatcher_, arguments(false));
+  return call(*dispatcher_, arguments(false, edited));
 }
 
 RowAnswer FaultWorld::dictate() {

@@ -44,8 +44,9 @@ class FaultWorld {
   void open();
   // The row's command, through the dispatcher the fault concerns.
   RowAnswer run();
-  // generate_report once more with the same emission id, the fault gone.
-  RowAnswer retry();
+  // generate_report once more with the same emission id, the fault gone; `edited` changes one
+  // character of the conclusion, as a correction after the failure would.
+  RowAnswer retry(bool edited = false);
 
   long charges();                    // debits in the doctor's ledger since the world opened
   std::size_t requests() const;      // requests that reached the command's route
@@ -64,7 +65,7 @@ class FaultWorld {
   // A second host whose address does not answer, or whose service it does not trust, with
   // the same signed-in session.
   void open_elsewhere(bool tls);
-  Json arguments(bool for_the_fault) const;
+  Json arguments(bool for_the_fault, bool edited = false) const;
   RowAnswer call(Dispatcher& dispatcher, const Json& args);
   RowAnswer dictate();
   Json ok(const std::string& name, const Json& args);

@@ -72,6 +72,35 @@ async function check(shown: Shown, answer = validation(true)): Promise<void> {
   await settle();
 }
 
+/** A written report for a registered patient, its clinic chosen, past "Avançar" with the service's answer to the check. */
+async function advancedWrittenReport(answer: ReturnType<typeof validation>): Promise<Shown> {
+  const shown = show(writtenReport('Fígado normal.'));
+  await calculated(shown);
+  await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
+  await fireEvent.click(screen.getByRole('button', { name: 'Avançar' }));
+  await settle();
+  shown.fakes.validate.last().resolve(answer);
+  await settle();
+  return shown;
+}
+
+/** A rectification classified as an addendum and checked: its final review is open. */
+async function finalReview(): Promise<Shown> {
+  const shown = show(rectification());
+  await calculated(shown);
+  await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
+  await check(shown);
+  return shown;
+}
+
+/** "Gerar PDF", refused by the service. */
+async function refusedEmission(shown: Shown, failure: unknown): Promise<void> {
+  await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
+  await settle();
+  shown.fakes.generate.last().reject(failure);
+  await settle();
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
 });
@@ -98,13 +127,7 @@ describe('ReviewView', () => {
   });
 
   it('issues a written report right after the check, with the charge handed to the shell', async () => {
-    const shown = show(writtenReport('Fígado normal.'));
-    await calculated(shown);
-    await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
-    await fireEvent.click(screen.getByRole('button', { name: 'Avançar' }));
-    await settle();
-    shown.fakes.validate.last().resolve(validation(true));
-    await settle();
+    const shown = await advancedWrittenReport(validation(true));
     // The summary stays in view while the PDF is generated.
     expect(screen.getByRole('heading', { name: 'Dados prontos para emissão' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Gerando…' })).toBeDisabled();
@@ -132,7 +155,7 @@ describe('ReviewView', () => {
     await fireEvent.click(scan);
     shown.fakes.pickAdditional.last().resolve(['f2', 'f3', 'f4', 'f5', 'f6'].map((id) => stagedPdf(id)));
     await settle();
-    expect(screen.getByRole('dialog')).toHaveTextContent('no máximo 5 arquivos do exame');
+    expect(screen.getByRole('dialog')).toHaveTextContent('Não foi possível concluir esta ação.');
     expect(shown.onattachments).toHaveBeenCalledOnce();
     expect(shown.fakes.discarded).toEqual(['f2', 'f3', 'f4', 'f5', 'f6']);
   });
@@ -186,20 +209,34 @@ describe('ReviewView', () => {
     expect(shown.fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual(['emission-1', 'emission-1']);
   });
 
-  it('keeps an issued-but-unavailable notice on the screen until it is dismissed', async () => {
-    const shown = show(rectification());
-    await calculated(shown);
-    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
-    await check(shown);
-    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
-    await settle();
-    shown.fakes.generate.last().reject({ code: 'report_issued_but_unavailable', message: 'Baixe a cópia no Histórico.' });
-    await settle();
+  it('keeps an issued-but-unavailable notice on the screen, beside a refused charge, until it is dismissed', async () => {
+    const shown = await finalReview();
+    await refusedEmission(shown, { code: 'report_issued_but_unavailable', message: 'Baixe a cópia no Histórico.' });
+    // A refused charge after it shows both: the balance, and the warning not to generate again.
+    await refusedEmission(shown, { code: 'insufficient_credits', message: 'Sem saldo para emitir.' });
+    const alerts = screen.getAllByRole('alert');
+    expect(alerts.some((alert) => alert.textContent?.includes('Saldo insuficiente'))).toBe(true);
+    const kept = screen.getByText('Baixe a cópia no Histórico.').closest('[role="alert"]') as HTMLElement;
+    expect(within(kept).getByRole('button', { name: 'Dispensar aviso' })).toBeInTheDocument();
+
     await fireEvent.click(screen.getByRole('button', { name: 'Voltar e corrigir' }));
     await fireEvent.click(screen.getByRole('button', { name: 'Conferir laudo' }));
     expect(screen.getByText('Baixe a cópia no Histórico.')).toBeInTheDocument();
     await fireEvent.click(screen.getByRole('button', { name: 'Dispensar aviso' }));
     expect(screen.queryByText('Baixe a cópia no Histórico.')).toBeNull();
+  });
+
+  it('puts the focus on the first refused field once the emission has ended and the field takes input again', async () => {
+    const shown = await finalReview();
+    await refusedEmission(shown, {
+      code: 'missing_required_fields',
+      message: 'Preencha os campos obrigatórios antes de emitir.',
+      issues: [issue('conclusion_override', 'Escreva a conclusão.')],
+    });
+    await vi.advanceTimersByTimeAsync(50);
+    const conclusion = screen.getByRole('textbox', { name: 'Conclusão' });
+    expect(conclusion).toBeEnabled();
+    expect(document.activeElement).toBe(conclusion);
   });
 
   it('lists issues the form cannot show with a way to where they are mended', async () => {
@@ -222,6 +259,36 @@ describe('ReviewView', () => {
     expect(screen.getByRole('dialog', { name: 'Referências' })).toBeInTheDocument();
     await vi.advanceTimersByTimeAsync(50);
     expect(document.activeElement?.id).toBe('reference-biometry');
+  });
+
+  it('in a written report, lists what only a form would show and puts the focus on the paper for its text', async () => {
+    await advancedWrittenReport(
+      validation(false, [
+        issue('exam_date_iso_extracted', 'Informe a data do exame.'),
+        issue('technical.indication', 'Informe a indicação do exame.'),
+        issue('conclusion_override', 'Descreva o fígado.'),
+      ]),
+    );
+    await vi.advanceTimersByTimeAsync(50);
+    // Neither a form nor the technique is on screen: those issues are notices; the paper's is under the paper.
+    const notices = document.querySelector('[data-review-notices]') as HTMLElement;
+    expect(within(notices).getAllByRole('alert').map((alert) => alert.textContent?.trim())).toEqual([
+      'Informe a data do exame.',
+      'Informe a indicação do exame.',
+    ]);
+    const paper = screen.getByRole('textbox', { name: 'Laudo' });
+    expect(document.activeElement).toBe(paper);
+    expect(within(screen.getByRole('region', { name: 'Documento' })).getByRole('alert')).toHaveTextContent('Descreva o fígado.');
+  });
+
+  it('says why a written report cannot go on while the service finds its data incomplete', async () => {
+    const shown = show(writtenReport('Fígado normal.'));
+    await vi.advanceTimersByTimeAsync(500);
+    shown.fakes.recalculate.last().resolve({ context: {}, fmf: null, calculation_status: { code: 'incomplete', message: 'Informe a data da última menstruação.' } });
+    await settle();
+    await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
+    expect(screen.getByRole('button', { name: 'Avançar' })).toBeDisabled();
+    expect(screen.getByText('Informe a data da última menstruação.')).toBeInTheDocument();
   });
 
   it('closes the pathology dialog when the route is left and keeps the review as it was', async () => {

@@ -2,18 +2,18 @@ import type { StagedFileView } from '$lib/host/records/files';
 import { MAX_ATTACHMENT_BYTES, MAX_ATTACHMENTS } from './constants';
 import type { ConclusionHistoryEntry } from './types';
 
-/** A reading refused because the review would hold too many files or too many bytes. */
+/**
+ * A reading refused because the review would hold too many files or too many
+ * bytes. The session's own check, not a command error: the screens show it
+ * with the common failure text, and the scan action is unavailable before
+ * the limit is reached.
+ */
 export class AttachmentLimitError extends Error {
-  readonly code = 'attachment_limit';
-  constructor(message: string) {
-    super(message);
+  constructor(readonly limit: 'files' | 'bytes') {
+    super(limit === 'files' ? `more than ${MAX_ATTACHMENTS} files` : `more than ${MAX_ATTACHMENT_BYTES} bytes`);
     this.name = 'AttachmentLimitError';
   }
 }
-
-export const TOO_MANY_FILES_MESSAGE = `Um laudo aceita no máximo ${MAX_ATTACHMENTS} arquivos do exame. Os arquivos escolhidos agora não foram incluídos.`;
-export const TOO_MANY_BYTES_MESSAGE =
-  'Os arquivos do exame passariam de 12 MB, o limite de um laudo. Os arquivos escolhidos agora não foram incluídos.';
 
 export function attachmentBytes(files: readonly StagedFileView[]): number {
   return files.reduce((sum, file) => sum + file.outputBytes, 0);
@@ -21,8 +21,8 @@ export function attachmentBytes(files: readonly StagedFileView[]): number {
 
 /** Throws when the files break the review's limits. */
 export function checkAttachmentLimits(files: readonly StagedFileView[]): void {
-  if (files.length > MAX_ATTACHMENTS) throw new AttachmentLimitError(TOO_MANY_FILES_MESSAGE);
-  if (attachmentBytes(files) > MAX_ATTACHMENT_BYTES) throw new AttachmentLimitError(TOO_MANY_BYTES_MESSAGE);
+  if (files.length > MAX_ATTACHMENTS) throw new AttachmentLimitError('files');
+  if (attachmentBytes(files) > MAX_ATTACHMENT_BYTES) throw new AttachmentLimitError('bytes');
 }
 
 /** True when no further file fits: the screen's scan action is then unavailable. */

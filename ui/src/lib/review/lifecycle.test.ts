@@ -38,6 +38,7 @@ describe('reduceReviewLifecycle', () => {
       appliedFmfRevision: 0,
       validatedReviewRevision: null,
       emissionID: null,
+      emissionPinned: false,
       calculation: 'current',
     });
     expect(initialLifecycle(true)).toMatchObject({ appliedFmfRevision: null, calculation: 'incomplete' });
@@ -87,6 +88,33 @@ describe('reduceReviewLifecycle', () => {
     ]);
   });
 
+  it('pins the id of an emission of unknown outcome across every edit until a conflict', () => {
+    play(initialLifecycle(false), [
+      // Nothing to pin before an emission was requested.
+      [{ type: 'emissionUnconfirmed' }, {}, []],
+      [{ type: 'validationSucceeded', revision: 0 }, { validatedReviewRevision: 0 }, []],
+      [{ type: 'emissionRequested', nextID: ID_A }, { emissionID: ID_A }, [generate(ID_A)]],
+      [{ type: 'emissionUnconfirmed' }, { emissionPinned: true }, []],
+      [{ type: 'editTechnical' }, { reviewRevision: 1, validatedReviewRevision: null }, []],
+      [{ type: 'editPathology' }, { reviewRevision: 2 }, []],
+      [{ type: 'editClinical' }, { inputRevision: 1, reviewRevision: 3, calculation: 'pending' }, [schedule(1)]],
+      [{ type: 'recalculationFailed', revision: 1 }, { appliedFmfRevision: null, calculation: 'failed' }, []],
+      [{ type: 'retryRecalculation' }, { calculation: 'pending' }, [schedule(1)]],
+      [{ type: 'recalculationSucceeded', revision: 1 }, { appliedFmfRevision: 1, calculation: 'current' }, []],
+      [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
+      // The edited review goes out under the first id.
+      [{ type: 'emissionRequested', nextID: ID_B }, {}, [generate(ID_A)]],
+      [{ type: 'emissionFailed' }, {}, []],
+      [{ type: 'emissionRejected' }, { validatedReviewRevision: null }, []],
+      [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
+      // The service refused other data under it: the first attempt issued, and only now a new id may be made.
+      [{ type: 'emissionConflict' }, { validatedReviewRevision: null, emissionID: null, emissionPinned: false }, []],
+      [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
+      [{ type: 'emissionRequested', nextID: ID_C }, { emissionID: ID_C }, [generate(ID_C)]],
+      [{ type: 'editTechnical' }, { reviewRevision: 4, validatedReviewRevision: null, emissionID: null }, []],
+    ]);
+  });
+
   it('voids validation and emission id on a retried recalculation', () => {
     const failedAfterValidation: ReviewLifecycle = {
       inputRevision: 2,
@@ -94,6 +122,7 @@ describe('reduceReviewLifecycle', () => {
       appliedFmfRevision: null,
       validatedReviewRevision: 3,
       emissionID: ID_A,
+      emissionPinned: false,
       calculation: 'failed',
     };
     play(failedAfterValidation, [
@@ -111,6 +140,7 @@ describe('reduceReviewLifecycle', () => {
     appliedFmfRevision: 1,
     validatedReviewRevision: 2,
     emissionID: null,
+    emissionPinned: false,
     calculation: 'current',
   };
 

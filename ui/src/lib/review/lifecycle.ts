@@ -15,6 +15,11 @@ export interface ReviewLifecycle {
   validatedReviewRevision: number | null;
   /** The identifier of the pending emission, reused by its retries. */
   emissionID: string | null;
+  /**
+   * The emission may have been issued without the page learning it: its id
+   * outlives every edit until the service answers an emission with it.
+   */
+  emissionPinned: boolean;
   calculation: CalculationState;
 }
 
@@ -29,6 +34,7 @@ export type LifecycleAction =
   | { type: 'validationSucceeded'; revision: number }
   | { type: 'emissionRequested'; nextID: string | null | undefined }
   | { type: 'emissionFailed' }
+  | { type: 'emissionUnconfirmed' }
   | { type: 'emissionConflict' }
   | { type: 'emissionRejected' };
 
@@ -49,12 +55,23 @@ export function initialLifecycle(requiresGestationalContext: boolean): ReviewLif
     appliedFmfRevision: requiresGestationalContext ? null : 0,
     validatedReviewRevision: null,
     emissionID: null,
+    emissionPinned: false,
     calculation: requiresGestationalContext ? 'incomplete' : 'current',
   };
 }
 
 function unchanged(state: ReviewLifecycle): LifecycleStep {
   return { state, effects: [] };
+}
+
+/**
+ * What an edit leaves of the emission id: nothing, unless an earlier attempt
+ * may have issued the report. Sending that id again lets the service answer
+ * with the report it issued, or refuse other data under it, instead of
+ * issuing and charging a second one.
+ */
+function idAfterEdit(state: ReviewLifecycle): string | null {
+  return state.emissionPinned ? state.emissionID : null;
 }
 
 function calculationsCurrent(state: ReviewLifecycle): boolean {
@@ -71,7 +88,7 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
           inputRevision,
           reviewRevision: state.reviewRevision + 1,
           validatedReviewRevision: null,
-          emissionID: null,
+          emissionID: idAfterEdit(state),
           calculation: 'pending',
         },
         effects: [{ type: 'scheduleRecalculation', revision: inputRevision }],
@@ -84,7 +101,7 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
           ...state,
           reviewRevision: state.reviewRevision + 1,
           validatedReviewRevision: null,
-          emissionID: null,
+          emissionID: idAfterEdit(state),
         },
         effects: [],
       };
@@ -95,7 +112,7 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
           ...state,
           appliedFmfRevision: null,
           validatedReviewRevision: null,
-          emissionID: null,
+          emissionID: idAfterEdit(state),
           calculation: 'pending',
         },
         effects: [{ type: 'scheduleRecalculation', revision: state.inputRevision }],
@@ -123,8 +140,12 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
     }
     case 'emissionFailed':
       return unchanged(state);
+    case 'emissionUnconfirmed':
+      if (state.emissionID === null) return unchanged(state);
+      return { state: { ...state, emissionPinned: true }, effects: [] };
     case 'emissionConflict':
-      return { state: { ...state, validatedReviewRevision: null, emissionID: null }, effects: [] };
+      // The service knows the id: whatever was issued under it is issued, and only a new id can issue again.
+      return { state: { ...state, validatedReviewRevision: null, emissionID: null, emissionPinned: false }, effects: [] };
     case 'emissionRejected':
       return { state: { ...state, validatedReviewRevision: null }, effects: [] };
   }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StagedFileView } from '$lib/host/records/files';
-import { commandErrorMessage } from '$lib/host/errors';
+import { commandErrorMessage, GENERIC_FAILURE_MESSAGE } from '$lib/host/errors';
 import { compiledSchema } from './__fixtures__/compiledSchema';
 import { bootstrapped, openSession, settle, stagedPdf, worksheet, type OpenSession } from './__fixtures__/sessionHarness';
 import { AttachmentLimitError } from './attachments';
@@ -70,8 +70,8 @@ describe('reading the exam’s files', () => {
     open.fakes.pickAdditional.last().resolve(picked);
     const failure = await pending.catch((error: unknown) => error);
     expect(failure).toBeInstanceOf(AttachmentLimitError);
-    // The editor shows it through the common error text, so it must read as a message of its own.
-    expect(commandErrorMessage(failure)).toMatch(/5 arquivos|12 MB/);
+    // Not a command error: the editor's dialog shows the common failure text.
+    expect(commandErrorMessage(failure)).toBe(GENERIC_FAILURE_MESSAGE);
     expect(open.fakes.processAdditional.calls).toHaveLength(0);
     await settle();
     expect(open.fakes.discarded).toEqual(ids(picked));

@@ -304,6 +304,12 @@ export class ReviewSession {
     this.#publish();
   }
 
+  /** A failure after which the report may have been issued: the id stays, across edits too. */
+  emissionUnconfirmed(): void {
+    this.#dispatch({ type: 'emissionUnconfirmed' });
+    this.#publish();
+  }
+
   emissionConflict(): void {
     this.#dispatch({ type: 'emissionConflict' });
     this.snapshot.finalReviewOpen = false;

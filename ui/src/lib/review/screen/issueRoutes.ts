@@ -15,6 +15,16 @@ export function isInlineKey(key: string): boolean {
   return key.startsWith('technical.') || key === CONCLUSION_KEY || key === FINDINGS_KEY || IDENTITY_KEYS.includes(key);
 }
 
+/**
+ * Keys a document review has on screen: the paper holds the conclusion (and
+ * the findings), the patient step the identity where the patient is typed
+ * there (a known patient is only named). It has no form and no technique
+ * section.
+ */
+export function isDocumentKey(key: string, identityInputs: boolean): boolean {
+  return key === CONCLUSION_KEY || key === FINDINGS_KEY || (identityInputs && IDENTITY_KEYS.includes(key));
+}
+
 export function isReferenceKey(key: string): boolean {
   return key.startsWith('references.');
 }
@@ -53,14 +63,12 @@ export function visibilityKeys(
   return keys;
 }
 
-/** Errors that no field on the screen shows: they are listed among the notices. */
-export function generalIssues(issues: readonly ValidationIssue[], displayed: ReadonlySet<string>): ValidationIssue[] {
+/** Errors that nothing on the screen shows: they are listed among the notices. */
+export function generalIssues(issues: readonly ValidationIssue[], onScreen: (key: string) => boolean): ValidationIssue[] {
   return issues.filter(
     (issue) =>
       issue.severity === 'error' &&
-      (issue.target.route !== 'review' ||
-        issue.target.field_keys.length === 0 ||
-        !issue.target.field_keys.some((key) => displayed.has(key) || isInlineKey(key))),
+      (issue.target.route !== 'review' || issue.target.field_keys.length === 0 || !issue.target.field_keys.some(onScreen)),
   );
 }
 
@@ -86,12 +94,12 @@ export function issueAction(issue: ValidationIssue): IssueAction | null {
 }
 
 /** The key the focus goes to after a refused check: the first error of the review that the screen can show. */
-export function firstIssueKey(issues: readonly ValidationIssue[], groupFieldKeys: ReadonlySet<string>): string | null {
+export function firstIssueKey(issues: readonly ValidationIssue[], focusable: (key: string) => boolean): string | null {
   for (const issue of issues) {
     if (issue.severity !== 'error' || issue.target.route !== 'review') continue;
     for (const raw of issue.target.field_keys) {
       const key = raw === GA_DAYS_KEY ? GA_WEEKS_KEY : raw;
-      if (groupFieldKeys.has(key) || isInlineKey(key) || isReferenceKey(key)) return key;
+      if (focusable(key)) return key;
     }
   }
   return null;

@@ -29,6 +29,7 @@ import {
   elementIdForKey,
   firstIssueKey,
   generalIssues,
+  isDocumentKey,
   isInlineKey,
   isReferenceKey,
   visibilityKeys,
@@ -150,16 +151,22 @@ export class ReviewFlow {
   readonly displayValues = $derived.by(() =>
     applyDerivedValues(this.snapshot?.extracted ?? {}, this.snapshot?.derivedValues ?? []),
   );
-  readonly displayedFields = $derived.by(() =>
-    displayedFieldKeys(this.groups, {
-      fieldByKey: this.fields,
-      values: this.displayValues,
-      primaryKeys: this.report?.primary_field_keys ?? [],
-      revealedKeys: this.revealedKeys,
-      visibilityKeys: this.visibilityKeys,
-    }),
+  /** The form's fields on screen; a document review shows no form. */
+  readonly displayedFields = $derived.by((): ReadonlySet<string> =>
+    this.isDocumentReview
+      ? new Set()
+      : displayedFieldKeys(this.groups, {
+          fieldByKey: this.fields,
+          values: this.displayValues,
+          primaryKeys: this.report?.primary_field_keys ?? [],
+          revealedKeys: this.revealedKeys,
+          visibilityKeys: this.visibilityKeys,
+        }),
   );
-  readonly generalIssues = $derived.by(() => generalIssues(this.issues, this.displayedFields));
+  readonly generalIssues = $derived.by(() => {
+    const displayed = this.displayedFields;
+    return generalIssues(this.issues, (key) => (this.isDocumentReview ? this.#documentShows(key) : displayed.has(key) || isInlineKey(key)));
+  });
   readonly calculationsCurrent = $derived.by(() =>
     this.snapshot !== null &&
       this.snapshot.lifecycle.calculation === 'current' &&
@@ -330,20 +337,34 @@ export class ReviewFlow {
 
   // ── focus ───────────────────────────────────────────────────────────
 
+  /** Whether a document review shows the key: on the paper, or on the patient step's inputs. */
+  #documentShows(key: string): boolean {
+    return isDocumentKey(key, this.session.resolvesPatientInline());
+  }
+
+  /** Whether the screen has an element for the key. */
+  #focusable(key: string): boolean {
+    if (isReferenceKey(key)) return true;
+    if (this.isDocumentReview) return this.#documentShows(key);
+    return isInlineKey(key) || this.groupFieldKeys.has(key);
+  }
+
   async focusKey(key: string): Promise<void> {
-    if (isInlineKey(key)) {
-      if (this.isDocumentReview && key.startsWith('patient_')) this.patientStep = true;
-      await this.#focus(elementIdForKey(key));
-    } else if (isReferenceKey(key)) {
+    if (!this.#focusable(key)) return;
+    if (isReferenceKey(key)) {
       this.openReferences(key);
-    } else if (this.groupFieldKeys.has(key)) {
+    } else if (isInlineKey(key)) {
+      // In a document review the patient step and the paper take each other's place.
+      if (this.isDocumentReview) this.patientStep = key.startsWith('patient_');
+      await this.#focus(elementIdForKey(key));
+    } else {
       if (!this.revealedKeys.includes(key)) this.revealedKeys = [...this.revealedKeys, key];
       await this.#focus(key);
     }
   }
 
   async focusFirstIssue(): Promise<void> {
-    const key = firstIssueKey(this.snapshot?.issues ?? [], this.groupFieldKeys);
+    const key = firstIssueKey(this.snapshot?.issues ?? [], (candidate) => this.#focusable(candidate));
     if (key !== null) await this.focusKey(key);
   }
 
@@ -467,6 +488,7 @@ export class ReviewFlow {
       state.selectedClinicID,
     );
     this.generating = true;
+    let focusFirstIssue = false;
     try {
       // Answered after the review closed, the report is issued but not this review's to show.
       const issued = await this.#life.answer(this.#host.services.generate(input), (late) =>
@@ -476,19 +498,23 @@ export class ReviewFlow {
       this.#host.onissued?.();
       this.#host.onbalance(issued.balanceCents);
     } catch (failure) {
-      const outcome = emissionFailureOutcome(failure, this.keptNotice);
+      const pinned = session.snapshot.lifecycle.emissionPinned;
+      const outcome = emissionFailureOutcome(failure, this.keptNotice, pinned);
       const step = outcome.session;
       if (step.kind === 'conflict') session.emissionConflict();
       else if (step.kind === 'rejected') session.emissionRejected(step.issues);
+      else if (step.kind === 'unconfirmed') session.emissionUnconfirmed();
       else session.emissionFailed();
       this.notice = outcome.notice;
       this.keptNotice = outcome.keptNotice;
       this.creditsNotice = outcome.creditsNotice;
       this.#host.onbalance(null);
-      if (outcome.focusFirstIssue) await this.focusFirstIssue();
+      focusFirstIssue = outcome.focusFirstIssue;
     } finally {
       this.generating = false;
     }
+    // Only now are the inputs enabled again: a disabled control does not take the focus.
+    if (focusFirstIssue) await this.focusFirstIssue();
   }
 
   /** "Voltar e corrigir". */

@@ -6,7 +6,12 @@ import { fakeServices, issue, ready, settle, stagedPdf, validation } from '../__
 import { PLACEHOLDER_PATIENT } from '../constants';
 import { asDocumentReview, buildInitialDraft, deepFreeze } from '../seed';
 import type { ReviewSeed } from '../types';
-import { STALE_VALIDATION_MESSAGE, UNCONFIRMED_EMISSION_MESSAGE, UNREADABLE_REFUSAL_MESSAGE } from './emissionOutcome';
+import {
+  EARLIER_ATTEMPT_ISSUED_MESSAGE,
+  STALE_VALIDATION_MESSAGE,
+  UNCONFIRMED_EMISSION_MESSAGE,
+  UNREADABLE_REFUSAL_MESSAGE,
+} from './emissionOutcome';
 import { RESULTS_UPDATING_MESSAGE, ReviewFlow, WAIT_FOR_READING_MESSAGE } from './reviewFlow.svelte';
 
 const schema = compiledSchema();
@@ -198,6 +203,38 @@ describe('continuing a document review', () => {
     expect(onbalance).toHaveBeenCalledExactlyOnceWith(4500);
   });
 
+  it('leaves the patient step for the paper when the refused issue is the text, and lists what it has no place for', async () => {
+    const { flow, fakes, focused } = await openFlow(documentSeed());
+    flow.editConclusion('Texto.');
+    await flow.continueReview();
+    expect(flow.patientStep).toBe(true);
+    flow.typeName('Maria José Souza');
+    flow.typeBirthDate('01051990');
+    await recalculated(fakes);
+    const running = flow.continueReview();
+    await settle();
+    fakes.resolvePatient.last().resolve({ patient: MARIA, extraction_proof: null });
+    await settle();
+    fakes.validate.last().resolve(
+      validation(false, [issue('exam_date_iso_extracted', 'Informe a data do exame.'), issue('conclusion_override', 'Descreva o fígado.')]),
+    );
+    await running;
+    expect(flow.patientStep).toBe(false);
+    expect(focused.at(-1)).toBe('technical-conclusion');
+    expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe a data do exame.']);
+  });
+
+  it('lists an issue on the identity of a patient it only names', async () => {
+    const read = { patient_name_extracted: 'Maria José Souza', patient_birthdate_iso_extracted: '1990-05-01' };
+    const { flow, fakes, focused } = await openFlow(documentSeed(MARIA, read));
+    flow.editConclusion('Texto.');
+    await recalculated(fakes);
+    await continueWith(flow, fakes, validation(false, [issue('patient_cpf_extracted', 'Informe o CPF da paciente.')]));
+    expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe o CPF da paciente.']);
+    expect(flow.patientStep).toBe(false);
+    expect(focused).toEqual([]);
+  });
+
   it('waits for a running reading before the check', async () => {
     const read = { patient_name_extracted: 'Maria', patient_birthdate_iso_extracted: '1990-05-01' };
     const { flow, fakes } = await openFlow(documentSeed(MARIA, read));
@@ -369,17 +406,47 @@ describe('the emission', () => {
     expect(flow.notice).toBeNull();
   });
 
-  it('keeps the notice of an unanswered emission after the next edit, whose new id it warns about', async () => {
+  it.each([
+    ['no answer', refusal('network_error', 'Sem rede.'), UNCONFIRMED_EMISSION_MESSAGE],
+    ['a gateway’s 504', { code: 'server_error', message: 'Erro no servidor.', status: 504 }, UNCONFIRMED_EMISSION_MESSAGE],
+    ['an issued report without its PDF', refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'), 'Baixe pelo Histórico.'],
+  ])('after %s, every edit keeps the emission id until the service answers it', async (_, failure, kept) => {
     const { flow, fakes } = await finalReview();
-    await emitWith(flow, fakes, { failure: refusal('network_error', 'Sem rede.') });
+    await emitWith(flow, fakes, { failure });
+    expect(flow.keptNotice).toBe(kept);
     await flow.returnToForm();
     flow.editClinical('hepatometria_d_mm', 150);
+    flow.editConclusion('Fígado aumentado.');
+    flow.setRectificationKind('adendo');
     await recalculated(fakes);
     await continueWith(flow, fakes);
-    expect(flow.notice).toBe(UNCONFIRMED_EMISSION_MESSAGE);
+    expect(flow.notice).toBe(kept);
+    const conflict = refusal('emission_conflict', 'Esta tentativa de emissão já foi usada com outros dados.');
+    await emitWith(flow, fakes, { failure: conflict });
+    // The edited review went out under the first id: the service refused it rather than issue and charge again.
+    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual(['emission-1', 'emission-1']);
+    expect(fakes.generate.last().args[0]).toMatchObject({ conclusion_override: 'Fígado aumentado.', extracted: { hepatometria_d_mm: 150 } });
+    expect(flow.notice).toBe(`${conflict.message} ${EARLIER_ATTEMPT_ISSUED_MESSAGE}`);
+    expect(flow.stage).toBe('review');
+
+    // Only that answer frees the id: the next emission is a new one.
+    await continueWith(flow, fakes);
+    expect(flow.notice).toBe(kept);
     await emitWith(flow, fakes, { issued: issuedReport() });
-    // The edit voided the first id: the warning told the physician to check the history first.
-    expect(fakes.generate.last().args[0].emission_id).toBe('emission-2');
+    expect(fakes.generate.last().args[0].emission_id).not.toBe('emission-1');
+    expect(flow.issued).not.toBeNull();
+  });
+
+  it('tells a plain conflict without claiming an earlier report', async () => {
+    const { flow, fakes } = await finalReview();
+    await emitWith(flow, fakes, { failure: refusal('insufficient_credits', 'Sem saldo.') });
+    await flow.returnToForm();
+    flow.editConclusion('Fígado aumentado.');
+    await continueWith(flow, fakes);
+    await emitWith(flow, fakes, { failure: refusal('emission_conflict', 'Já usada.') });
+    // A refusal with its reason says nothing was issued: the edit made a new id.
+    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual(['emission-1', 'emission-2']);
+    expect(flow.notice).toBe('Já usada.');
   });
 
   it('sends nothing while dictating, and one request while one is running', async () => {
