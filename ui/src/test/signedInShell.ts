@@ -1,5 +1,6 @@
-import { installFakeShell, type FakeShell } from './fakeShell';
-import { sampleProfile, sessionView } from './profiles';
+import { invokeCommand } from '$lib/host/invoke';
+import { installFakeShell, Rejection, type FakeShell } from './fakeShell';
+import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from './profiles';
 import { sampleSchemaReply } from './schemaReply';
 
 // A fake shell whose start signs the sample physician in with a complete profile and the
@@ -10,4 +11,11 @@ export function installSignedInShell(schemaSource: 'network' | 'bundle' = 'netwo
   shell.answer('get_me', () => sampleProfile());
   shell.answer('get_report_schema', () => sampleSchemaReply(schemaSource));
   return shell;
+}
+
+/** A call refused for the session, as the host answers once the session is no longer valid. */
+export async function refuseTheSession(shell: FakeShell): Promise<void> {
+  shell.answer('get_me', () => new Rejection(UNAUTHORIZED_ERROR));
+  await invokeCommand('get_me').catch(() => undefined);
+  shell.answer('get_me', () => sampleProfile());
 }

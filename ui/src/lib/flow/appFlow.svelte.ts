@@ -5,6 +5,7 @@ import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } 
 import type { MeProfile } from '$lib/host/records/profile';
 import type { SessionView } from '$lib/host/records/session';
 import { lastCallNumber, setUnauthorizedHandler } from '$lib/host/unauthorized';
+import { Latest, Lifetime } from '$lib/lifetime';
 import { ReviewHost } from '$lib/review/reviewHost.svelte';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import type { Route } from '$lib/shell/routes';
@@ -16,6 +17,16 @@ export type SchemaSource = 'network' | 'bundle';
 
 // The host always explains an unavailable store; this only keeps the form locked if it does not.
 const SECURE_STORE_FALLBACK = 'O armazenamento seguro do sistema não está disponível. Reinicie o Quillora.';
+
+/** What the flow asks of the host. */
+export interface AppFlowServices {
+  bootstrapSession: typeof bootstrapSession;
+  getMe: typeof getMe;
+  getReportSchema: typeof getReportSchema;
+  logout: typeof logout;
+}
+
+const HOST_SERVICES: AppFlowServices = { bootstrapSession, getMe, getReportSchema, logout };
 
 function isUnauthorized(failure: unknown): boolean {
   return isCommandError(failure) && failure.code === UNAUTHORIZED;
@@ -49,7 +60,7 @@ export class AppFlow {
     schema: () => this.schema,
     profile: () => this.profile,
     setProfile: (profile) => this.replaceProfile(profile),
-    setRoute: (route) => (this.route = route),
+    navigate: (route, before) => this.#go(route, before),
     // Every reset ends the review, so a schema held back for it takes its place.
     applyHeldBackSchema: () => {
       if (this.heldBack && this.heldBackSchema !== null) {
@@ -60,16 +71,22 @@ export class AppFlow {
       this.heldBack = false;
     },
     loadWorkspace: () => this.loadWorkspace(),
-    sessionEpoch: () => this.#sessionEpoch,
+    session: () => this.#session,
   });
 
-  // Raised whenever the signed-in state is replaced, so that answers meant for
-  // the previous one (a reload, a catalogue retry, a sign-out) are dropped.
-  #sessionEpoch = 0;
+  // Replaced whenever the signed-in state is, so that answers meant for the previous one
+  // (a reload, a catalogue retry, a sign-out, a screen's or the review's) are dropped.
+  #session = new Lifetime();
   // The first host call of the signed-in session: a refusal of an earlier call is not its own.
   #sessionFirstCall = 0;
-  #workspaceRequest = 0;
-  #catalogueRequest = 0;
+  readonly #workspace = new Latest(() => this.#session);
+  readonly #catalogue = new Latest(() => this.#session);
+  readonly #navigation = new Latest(() => this.#session);
+  readonly #services: AppFlowServices;
+
+  constructor(services: AppFlowServices = HOST_SERVICES) {
+    this.#services = services;
+  }
 
   get screen(): Screen {
     if (this.phase === 'booting') return 'splash';
@@ -86,48 +103,64 @@ export class AppFlow {
     return this.review.reviewOpen;
   }
 
+  /** The signed-in session's lifetime, inside which the shell's screens and the review live. */
+  get lifetime(): Lifetime {
+    return this.#session;
+  }
+
+  /** Ends the session's lifetime, and with it every answer still awaited for it. */
+  #renewSession(): Lifetime {
+    this.#session.end();
+    this.#session = new Lifetime();
+    this.signingOut = false;
+    return this.#session;
+  }
+
   /** Registers the refused-session hook and boots; the returned function undoes both. */
   start(): () => void {
     const unregister = setUnauthorizedHandler((error, callNumber) => this.dropRefusedSession(error, callNumber));
     void this.bootApplication();
     return () => {
       unregister();
-      this.#sessionEpoch += 1;
+      this.#renewSession();
     };
   }
 
-  async bootApplication(): Promise<void> {
-    const epoch = ++this.#sessionEpoch;
+  bootApplication(): Promise<void> {
+    const session = this.#renewSession();
     this.phase = 'booting';
     this.bootError = null;
-    let result;
-    try {
-      result = await bootstrapSession();
-    } catch (failure) {
-      if (epoch !== this.#sessionEpoch) return;
-      this.bootError = commandErrorMessage(failure);
-      this.phase = 'error';
-      return;
-    }
-    if (epoch !== this.#sessionEpoch) return;
-    if (result.status === 'authenticated' && result.session !== undefined) {
-      this.#sessionFirstCall = lastCallNumber() + 1;
-      this.session = result.session;
-      await this.loadWorkspace();
-      return;
-    }
-    this.secureStoreMessage =
-      result.status === 'secureStoreUnavailable' ? result.message || SECURE_STORE_FALLBACK : null;
-    this.phase = 'loggedOut';
+    return session.run(async () => {
+      let result;
+      try {
+        result = await session.answer(this.#services.bootstrapSession());
+      } catch (failure) {
+        this.bootError = commandErrorMessage(failure);
+        this.phase = 'error';
+        return;
+      }
+      if (result.status === 'authenticated' && result.session !== undefined) {
+        this.#sessionFirstCall = lastCallNumber() + 1;
+        this.session = result.session;
+        await this.loadWorkspace();
+        return;
+      }
+      this.secureStoreMessage =
+        result.status === 'secureStoreUnavailable' ? result.message || SECURE_STORE_FALLBACK : null;
+      this.phase = 'loggedOut';
+    });
   }
 
   /** Loads the profile and the report schema together; both must arrive. */
-  async loadWorkspace(): Promise<void> {
-    const epoch = this.#sessionEpoch;
-    const request = ++this.#workspaceRequest;
+  loadWorkspace(): Promise<void> {
+    const request = this.#workspace.begin();
     this.bootError = null;
-    const [me, schema] = await Promise.allSettled([getMe(), getReportSchema()]);
-    if (epoch !== this.#sessionEpoch || request !== this.#workspaceRequest) return;
+    return request.run(() => this.#loadWorkspace(request));
+  }
+
+  async #loadWorkspace(request: Lifetime): Promise<void> {
+    const services = this.#services;
+    const [me, schema] = await request.answer(Promise.allSettled([services.getMe(), services.getReportSchema()]));
     if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
       this.profile = me.value;
       this.schema = schema.value.schema;
@@ -147,7 +180,7 @@ export class AppFlow {
 
   /** The sign-in screen verified a code. */
   completeSignIn(session: SessionView): void {
-    this.#sessionEpoch += 1;
+    this.#renewSession();
     this.#sessionFirstCall = lastCallNumber() + 1;
     this.session = session;
     this.secureStoreMessage = null;
@@ -156,23 +189,24 @@ export class AppFlow {
     void this.loadWorkspace();
   }
 
-  async signOut(): Promise<void> {
-    if (this.signingOut) return;
-    const epoch = this.#sessionEpoch;
+  signOut(): Promise<void> {
+    if (this.signingOut) return Promise.resolve();
     this.signingOut = true;
-    try {
-      await logout();
-    } catch (failure) {
-      if (isUnauthorized(failure) || epoch !== this.#sessionEpoch) return;
-      this.bootError = commandErrorMessage(failure);
-      this.phase = 'error';
-      return;
-    } finally {
+    const session = this.#session;
+    // A refused session meanwhile ends this one: it has signed out already and left its notice.
+    return session.run(async () => {
+      try {
+        await session.answer(this.#services.logout());
+      } catch (failure) {
+        this.signingOut = false;
+        if (isUnauthorized(failure)) return;
+        this.bootError = commandErrorMessage(failure);
+        this.phase = 'error';
+        return;
+      }
       this.signingOut = false;
-    }
-    // A refused session meanwhile has signed out already and left its notice.
-    if (epoch !== this.#sessionEpoch) return;
-    await this.clearSignedInState();
+      await this.clearSignedInState();
+    });
   }
 
   /**
@@ -181,7 +215,7 @@ export class AppFlow {
    * while the staged files they held are being discarded.
    */
   async clearSignedInState(): Promise<void> {
-    this.#sessionEpoch += 1;
+    this.#renewSession();
     const discards = this.review.resetReview();
     this.aiConsentGiven = false;
     this.#dropWorkspace();
@@ -198,7 +232,7 @@ export class AppFlow {
    */
   dropRefusedSession(error: CommandError, callNumber: number = Number.POSITIVE_INFINITY): void {
     if (this.session === null || callNumber < this.#sessionFirstCall) return;
-    this.#sessionEpoch += 1;
+    this.#renewSession();
     void this.review.resetReview();
     this.#dropWorkspace();
     this.route = 'home';
@@ -227,16 +261,40 @@ export class AppFlow {
     return this.review.navigate(target);
   }
 
-  async retryCatalogue(): Promise<void> {
-    if (this.catalogueUpdating || this.heldBack) return;
-    const epoch = this.#sessionEpoch;
-    const request = ++this.#catalogueRequest;
-    const current = () => epoch === this.#sessionEpoch && request === this.#catalogueRequest;
+  /** Shows `target` at once, ending any navigation still waiting. */
+  showRoute(target: Route): void {
+    void this.#go(target);
+  }
+
+  /**
+   * The one way the route changes: the latest request wins over any still waiting for its
+   * `before` step, and a sign-out or a refused session (which end the session) over all.
+   */
+  #go(target: Route, before?: () => Promise<unknown>): Promise<void> {
+    const request = this.#navigation.begin();
+    if (before === undefined) {
+      this.route = target;
+      request.end();
+      return Promise.resolve();
+    }
+    return request.run(async () => {
+      await request.answer(before());
+      this.route = target;
+      request.end();
+    });
+  }
+
+  retryCatalogue(): Promise<void> {
+    if (this.catalogueUpdating || this.heldBack) return Promise.resolve();
+    const request = this.#catalogue.begin();
     this.catalogueUpdating = true;
     this.catalogueError = null;
+    return request.run(() => this.#retryCatalogue(request));
+  }
+
+  async #retryCatalogue(request: Lifetime): Promise<void> {
     try {
-      const reply = await getReportSchema();
-      if (!current()) return;
+      const reply = await request.answer(this.#services.getReportSchema());
       if (reply.source === 'bundle') {
         this.heldBack = false;
         this.heldBackSchema = null;
@@ -251,10 +309,10 @@ export class AppFlow {
         this.heldBackSchema = null;
       }
     } catch (failure) {
-      if (current()) this.catalogueError = commandErrorMessage(failure);
-    } finally {
-      if (current()) this.catalogueUpdating = false;
+      this.catalogueError = commandErrorMessage(failure);
     }
+    // An ended session has dropped the catalogue state with the workspace.
+    this.catalogueUpdating = false;
   }
 
   #dropWorkspace(): void {

@@ -159,6 +159,18 @@ describe('PdfViewer', () => {
     expect(onfinish).toHaveBeenCalledOnce();
   });
 
+  it('goes nowhere when "Concluir" finishes its discard after the viewer has gone', async () => {
+    const discarded = deferred<unknown>();
+    const onfinish = vi.fn();
+    const { unmount } = render(PdfViewer, { pdf: PDF, services: services({ discard: vi.fn(() => discarded.promise) }), onfinish });
+    await showOnePage();
+    await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
+    unmount();
+    discarded.resolve(null);
+    await settle();
+    expect(onfinish).not.toHaveBeenCalled();
+  });
+
   it.each([
     ['after showing the pages', true],
     ['while the document still loads', false],

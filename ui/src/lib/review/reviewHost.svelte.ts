@@ -4,6 +4,7 @@ import type { StagedFileView } from '$lib/host/records/files';
 import type { PatientRecord } from '$lib/host/records/patients';
 import type { MeProfile } from '$lib/host/records/profile';
 import type { ReportHistoryEntry, ReportRevision } from '$lib/host/records/reports';
+import { Latest, Lifetime } from '$lib/lifetime';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { findReport } from '$lib/schema/reports';
 import { asDocumentReview, buildInitialDraft } from './seed';
@@ -36,13 +37,17 @@ export interface ReviewHostShell {
   schema(): ReportSchemaDocument | null;
   profile(): MeProfile | null;
   setProfile(profile: MeProfile): void;
-  setRoute(route: ShellRoute): void;
+  /**
+   * Changes the route once `before` (if any) is done, unless a later navigation, a sign-out
+   * or a refused session came first.
+   */
+  navigate(route: ShellRoute, before?: () => Promise<unknown>): Promise<void>;
   /** Puts a schema that was held back while a review was open into use. */
   applyHeldBackSchema(): void;
   /** Reloads profile and schema after an issued report. */
   loadWorkspace(): unknown;
-  /** Changes with every sign-in and sign-out: an answer of an earlier session is dropped. */
-  sessionEpoch(): number;
+  /** The signed-in session's lifetime, replaced at every sign-in and sign-out. */
+  session(): Lifetime;
 }
 
 export interface ReviewHostServices {
@@ -96,15 +101,17 @@ export class ReviewHost {
   readonly #shell: ReviewHostShell;
   readonly #services: ReviewHostServices;
   readonly #today: () => string;
-  // Raised by every reset, so that a late reply of an abandoned reopening is ignored.
-  #reopenCounter = 0;
+  // Ended by every reset, so that a late reply of an abandoned reopening is ignored.
+  readonly #reopening = new Latest(() => this.#shell.session());
+  readonly #profileLoad = new Latest(() => this.#shell.session());
+  // The open review's lifetime: what the review awaits is dropped once it is closed.
+  #review: Lifetime | null = null;
   #preferenceRequest = 0;
-  #profileRequest = 0;
   /**
    * Preferences asked for and not yet confirmed, so overlapping saves build on one another;
    * only within the session that asked for them.
    */
-  #requestedPreferences: { epoch: number; preferences: Record<string, string> } | null = null;
+  #requestedPreferences: { session: Lifetime; preferences: Record<string, string> } | null = null;
 
   constructor(
     shell: ReviewHostShell,
@@ -118,6 +125,25 @@ export class ReviewHost {
 
   get reviewOpen(): boolean {
     return this.reviewSeed !== null;
+  }
+
+  /** The lifetime of the open review, ended when it closes; none while no review is open. */
+  get reviewLifetime(): Lifetime | null {
+    return this.#review;
+  }
+
+  #openReview(seed: ReviewSeed): void {
+    this.#review?.end();
+    this.#review = this.#shell.session().child();
+    this.reviewIssued = false;
+    this.reviewSeed = seed;
+  }
+
+  #closeReview(): void {
+    this.#review?.end();
+    this.#review = null;
+    this.reviewSeed = null;
+    this.reviewIssued = false;
   }
 
   /** The history entry waiting for the physician to confirm discarding the open review. */
@@ -140,15 +166,14 @@ export class ReviewHost {
     }
   }
 
-  async navigate(target: ShellRoute): Promise<void> {
-    await this.beforeNavigate(target);
-    this.#shell.setRoute(target);
+  navigate(target: ShellRoute): Promise<void> {
+    return this.#shell.navigate(target, () => this.beforeNavigate(target));
   }
 
   /** Closes the review and the hand-over, discarding their staged files. */
   async resetReview(options: { cancelReopening?: boolean } = {}): Promise<void> {
     if (options.cancelReopening ?? true) {
-      this.#reopenCounter += 1;
+      this.#reopening.end();
       this.rectificationLoading = null;
       this.rectificationError = null;
       this.#answerPending(false);
@@ -157,8 +182,7 @@ export class ReviewHost {
     const files = this.handOver?.files ?? (draft?.mode === 'automatic' ? draft.files : []);
     this.handOver = null;
     this.newReportDraft = null;
-    this.reviewSeed = null;
-    this.reviewIssued = false;
+    this.#closeReview();
     this.#shell.applyHeldBackSchema();
     await Promise.all(files.map((file) => this.#services.discardWorksheetFile(file.id).catch(() => undefined)));
   }
@@ -171,8 +195,7 @@ export class ReviewHost {
     const seed = buildInitialDraft(schema, draft.reportKind, draft.patient, preferences, null, null, this.#today());
     this.newReportDraft = draft;
     this.handOver = null;
-    this.reviewIssued = false;
-    this.reviewSeed = asDocumentReview(seed, draft.initialStyleGuide);
+    this.#openReview(asDocumentReview(seed, draft.initialStyleGuide));
   }
 
   /** The review's files after a reading: kept for the new-report screen should the review go back. */
@@ -191,35 +214,35 @@ export class ReviewHost {
     }
     // The new-report screen returns with the draft, so its staged files stay staged.
     this.handOver = null;
-    this.reviewSeed = null;
-    this.reviewIssued = false;
+    this.#closeReview();
   }
 
-  markIssued(): void {
-    if (this.reviewOpen) this.reviewIssued = true;
+  /** Only the review whose lifetime `review` is may mark itself issued. */
+  markIssued(review: Lifetime | null = this.#review): void {
+    if (this.reviewOpen && review !== null && review === this.#review && review.alive) this.reviewIssued = true;
   }
 
   async onfinished(): Promise<void> {
     const rectification = this.reviewSeed?.rectification != null;
-    await this.resetReview();
-    this.#shell.setRoute(rectification ? 'reports' : 'home');
-    await this.#shell.loadWorkspace();
+    const session = this.#shell.session();
+    await this.#shell.navigate(rectification ? 'reports' : 'home', () => this.resetReview());
+    if (session.alive) await this.#shell.loadWorkspace();
   }
 
   /** The balance after an emission (null: unknown), then the profile as the service has it. */
-  async onbalance(balanceCents: number | null): Promise<void> {
+  onbalance(balanceCents: number | null): Promise<void> {
     const profile = this.#shell.profile();
     if (balanceCents !== null && profile !== null) {
       this.#shell.setProfile({ ...profile, account: { ...profile.account, balance_cents: balanceCents } });
     }
-    const request = ++this.#profileRequest;
-    const epoch = this.#shell.sessionEpoch();
-    try {
-      const fresh = await this.#services.getMe();
-      if (request === this.#profileRequest && epoch === this.#shell.sessionEpoch()) this.#shell.setProfile(fresh);
-    } catch {
-      // The balance given by the review stands.
-    }
+    const request = this.#profileLoad.begin();
+    return request.run(async () => {
+      try {
+        this.#shell.setProfile(await request.answer(this.#services.getMe()));
+      } catch {
+        // The balance given by the review stands.
+      }
+    });
   }
 
   /**
@@ -232,12 +255,13 @@ export class ReviewHost {
   async onreference(key: string, value: string): Promise<void> {
     const profile = this.#shell.profile();
     if (profile === null) return;
-    const epoch = this.#shell.sessionEpoch();
-    const running = this.#requestedPreferences?.epoch === epoch ? this.#requestedPreferences.preferences : null;
+    const session = this.#shell.session();
+    const running = this.#requestedPreferences?.session === session ? this.#requestedPreferences.preferences : null;
     const preferences = { ...(running ?? profile.reference_preferences), [key]: value };
-    this.#requestedPreferences = { epoch, preferences };
+    this.#requestedPreferences = { session, preferences };
+    // Not a lifetime: the failure of a save overtaken by a newer one still goes back to the review.
     const request = ++this.#preferenceRequest;
-    const current = () => request === this.#preferenceRequest && epoch === this.#shell.sessionEpoch();
+    const current = () => request === this.#preferenceRequest && session.alive;
     try {
       const saved = await this.#services.updateReferencePreferences(preferences);
       if (!current()) return;
@@ -255,9 +279,8 @@ export class ReviewHost {
   }
 
   /** "Voltar ao histórico", and the way back of a rectification. */
-  async backToHistory(): Promise<void> {
-    await this.resetReview();
-    this.#shell.setRoute('reports');
+  backToHistory(): Promise<void> {
+    return this.#shell.navigate('reports', () => this.resetReview());
   }
 
   /**
@@ -305,20 +328,22 @@ export class ReviewHost {
     pending.answer(confirmed);
   }
 
-  async #reopen(entry: RectificationEntry): Promise<void> {
-    const mine = ++this.#reopenCounter;
+  #reopen(entry: RectificationEntry): Promise<void> {
+    const request = this.#reopening.begin();
     this.rectificationError = null;
     this.rectificationLoading = entry.id;
-    this.#shell.setRoute('newReport');
-    await this.resetReview({ cancelReopening: false });
-    if (mine !== this.#reopenCounter) return;
+    void this.#shell.navigate('newReport');
+    return request.run(() => this.#reopenWithin(request, entry));
+  }
+
+  async #reopenWithin(request: Lifetime, entry: RectificationEntry): Promise<void> {
+    await request.answer(this.resetReview({ cancelReopening: false }));
     try {
-      const revision = await this.#services.getReportRevision(entry.id);
-      if (mine !== this.#reopenCounter) return;
+      const revision = await request.answer(this.#services.getReportRevision(entry.id));
       if (revision.report_kind !== entry.report_kind) throw new RevisionKindMismatchError();
       const schema = this.#shell.schema();
       if (schema === null) throw new Error('no report schema');
-      this.reviewSeed = buildInitialDraft(
+      const seed = buildInitialDraft(
         schema,
         revision.report_kind,
         revision.patient,
@@ -332,11 +357,11 @@ export class ReviewHost {
         },
         this.#today(),
       );
-      this.reviewIssued = false;
+      this.#openReview(seed);
     } catch (failure) {
-      if (mine === this.#reopenCounter) this.rectificationError = commandErrorMessage(failure);
-    } finally {
-      if (mine === this.#reopenCounter) this.rectificationLoading = null;
+      this.rectificationError = commandErrorMessage(failure);
     }
+    this.rectificationLoading = null;
+    request.end();
   }
 }

@@ -1,5 +1,6 @@
 import {
   builderMeasurements,
+  discardReportPdf,
   discardWorksheetFile,
   generateReport,
   pickWorksheetFiles,
@@ -21,6 +22,7 @@ export const defaultReviewServices: ReviewServices = {
   discardAdditional: (id) => discardWorksheetFile(id),
   builderMeasurements: (reportKind, extracted, styleGuide) => builderMeasurements(reportKind, extracted, styleGuide),
   generate: (input) => generateReport(input),
+  discardIssued: (handle) => discardReportPdf(handle),
 };
 
 /** The default services with some replaced. */

@@ -131,4 +131,6 @@ export interface ReviewServices {
   discardAdditional(id: string): Promise<unknown>;
   builderMeasurements(reportKind: string, extracted: ValueMap, styleGuide: string | null): Promise<{ text: string }>;
   generate(input: GenerateReportInput): Promise<IssuedReport>;
+  /** Releases the host's handle of an issued PDF that will not be shown. */
+  discardIssued(handle: string): Promise<unknown>;
 }

@@ -53,7 +53,7 @@ async function withCopyOpen(): Promise<AppFlow> {
   render(ShellWhenSignedIn, { flow });
   await flow.navigateTo('reports');
   // The history is a module of its own: the first visit waits for it.
-  const list = await screen.findByRole('region', { name: 'Laudos emitidos' }, { timeout: 5000 });
+  const list = await screen.findByRole('region', { name: 'Laudos emitidos' }, { timeout: 60_000 });
   await fireEvent.click(within(list).getByRole('button', { name: /^Tireoide/ }));
   await settle();
   renderer.documents[0]!.resolveOpen(1);

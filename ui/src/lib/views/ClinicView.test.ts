@@ -314,3 +314,54 @@ describe('the logo', () => {
     expect(row('Clínica Boa Vista')).toBeEnabled();
   });
 });
+
+describe('answers that arrive late', () => {
+  const form = () => document.getElementById('clinic-profile-form')!;
+
+  it.each([
+    ['an activation', () => fireEvent.click(row('Clínica Boa Vista'))],
+    ['an addition', () => fireEvent.click(screen.getByRole('button', { name: 'Adicionar clínica' }))],
+  ])('sends no save, by the button or by Enter, while %s runs', async (_action, start) => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await start();
+    await flush();
+    expect(screen.getByRole('button', { name: 'Salvar' })).toBeDisabled();
+    await fireEvent.submit(form());
+    expect(fakes.update.calls).toHaveLength(0);
+  });
+
+  it('starts no activation while a save runs, so the save cannot put the old clinic back', async () => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.submit(form());
+    await fireEvent.click(row('Clínica Boa Vista'));
+    expect(fakes.activate.calls).toHaveLength(0);
+    fakes.update.last().resolve(A);
+    await flush();
+    expect(profiles.at(-1)?.clinic.id).toBe(A.id);
+  });
+
+  it('drops the list asked for on mount once an action has changed the clinics', async () => {
+    mount(A, [A, B]);
+    const onMount = fakes.list.last();
+    await fireEvent.click(row('Clínica Boa Vista'));
+    fakes.activate.last().resolve([{ ...A, is_active: false }, { ...B, is_active: true }]);
+    await flush();
+    expect(field('Nome da clínica').value).toBe(B.name);
+    const published = profiles.length;
+
+    onMount.resolve([A, B]);
+    await flush();
+    expect(profiles).toHaveLength(published);
+    expect(field('Nome da clínica').value).toBe(B.name);
+  });
+
+  it('keeps what was typed when the list asked for on mount arrives after it', async () => {
+    mount(A, [A]);
+    await fireEvent.input(field('Nome da clínica'), { target: { value: 'Clínica Aurora Centro' } });
+    await adopt([A, B]);
+    expect(field('Nome da clínica').value).toBe('Clínica Aurora Centro');
+    expect(profiles.at(-1)?.clinics).toEqual([A, B]);
+  });
+});

@@ -203,4 +203,25 @@ describe('the patient dialog', () => {
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.getByLabelText('Nome completo')).toHaveValue('');
   });
+
+  it.each([
+    ['saved', () => fakes.create.calls[0]!.resolve({ ...MARIA, full_name: 'Ana Lima' })],
+    ['refused', () => fakes.create.calls[0]!.reject(NETWORK_ERROR)],
+  ])('leaves a newer dialog as typed when the cancelled one’s save is %s', async (_answer, answer) => {
+    await openNew();
+    await type('Nome completo', 'Ana Lima');
+    await type('Data de nascimento', '1990-01-02');
+    await fireEvent.click(saveButton());
+    await fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Nova paciente' }));
+    await flush();
+    await type('Nome completo', 'Beatriz Souza');
+
+    answer();
+    await flush();
+    const dialog = screen.getByRole('dialog');
+    expect(fieldOf('Nome completo')).toHaveValue('Beatriz Souza');
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+  });
 });

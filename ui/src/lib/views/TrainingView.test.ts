@@ -306,3 +306,58 @@ describe('the sample page', () => {
     expect(fakes.get.calls).toHaveLength(2);
   });
 });
+
+describe('answers that arrive late', () => {
+  it('sends no poll while the previous one is unanswered, and keeps the newest state', async () => {
+    mount();
+    await chooseTireoide([sample(1, 'processing')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(fakes.get.calls).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(fakes.get.calls).toHaveLength(2);
+    fakes.get.last().resolve(state('tireoide', [sample(1, 'processing')]));
+    await flush();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(fakes.get.calls).toHaveLength(3);
+  });
+
+  it('keeps an upload’s new samples over a poll sent before it', async () => {
+    mount();
+    await chooseTireoide([sample(1, 'processing')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const poll = fakes.get.last();
+    await fireEvent.click(button('Arquivos'));
+    fakes.pickFiles.last().resolve([staged(1)]);
+    await flush();
+    fakes.upload.last().resolve(state('tireoide', [sample(1, 'processing'), sample(2, 'queued')]));
+    await flush();
+    poll.resolve(state('tireoide', [sample(1, 'incorporated')]));
+    await flush();
+    expect(screen.getByText('Amostras adicionadas · 2')).toBeInTheDocument();
+  });
+
+  it('uploads nothing picked after the screen has gone, and lets the files go', async () => {
+    const { unmount } = mount();
+    await chooseTireoide();
+    await fireEvent.click(button('Arquivos'));
+    unmount();
+    fakes.pickFiles.last().resolve([staged(1), staged(2)]);
+    await flush();
+    expect(fakes.upload.calls).toHaveLength(0);
+    expect(fakes.discard.calls.map((call) => call.args)).toEqual([[id(51)], [id(52)]]);
+  });
+
+  it('lets a late "Analisar novamente" leave another sample open', async () => {
+    mount();
+    const failed = sample(1, 'failed');
+    await chooseTireoide([failed, sample(2, 'incorporated')]);
+    await fireEvent.click(screen.getByText('Amostra 1'));
+    await fireEvent.click(button('Analisar novamente'));
+    await fireEvent.click(button('Voltar às amostras'));
+    await fireEvent.click(screen.getByText('Amostra 2'));
+    fakes.retry.last().resolve({});
+    await flush();
+    expect(screen.getByRole('heading', { name: /^Referência · Incorporada/ })).toBeInTheDocument();
+    expect(fakes.get.calls).toHaveLength(1);
+  });
+});

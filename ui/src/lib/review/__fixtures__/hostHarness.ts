@@ -1,6 +1,7 @@
 import { vi } from 'vitest';
 import type { MeProfile } from '$lib/host/records/profile';
 import type { ReportRevision } from '$lib/host/records/reports';
+import { Lifetime } from '$lib/lifetime';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { ReviewHost, type ReviewHostServices, type ShellRoute } from '../reviewHost.svelte';
 import { compiledSchema, MARIA } from './compiledSchema';
@@ -76,8 +77,8 @@ export function hostHarness() {
     schema: compiledSchema() as ReportSchemaDocument | null,
     profile: profileWith({ crl: 'robinson1975' }) as MeProfile | null,
     route: 'home' as ShellRoute,
-    /** Raised by a test to stand for a sign-out or a new sign-in. */
-    epoch: 0,
+    /** Replaced by a test (`newSession`) to stand for a sign-out or a new sign-in. */
+    session: new Lifetime(),
   };
   const revisions: Array<{ id: string; reply: Deferred<ReportRevision> }> = [];
   const preferenceSaves: Array<{ preferences: Record<string, string>; reply: Deferred<Record<string, string>> }> = [];
@@ -89,12 +90,14 @@ export function hostHarness() {
     setProfile: (profile: MeProfile) => {
       state.profile = profile;
     },
-    setRoute: (route: ShellRoute) => {
-      state.route = route;
+    navigate: async (route: ShellRoute, before?: () => Promise<unknown>) => {
+      const session = state.session;
+      if (before !== undefined) await before();
+      if (session.alive) state.route = route;
     },
     applyHeldBackSchema: vi.fn(),
     loadWorkspace: vi.fn(),
-    sessionEpoch: () => state.epoch,
+    session: () => state.session,
   };
   const services: ReviewHostServices = {
     discardWorksheetFile: async (id) => {
@@ -117,7 +120,11 @@ export function hostHarness() {
     },
   };
   const host = new ReviewHost(shell, services, () => '2026-03-10');
-  return { host, state, shell, revisions, preferenceSaves, profileLoads, discarded };
+  const newSession = () => {
+    state.session.end();
+    state.session = new Lifetime();
+  };
+  return { host, state, shell, revisions, preferenceSaves, profileLoads, discarded, newSession };
 }
 
 export async function settle(): Promise<void> {

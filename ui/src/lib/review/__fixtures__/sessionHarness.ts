@@ -37,6 +37,7 @@ type Reply<K extends keyof ReviewServices> = Awaited<ReturnType<ReviewServices[K
 
 export function fakeServices() {
   const discarded: string[] = [];
+  const discardedPdfs: string[] = [];
   const fakes = {
     recalculate: controlled<Args<'recalculate'>, Reply<'recalculate'>>(),
     validate: controlled<Args<'validate'>, Reply<'validate'>>(),
@@ -46,6 +47,7 @@ export function fakeServices() {
     builderMeasurements: controlled<Args<'builderMeasurements'>, Reply<'builderMeasurements'>>(),
     generate: controlled<Args<'generate'>, Reply<'generate'>>(),
     discarded,
+    discardedPdfs,
   };
   const services: ReviewServices = {
     recalculate: fakes.recalculate.fn,
@@ -57,6 +59,9 @@ export function fakeServices() {
     generate: fakes.generate.fn,
     discardAdditional: async (id) => {
       discarded.push(id);
+    },
+    discardIssued: async (handle) => {
+      discardedPdfs.push(handle);
     },
   };
   return { fakes, services };

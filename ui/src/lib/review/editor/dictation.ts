@@ -49,10 +49,16 @@ export async function startDictation(
 ): Promise<void> {
   const shell = requireShell();
   const events = new Channel<unknown>(onEvent, shell);
-  await shell.invoke('start_dictation', {
-    events: events.reference,
-    builder: builder === null ? null : { type: 'builder', ...builder },
-  });
+  try {
+    await shell.invoke('start_dictation', {
+      events: events.reference,
+      builder: builder === null ? null : { type: 'builder', ...builder },
+    });
+  } catch (failure) {
+    // A refused start sends no end marker: the channel is let go here.
+    events.close();
+    throw failure;
+  }
 }
 
 /** Asks the running session to finish (its last words still arrive) or, with cancel, to close at once. */

@@ -3,6 +3,7 @@ import { formatCpf, formatIsoDateBr } from '$lib/format';
 import { commandErrorMessage, isCommandError } from '$lib/host/errors';
 import type { StagedFileView } from '$lib/host/records/files';
 import type { IssuedReport } from '$lib/host/records/reports';
+import { Lifetime } from '$lib/lifetime';
 import type { PathologyTemplate, ReportSchemaDocument } from '$lib/schema/document';
 import { catalogueTemplatesFor } from '$lib/schema/catalogue';
 import { fieldIndex, findReport, reportFieldKeys } from '$lib/schema/reports';
@@ -57,6 +58,8 @@ export interface ReviewFlowHost {
   seed: ReviewSeed;
   schema: ReportSchemaDocument;
   services: ReviewServices;
+  /** The review's lifetime (the shell's, inside the session); ended at the latest when the flow is disposed. */
+  lifetime?: Lifetime;
   nextEmissionID(): string;
   onback(): void;
   onbalance(balanceCents: number | null): void;
@@ -95,6 +98,7 @@ export class ReviewFlow {
   readonly session: ReviewSession;
   readonly #host: ReviewFlowHost;
   readonly #focus: (id: string) => Promise<void>;
+  readonly #life: Lifetime;
 
   snapshot = $state.raw<ReviewSnapshot | null>(null);
   notice = $state<string | null>(null);
@@ -130,6 +134,7 @@ export class ReviewFlow {
   constructor(host: ReviewFlowHost) {
     this.#host = host;
     this.#focus = host.focusElement ?? focusAfterRender;
+    this.#life = host.lifetime ?? new Lifetime();
     const { seed, schema } = host;
     this.session = new ReviewSession(seed, host.services, (next) => this.#show(next));
     this.isDocumentReview = this.session.isDocumentReview;
@@ -227,6 +232,7 @@ export class ReviewFlow {
   }
 
   dispose(): void {
+    this.#life.end();
     this.session.dispose();
   }
 
@@ -279,7 +285,7 @@ export class ReviewFlow {
     this.creditsNotice = null;
     this.session.editReference(key, value);
     try {
-      await this.#host.onreference(key, value);
+      await this.#life.answer(Promise.resolve(this.#host.onreference(key, value)));
     } catch (failure) {
       this.notice = commandErrorMessage(failure);
     }
@@ -503,7 +509,10 @@ export class ReviewFlow {
     this.generating = true;
     let focusFirstIssue = false;
     try {
-      const issued = await this.#host.services.generate(input);
+      // Answered after the review closed, the report is issued but not this review's to show.
+      const issued = await this.#life.answer(this.#host.services.generate(input), (late) =>
+        this.#host.services.discardIssued(late.handle),
+      );
       this.issued = issued;
       this.#host.onissued?.();
       this.#host.onbalance(issued.balanceCents);

@@ -1,5 +1,6 @@
 import { SvelteMap } from 'svelte/reactivity';
 import type { ClinicRecord } from '$lib/host/records/profile';
+import type { Lifetime } from '$lib/lifetime';
 
 /**
  * The clinics' logos as data URLs, by clinic id, for as long as the screen lives. A fetch
@@ -8,13 +9,14 @@ import type { ClinicRecord } from '$lib/host/records/profile';
  */
 export class ClinicLogoCache {
   readonly #urls = new SvelteMap<string, string>();
-  readonly #changes = new Map<string, number>();
-  readonly #fetching = new Set<string>();
+  // The running fetch of each clinic's logo, ended by an upload or a removal.
+  readonly #fetches = new Map<string, Lifetime>();
   readonly #fetch: (clinicId: string) => Promise<string>;
-  #closed = false;
+  readonly #screen: Lifetime;
 
-  constructor(fetch: (clinicId: string) => Promise<string>) {
+  constructor(fetch: (clinicId: string) => Promise<string>, screen: Lifetime) {
     this.#fetch = fetch;
+    this.#screen = screen;
   }
 
   get(clinicId: string): string | undefined {
@@ -25,38 +27,29 @@ export class ClinicLogoCache {
   load(clinics: readonly ClinicRecord[]): void {
     for (const clinic of clinics) {
       const id = clinic.id;
-      if (!clinic.has_logo || this.#urls.has(id) || this.#fetching.has(id)) continue;
-      const change = this.#change(id);
-      this.#fetching.add(id);
-      this.#fetch(id)
-        .then((url) => {
-          if (!this.#closed && this.#change(id) === change) this.#urls.set(id, url);
-        })
+      if (!clinic.has_logo || this.#urls.has(id) || this.#fetches.get(id)?.waiting) continue;
+      const request = this.#screen.child();
+      this.#fetches.set(id, request);
+      request
+        .answer(this.#fetch(id))
+        .then((url) => this.#urls.set(id, url))
         .catch(() => undefined)
-        .finally(() => this.#fetching.delete(id));
+        .finally(() => request.end());
     }
   }
 
   put(clinicId: string, url: string): void {
-    this.#bump(clinicId);
+    this.#overtake(clinicId);
     this.#urls.set(clinicId, url);
   }
 
   drop(clinicId: string): void {
-    this.#bump(clinicId);
+    this.#overtake(clinicId);
     this.#urls.delete(clinicId);
   }
 
-  close(): void {
-    this.#closed = true;
-  }
-
-  #change(clinicId: string): number {
-    return this.#changes.get(clinicId) ?? 0;
-  }
-
-  #bump(clinicId: string): void {
-    this.#changes.set(clinicId, this.#change(clinicId) + 1);
-    this.#fetching.delete(clinicId);
+  #overtake(clinicId: string): void {
+    this.#fetches.get(clinicId)?.end();
+    this.#fetches.delete(clinicId);
   }
 }

@@ -1,0 +1,31 @@
+import { getContext, onDestroy, setContext } from 'svelte';
+import { Lifetime } from './lifetime';
+
+const KEY = Symbol('lifetime');
+
+type Source = () => Lifetime;
+
+/**
+ * Gives the components below this one the lifetime their own lifetimes live inside; a
+ * function is read whenever one of them starts (the shell's session is replaced at sign-in).
+ */
+export function provideLifetime(lifetime: Lifetime | Source): void {
+  setContext<Source>(KEY, typeof lifetime === 'function' ? lifetime : () => lifetime);
+}
+
+/** The lifetime provided above this component, if any. Call it while the component is initialised. */
+export function enclosingLifetime(): Lifetime | null {
+  return getContext<Source | undefined>(KEY)?.() ?? null;
+}
+
+/**
+ * The lifetime of the screen being initialised: inside the enclosing one (the session, when
+ * the screen belongs to the shell), ended when the screen goes away, and provided to the
+ * components inside it. Call it while the component is initialised.
+ */
+export function screenLifetime(): Lifetime {
+  const own = new Lifetime(enclosingLifetime());
+  provideLifetime(own);
+  onDestroy(() => own.end());
+  return own;
+}

@@ -1,0 +1,2 @@
+export { enclosingLifetime, provideLifetime, screenLifetime } from './context';
+export { Latest, Lifetime } from './lifetime';
