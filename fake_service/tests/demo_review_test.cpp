@@ -148,6 +148,55 @@ TEST_F(DemoReview, AnIncompleteReviewIsRefusedWithIssuesRoutedToTheFormAndTheCli
   EXPECT_EQ(call("/validate-report", written).body["ready"], true);
 }
 
+TEST_F(DemoReview, AWrittenReportIsAskedOnlyForWhatThePaperAndItsStepsGive) {
+  sign_in_seeded();
+  const json clinic = call("/me").body["clinic"]["id"];
+  // A new obstetric report written on the paper, its patient identified, no exam files read.
+  const auto written = [&](const std::string& body, const json& extracted) {
+    return json{{"context",
+                 {{"report_kind", "obstetrico2_tri"},
+                  {"patient_id", "p"},
+                  {"patient_name", "Luiza Campos Ferreira"},
+                  {"patient_birthdate_iso", "1992-07-05"},
+                  {"document_body", body}}},
+                {"extracted", extracted},
+                {"conclusion_override", body.empty() ? json(nullptr) : json(body)},
+                {"supersedes_report_id", nullptr},
+                {"clinic_id", clinic}};
+  };
+  using Route = std::pair<std::string, std::string>;
+  struct Case {
+    const char* about;
+    json review;
+    std::vector<Route> errors;
+  };
+  const Case cases[] = {
+      {"text only", written("Gestação única, feto vivo.", json::object()), {}},
+      {"text and the reading's date", written("Gestação única.", {{"exam_date_iso_extracted", "2026-03-10"}}), {}},
+      {"blank paper", written(" \n", json::object()), {{"review", "conclusion_override"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.about);
+    const auto checked = call("/validate-report", c.review);
+    ASSERT_EQ(checked.status, 200) << checked.body;
+    EXPECT_EQ(errors(checked.body["issues"]), c.errors) << checked.body;
+    EXPECT_EQ(checked.body["ready"], c.errors.empty());
+  }
+  const auto blank = call("/validate-report", cases[2].review);
+  EXPECT_EQ(blank.body["issues"][0]["message"], "Escreva o texto do laudo.");
+
+  json emission = cases[0].review;
+  emission["emission_id"] = "0c2b8f4e-7a1d-4e3b-9c5f-2d6e8a0b1c3d";
+  quillora::fake::testing::HttpCall http{.method = "POST", .url = server_.base_url() + "generate-report"};
+  http.body = emission.dump();
+  http.headers = {"Content-Type: application/json", "Authorization: Bearer " + token_};
+  const auto issued = client_.perform(http);
+  EXPECT_EQ(issued.status, 200) << issued.body;
+  const auto calculated =
+      call("/recalculate", json{{"context", cases[0].review["context"]}, {"extracted", json::object()}});
+  EXPECT_EQ(calculated.body["calculation_status"]["code"], "ready");
+}
+
 TEST_F(DemoReview, APhysicianWithoutASignatureIsSentToTheProfile) {
   sign_in("+5511988887777", "signup");
   const auto me = call("/me");
