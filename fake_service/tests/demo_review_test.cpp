@@ -36,6 +36,14 @@ class DemoReview : public ::testing::Test {
     token_ = session.body["access_token"].get<std::string>();
   }
 
+  // The emission, whose reply is a PDF and not JSON.
+  auto generate(const json& emission) {
+    quillora::fake::testing::HttpCall http{.method = "POST", .url = server_.base_url() + "generate-report"};
+    http.body = emission.dump();
+    http.headers = {"Content-Type: application/json", "Authorization: Bearer " + token_};
+    return client_.perform(http);
+  }
+
   // The seeded physician, who has a signature and one clinic.
   void sign_in_seeded() { sign_in("+5511999990000", "login"); }
 
@@ -109,10 +117,7 @@ TEST_F(DemoReview, ACompleteReviewIsReadyAndItsRectificationIssues) {
   json emission = review;
   emission["emission_id"] = "6f1c2a9e-4b7d-4c3e-9a2b-1d0e8f7a6b5c";
   emission["rectification"] = "correcao";
-  quillora::fake::testing::HttpCall http{.method = "POST", .url = server_.base_url() + "generate-report"};
-  http.body = emission.dump();
-  http.headers = {"Content-Type: application/json", "Authorization: Bearer " + token_};
-  const auto issued = client_.perform(http);
+  const auto issued = generate(emission);
   EXPECT_EQ(issued.status, 200) << issued.body;
   ASSERT_NE(issued.header("x-quillora-report-id"), nullptr);
   EXPECT_EQ(call("/me/reports").body["reports"].size(), 2u);
@@ -187,10 +192,7 @@ TEST_F(DemoReview, AWrittenReportIsAskedOnlyForWhatThePaperAndItsStepsGive) {
 
   json emission = cases[0].review;
   emission["emission_id"] = "0c2b8f4e-7a1d-4e3b-9c5f-2d6e8a0b1c3d";
-  quillora::fake::testing::HttpCall http{.method = "POST", .url = server_.base_url() + "generate-report"};
-  http.body = emission.dump();
-  http.headers = {"Content-Type: application/json", "Authorization: Bearer " + token_};
-  const auto issued = client_.perform(http);
+  const auto issued = generate(emission);
   EXPECT_EQ(issued.status, 200) << issued.body;
   const auto calculated =
       call("/recalculate", json{{"context", cases[0].review["context"]}, {"extracted", json::object()}});
