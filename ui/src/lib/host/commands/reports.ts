@@ -70,7 +70,7 @@ export async function validateReport(
   return invokeParsed(ValidationResult, 'validate_report', { input: checked.data });
 }
 
-export const REPORT_ISSUED_BUT_UNAVAILABLE: CommandError = {
+const REPORT_ISSUED_BUT_UNAVAILABLE: CommandError = {
   code: 'report_issued_but_unavailable',
   message:
     'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.',
