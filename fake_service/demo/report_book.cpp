@@ -261,7 +261,13 @@ json validation_issues(const json& context, const json& extracted, std::optional
                       {"policy", "emission"},
                       {"target", {{"route", route}, {"field_keys", json::array({field})}}}});
   };
-  if (!text_member(extracted, "exam_date_iso_extracted")) {
+  // A report written on the paper editor shows no form: it is asked only for what the paper and
+  // its own steps give (the text, the patient, the clinic); its exam date is the reading's, if any.
+  const auto body = text_member(context, "document_body");
+  const auto blank = [](std::optional<std::string_view> text) {
+    return !text || text->find_first_not_of(" \t\r\n") == std::string_view::npos;
+  };
+  if (!body && !text_member(extracted, "exam_date_iso_extracted")) {
     issue("error", "exam_date_iso_extracted", "Informe a data do exame.", "review");
   }
   if (!text_member(context, "patient_name") && !text_member(extracted, "patient_name_extracted")) {
@@ -271,9 +277,10 @@ json validation_issues(const json& context, const json& extracted, std::optional
   if (kind.ends_with("1_tri") && extracted.is_object() && !extracted.contains("crl")) {
     issue("warning", "crl", "Sem CCN, a idade gestacional não pode ser conferida.", "review");
   }
-  // A report written on the paper editor has its text in the body; one from the form needs a conclusion.
-  const bool blank_conclusion = !conclusion || conclusion->find_first_not_of(" \t\r\n") == std::string_view::npos;
-  if (!text_member(context, "document_body") && blank_conclusion) {
+  // A written report's text is its body; one from the form needs a conclusion.
+  if (body && blank(*body) && blank(conclusion)) {
+    issue("error", "conclusion_override", "Escreva o texto do laudo.", "review");
+  } else if (!body && blank(conclusion)) {
     issue("error", "conclusion_override", "Escreva a conclusão do laudo.", "review");
   }
   if (facts.clinic == nullptr) {

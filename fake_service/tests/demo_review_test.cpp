@@ -36,6 +36,14 @@ class DemoReview : public ::testing::Test {
     token_ = session.body["access_token"].get<std::string>();
   }
 
+  // The emission, whose reply is a PDF and not JSON.
+  auto generate(const json& emission) {
+    quillora::fake::testing::HttpCall http{.method = "POST", .url = server_.base_url() + "generate-report"};
+    http.body = emission.dump();
+    http.headers = {"Content-Type: application/json", "Authorization: Bearer " + token_};
+    return client_.perform(http);
+  }
+
   // The seeded physician, who has a signature and one clinic.
   void sign_in_seeded() { sign_in("+5511999990000", "login"); }
 
@@ -109,10 +117,7 @@ TEST_F(DemoReview, ACompleteReviewIsReadyAndItsRectificationIssues) {
   json emission = review;
   emission["emission_id"] = "6f1c2a9e-4b7d-4c3e-9a2b-1d0e8f7a6b5c";
   emission["rectification"] = "correcao";
-  quillora::fake::testing::HttpCall http{.method = "POST", .url = server_.base_url() + "generate-report"};
-  http.body = emission.dump();
-  http.headers = {"Content-Type: application/json", "Authorization: Bearer " + token_};
-  const auto issued = client_.perform(http);
+  const auto issued = generate(emission);
   EXPECT_EQ(issued.status, 200) << issued.body;
   ASSERT_NE(issued.header("x-quillora-report-id"), nullptr);
   EXPECT_EQ(call("/me/reports").body["reports"].size(), 2u);
@@ -146,6 +151,52 @@ TEST_F(DemoReview, AnIncompleteReviewIsRefusedWithIssuesRoutedToTheFormAndTheCli
   written["context"]["document_body"] = "Exame sem alterações.";
   written["conclusion_override"] = nullptr;
   EXPECT_EQ(call("/validate-report", written).body["ready"], true);
+}
+
+TEST_F(DemoReview, AWrittenReportIsAskedOnlyForWhatThePaperAndItsStepsGive) {
+  sign_in_seeded();
+  const json clinic = call("/me").body["clinic"]["id"];
+  // A new obstetric report written on the paper, its patient identified, no exam files read.
+  const auto written = [&](const std::string& body, const json& extracted) {
+    return json{{"context",
+                 {{"report_kind", "obstetrico2_tri"},
+                  {"patient_id", "p"},
+                  {"patient_name", "Luiza Campos Ferreira"},
+                  {"patient_birthdate_iso", "1992-07-05"},
+                  {"document_body", body}}},
+                {"extracted", extracted},
+                {"conclusion_override", body.empty() ? json(nullptr) : json(body)},
+                {"supersedes_report_id", nullptr},
+                {"clinic_id", clinic}};
+  };
+  using Route = std::pair<std::string, std::string>;
+  struct Case {
+    const char* about;
+    json review;
+    std::vector<Route> errors;
+  };
+  const Case cases[] = {
+      {"text only", written("Gestação única, feto vivo.", json::object()), {}},
+      {"text and the reading's date", written("Gestação única.", {{"exam_date_iso_extracted", "2026-03-10"}}), {}},
+      {"blank paper", written(" \n", json::object()), {{"review", "conclusion_override"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.about);
+    const auto checked = call("/validate-report", c.review);
+    ASSERT_EQ(checked.status, 200) << checked.body;
+    EXPECT_EQ(errors(checked.body["issues"]), c.errors) << checked.body;
+    EXPECT_EQ(checked.body["ready"], c.errors.empty());
+  }
+  const auto blank = call("/validate-report", cases[2].review);
+  EXPECT_EQ(blank.body["issues"][0]["message"], "Escreva o texto do laudo.");
+
+  json emission = cases[0].review;
+  emission["emission_id"] = "0c2b8f4e-7a1d-4e3b-9c5f-2d6e8a0b1c3d";
+  const auto issued = generate(emission);
+  EXPECT_EQ(issued.status, 200) << issued.body;
+  const auto calculated =
+      call("/recalculate", json{{"context", cases[0].review["context"]}, {"extracted", json::object()}});
+  EXPECT_EQ(calculated.body["calculation_status"]["code"], "ready");
 }
 
 TEST_F(DemoReview, APhysicianWithoutASignatureIsSentToTheProfile) {

@@ -48,6 +48,13 @@ std::optional<std::int64_t> reference_i64(const http::Response& reply, std::stri
   return static_cast<std::int64_t>(signed_value);
 }
 
+// The amount a ReportPdf carries: the header's value when the page reads it exactly.
+std::optional<std::int64_t> exact_amount(const http::Response& reply, const char* name) {
+  const auto value = header_i64(reply, name);
+  if (!value || *value > kMaxExactAmount || *value < -kMaxExactAmount) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const std::string* id_header = reply.header("x-quillora-report-id");
       const bool id_ok = given ? pdf->report_id == *given
-                               : id_header && Uuid::parse(trimmed(*id_header)) == pdf->report_id;
+                               : id_header && Uuid::parse(trimmed(*id_header)) == pdf->report_id &&
+                                     pdf->report_id.has_standard_layout();
       if (reply.status < 200 || reply.status > 299 || reply.body_state != http::BodyState::complete ||
           pdf->bytes != reply.body || !pdf->bytes.starts_with("%PDF-") || !id_ok ||
-          pdf->charged_cents != header_i64(reply, "x-quillora-charged-cents") ||
-          pdf->balance_cents != header_i64(reply, "x-quillora-balance-cents")) {
+          pdf->charged_cents != exact_amount(reply, "x-quillora-charged-cents") ||
+          pdf->balance_cents != exact_amount(reply, "x-quillora-balance-cents")) {
         __builtin_trap();
       }
     }

@@ -48,6 +48,8 @@ class PdfStore {
   CmdResult<void> remove(const Uuid& handle);
 
  private:
+  // Tests break the store as a write section that failed half-way would.
+  friend struct PdfStoreTestAccess;
   struct StoredPdf {
     std::string file_name;
     PdfBytes bytes;

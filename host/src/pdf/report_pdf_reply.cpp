@@ -29,6 +29,22 @@ std::optional<std::string_view> usable_header(const http::Response& reply, std::
   return trim(*value);
 }
 
+std::optional<std::int64_t> amount(const http::Response& reply, std::string_view lower_name) {
+  const auto value = header_i64(reply, lower_name);
+  if (!value || *value > kMaxExactAmount || *value < -kMaxExactAmount) return std::nullopt;
+  return value;
+}
+
+// An id the page would refuse is no usable id: the report is then issued but unavailable, never
+// an answer that the page turns into an incompatible reply after the charge.
+std::optional<Uuid> report_id_header(const http::Response& reply) {
+  const auto text = usable_header(reply, "x-quillora-report-id");
+  if (!text) return std::nullopt;
+  const auto id = Uuid::parse(*text);
+  if (!id || !id->has_standard_layout()) return std::nullopt;
+  return id;
+}
+
 }  // namespace
 
 CommandError report_copy_unavailable_error() {
@@ -71,12 +87,9 @@ CmdResult<ReportPdf> read_report_pdf_response(http::Response reply,
   // The client refused an announced or a read length above 32 MiB.
   if (reply.body_state == http::BodyState::too_large) return unavailable();
 
-  std::optional<Uuid> report_id = known_report_id;
-  if (!report_id) {
-    if (auto text = usable_header(reply, "x-quillora-report-id")) report_id = Uuid::parse(*text);
-  }
-  const auto charged = header_i64(reply, "x-quillora-charged-cents");
-  const auto balance = header_i64(reply, "x-quillora-balance-cents");
+  const std::optional<Uuid> report_id = known_report_id ? known_report_id : report_id_header(reply);
+  const auto charged = amount(reply, "x-quillora-charged-cents");
+  const auto balance = amount(reply, "x-quillora-balance-cents");
 
   if (reply.body_state == http::BodyState::failed) {
     if (on_body_failure == BodyFailure::unavailable) return unavailable();

@@ -16,6 +16,9 @@
 namespace quillora {
 
 inline constexpr std::size_t kMaxReportPdfBytes = 33554432;  // 32 MiB
+// The page reads numbers as doubles: an amount beyond ±(2^53 − 1) would reach it changed, and
+// its record refuses it, so such a header counts as unusable.
+inline constexpr std::int64_t kMaxExactAmount = 9007199254740991;
 
 using UnavailableError = CommandError (*)();
 
@@ -33,7 +36,8 @@ CmdResult<ReportPdf> read_report_pdf_response(http::Response reply,
                                               UnavailableError unavailable,
                                               BodyFailure on_body_failure = BodyFailure::network_error);
 
-// A signed decimal 64-bit header value ("+7", " -20 ", "007"), or nothing.
+// A signed decimal 64-bit header value ("+7", " -20 ", "007"), or nothing. The amounts of a
+// ReportPdf are these values within ±kMaxExactAmount.
 std::optional<std::int64_t> header_i64(const http::Response& reply, std::string_view lower_name);
 
 CommandError report_copy_unavailable_error();

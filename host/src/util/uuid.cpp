@@ -58,6 +58,17 @@ Uuid Uuid::random_v4() {
   return id;
 }
 
+bool Uuid::has_standard_layout() const {
+  const auto all = [this](std::uint8_t value) {
+    for (auto b : bytes_)
+      if (b != value) return false;
+    return true;
+  };
+  if (all(0x00) || all(0xFF)) return true;
+  const int version = bytes_[6] >> 4;
+  return version >= 1 && version <= 8 && (bytes_[8] & 0xC0) == 0x80;
+}
+
 std::string Uuid::to_string() const {
   static constexpr char digits[] = "0123456789abcdef";
   std::string out;

@@ -16,6 +16,9 @@ class Uuid {
   static Uuid random_v4();
 
   std::string to_string() const;
+  // The layout the page requires of every id it is handed: version 1 to 8 with the RFC 4122
+  // variant, or the nil or the max UUID. Ids the host makes itself are version 4.
+  bool has_standard_layout() const;
   bool operator==(const Uuid&) const = default;
   auto operator<=>(const Uuid&) const = default;
   const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }

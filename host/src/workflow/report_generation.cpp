@@ -26,6 +26,30 @@ CommandError report_issued_unavailable_error() {
           "novamente: recupere a cópia no Histórico."};
 }
 
+namespace {
+
+// After a 2xx the report exists and may be charged: whatever fails from here on (the body lost
+// in transit, an unusable reply, the PDF store, memory) is answered as issued but unavailable,
+// never with a text that invites a second emission and a second charge.
+CmdResult<std::string> keep_issued(AppState& state, http::Response reply) {
+  const auto read = [&reply] {
+    return read_report_pdf_response(std::move(reply), std::nullopt, report_issued_unavailable_error,
+                                    BodyFailure::unavailable);
+  };
+  if (reply.status < 200 || reply.status > 299) return read().error();  // the service's refusal, as it came
+  try {
+    auto pdf = read();
+    if (!pdf) return std::move(pdf).error();
+    auto kept = state.pdf_store.insert(std::move(pdf).value());
+    if (!kept) return report_issued_unavailable_error();
+    return kept->to_json_text();
+  } catch (...) {
+    return report_issued_unavailable_error();
+  }
+}
+
+}  // namespace
+
 CmdResult<std::string> generate_report(AppState& state, const GenerateReportInput& input) {
   if (auto refused = require_report_context(input.context)) return std::move(*refused);
   if (!pairs_hold(input)) return incomplete_attempt();
@@ -41,14 +65,7 @@ CmdResult<std::string> generate_report(AppState& state, const GenerateReportInpu
   auto reply =
       state.api->send_authorized(http::Method::Post, "generate-report", &body, report_pdf_send_options());
   if (!reply) return std::move(reply).error();
-  // After a 2xx the report exists and may be charged: a body lost in transit is not a
-  // "network_error", whose "tente novamente" would invite a second charge.
-  auto pdf = read_report_pdf_response(std::move(reply).value(), std::nullopt, report_issued_unavailable_error,
-                                      BodyFailure::unavailable);
-  if (!pdf) return std::move(pdf).error();
-  auto issued = state.pdf_store.insert(std::move(pdf).value());
-  if (!issued) return std::move(issued).error();
-  return issued->to_json_text();
+  return keep_issued(state, std::move(reply).value());
 }
 
 }  // namespace quillora

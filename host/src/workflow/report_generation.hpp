@@ -8,8 +8,9 @@
 
 namespace quillora {
 
-// For a 2xx reply that brought no usable PDF: the report is issued and maybe charged, so the
-// physician is told to fetch the copy from the history instead of generating again.
+// For every failure after a 2xx reply (no usable PDF, the PDF store): the report is issued and
+// maybe charged, so the physician is told to fetch the copy from the history instead of
+// generating again.
 CommandError report_issued_unavailable_error();
 
 // The IssuedReport's JSON text, or the first failure: context, pairs, body, request, reply,

@@ -11,6 +11,7 @@
 #include "store/secret_service_store.hpp"
 #include "support/keyring_lock.hpp"
 #include "support/memory_store.hpp"
+#include "support/pdf_store_access.hpp"
 #include "util/uuid.hpp"
 
 namespace quillora::testing {
@@ -69,6 +70,10 @@ fake::Handler spoilt(fake::Handler inner, const Json& fault) {
     } else if (kind == "drop") {
       reply = fake::Reply{};
       reply.drop_connection = true;
+    } else if (kind == "header") {
+      const std::string name = fault["name"].get<std::string>();
+      for (auto& [header, value] : reply.headers)
+        if (header == name) value = fault["value"].get<std::string>();
     } else if (kind == "trickle") {
       reply.trickle_every = 100ms;
     } else if (kind == "reply") {
@@ -211,6 +216,11 @@ void FaultWorld::script_fault() {
     return;
   }
   if (kind == "none") return;
+  if (kind == "pdf_store_broken") {
+    // The service's side goes as ever; the host cannot keep the PDF it receives.
+    PdfStoreTestAccess::break_store(state_->pdf_store);
+    return;
+  }
   route_handler_ = server_->handler_for(route_.method, route_.path);
   server_->on(route_.method, route_.path, spoilt(route_handler_, fault()));
   if (fault().value("refresh", "") == "refused") {

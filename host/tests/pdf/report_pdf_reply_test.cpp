@@ -106,6 +106,24 @@ TEST_F(ReportPdfReply, ReportIdentifierForms) {
       EXPECT_EQ(read->report_id, kReport) << header;
     }
   }
+  // The page's rule for an id: version 1 to 8 with the RFC 4122 variant, or the nil or the max
+  // UUID. An id it would refuse is no usable id.
+  const std::pair<std::string, bool> layouts[] = {
+      {"6f1c2b3a-4d5e-1f60-8a7b-9c0d1e2f3a4b", true}, {"6f1c2b3a-4d5e-8f60-bA7b-9c0d1e2f3a4b", true},
+      {"00000000-0000-0000-0000-000000000000", true}, {"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", true},
+      {"6f1c2b3a-4d5e-0f60-8a7b-9c0d1e2f3a4b", false}, {"6f1c2b3a-4d5e-9f60-8a7b-9c0d1e2f3a4b", false},
+      {"6f1c2b3a-4d5e-4f60-7a7b-9c0d1e2f3a4b", false}, {"6f1c2b3a-4d5e-4f60-ca7b-9c0d1e2f3a4b", false},
+      {"6f1c2b3a4d5e0f608a7b9c0d1e2f3a4b", false}, {"00000000-0000-0000-0000-000000000001", false},
+  };
+  for (const auto& [header, accepted] : layouts) {
+    auto read = fetch(pdf("%PDF-1.7", {{"x-quillora-report-id", header}}));
+    EXPECT_EQ(read.ok(), accepted) << header;
+    if (read.ok()) {
+      EXPECT_EQ(read->report_id, *Uuid::parse(header)) << header;
+    } else {
+      EXPECT_EQ(read.error().code, "producer_error") << header;
+    }
+  }
   auto missing = fetch(pdf("%PDF-1.7", {}));
   EXPECT_EQ(missing.error().code, "producer_error");
   // A known identifier wins over whatever the header says, or its absence.
@@ -137,6 +155,20 @@ TEST_F(ReportPdfReply, AmountsFromTheirHeaders) {
   auto none = fetch(pdf("%PDF-1.7"));
   EXPECT_FALSE(none->charged_cents);
   EXPECT_FALSE(none->balance_cents);
+  // Up to what the page reads exactly; beyond it an amount is unusable, and the PDF is kept.
+  const std::pair<std::string, std::optional<std::int64_t>> bounds[] = {
+      {"9007199254740991", 9007199254740991}, {"-9007199254740991", -9007199254740991},
+      {"9007199254740992", std::nullopt}, {"-9007199254740993", std::nullopt},
+      {"9223372036854775807", std::nullopt},
+  };
+  for (const auto& [value, expected] : bounds) {
+    auto read = fetch(pdf("%PDF-1.7", {{"x-quillora-report-id", kReport.to_string()},
+                                       {"x-quillora-charged-cents", value},
+                                       {"x-quillora-balance-cents", value}}));
+    ASSERT_TRUE(read.ok()) << value;
+    EXPECT_EQ(read->charged_cents, expected) << value;
+    EXPECT_EQ(read->balance_cents, expected) << value;
+  }
 }
 
 TEST(HeaderI64, Values) {

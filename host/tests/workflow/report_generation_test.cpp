@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/pdf_store_access.hpp"
 #include "workflow_fixture.hpp"
 
 namespace quillora::testing {
@@ -179,6 +180,17 @@ TEST_F(WorkflowGenerateReport, AnIssuedReportIsKeptAndAnsweredWithItsAmounts) {
        "1490",
        "-20"},
       {{{"x-quillora-report-id", " urn:uuid:" + upper(kReport) + " "}}, "null", "null"},
+      // The page reads numbers as doubles: only amounts it holds exactly are answered.
+      {{{"x-quillora-report-id", kReport},
+        {"x-quillora-charged-cents", "9007199254740991"},
+        {"x-quillora-balance-cents", "-9007199254740991"}},
+       "9007199254740991",
+       "-9007199254740991"},
+      {{{"x-quillora-report-id", kReport},
+        {"x-quillora-charged-cents", "9007199254740993"},
+        {"x-quillora-balance-cents", "-9223372036854775808"}},
+       "null",
+       "null"},
   };
   for (const auto& c : cases) {
     serve(pdf_reply(kPdf, c.headers));
@@ -241,6 +253,9 @@ TEST_F(WorkflowGenerateReport, AnUnusable2xxReplyMeansIssuedButUnavailableNeverT
       pdf_reply(kPdf, {{"x-quillora-report-id", "report-7"}}),
       pdf_reply("%pdf-1.4 lower case", {{"x-quillora-report-id", kReport}}),
       pdf_reply("", {{"x-quillora-report-id", kReport}}),
+      // Ids whose version or variant the page refuses.
+      pdf_reply(kPdf, {{"x-quillora-report-id", "0b7c1a52-3d3e-0f0e-9a7b-2c1d0e9f8a11"}}),
+      pdf_reply(kPdf, {{"x-quillora-report-id", "0b7c1a52-3d3e-4f0e-ca7b-2c1d0e9f8a11"}}),
   };
   for (const auto& reply : cases) {
     server_->clear_requests();
@@ -250,6 +265,15 @@ TEST_F(WorkflowGenerateReport, AnUnusable2xxReplyMeansIssuedButUnavailableNeverT
     EXPECT_EQ(answer.json, error_json("report_issued_but_unavailable", kIssuedButUnavailable));
     EXPECT_EQ(server_->count("POST", "/generate-report"), 1u);
   }
+}
+
+TEST_F(WorkflowGenerateReport, AStoreThatFailsAfterTheChargeMeansIssuedButUnavailable) {
+  serve(pdf_reply());
+  PdfStoreTestAccess::break_store(state_->pdf_store);
+  const Answer answer = generate(input_with(""));
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.json, error_json("report_issued_but_unavailable", kIssuedButUnavailable));
+  EXPECT_EQ(server_->count("POST", "/generate-report"), 1u);
 }
 
 TEST_F(WorkflowGenerateReport, NoReplyAtAllIsANetworkErrorAndSignedOutSendsNothing) {

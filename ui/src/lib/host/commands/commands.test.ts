@@ -9,10 +9,11 @@ const drawing = { strokes: [[{ x: 1, y: 2 }]] };
 const context = { report_kind: 'obstetrico1_tri', patient_id: ID };
 const extracted = { crl: 55.1 };
 
-type Row = [command: string, call: () => Promise<unknown>, args: Record<string, unknown>, checked: boolean];
+type Row = [command: string, call: () => Promise<unknown>, args: Record<string, unknown>, checked: boolean | string];
 
 // Every wrapper: the command it calls, the arguments exactly as the host
-// reads them, and whether its reply is checked (true) or handed on raw.
+// reads them, and whether its reply is checked (true, or the code of its
+// refusal when that is not "invalid_server_response") or handed on raw.
 const wrappers: Row[] = [
   ['bootstrap_session', () => host.bootstrapSession(), {}, true],
   ['logout', () => host.logout(), {}, false],
@@ -46,7 +47,7 @@ const wrappers: Row[] = [
   ['builder_measurements', () => host.builderMeasurements('obstetrico1_tri', extracted, 'Guia.'), { input: { report_kind: 'obstetrico1_tri', extracted, style_guide: 'Guia.' } }, true],
   ['recalculate_report', () => host.recalculateReport(context, extracted), { input: { context, extracted } }, true],
   ['validate_report', () => host.validateReport(context, extracted, null, OTHER), { input: { context, extracted, conclusion_override: null, supersedes_report_id: OTHER, clinic_id: null } }, true],
-  ['generate_report', () => host.generateReport({ emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null }), { input: { emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null } }, true],
+  ['generate_report', () => host.generateReport({ emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null }), { input: { emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null } }, 'report_issued_but_unavailable'],
   ['open_report_pdf', () => host.openReportPdf(ID), { id: ID }, true],
   ['save_report_pdf', () => host.saveReportPdf(ID), { handle: ID }, false],
   ['discard_report_pdf', () => host.discardReportPdf(ID), { handle: ID }, false],
@@ -78,7 +79,8 @@ describe('command wrappers', () => {
       (failure: unknown) => ({ failure }),
     );
     expect(shell.calls).toEqual([{ command, args }]);
-    if (checked) expect(outcome).toEqual({ failure: expect.objectContaining({ code: 'invalid_server_response' }) });
+    const refusal = checked === true ? 'invalid_server_response' : checked;
+    if (refusal) expect(outcome).toEqual({ failure: expect.objectContaining({ code: refusal }) });
     else expect(outcome).toEqual({ value: reply });
   });
 
@@ -101,6 +103,25 @@ describe('command wrappers', () => {
     expect(isCommandError(failure)).toBe(false);
     expect(commandErrorMessage(failure)).toBe('Não foi possível concluir esta ação.');
     await expect(host.validateReport(context, extracted, 'Texto.', null, ID)).resolves.toEqual({ ready: true, issues: [] });
+  });
+
+  it('answers a generation result it cannot read as issued but unavailable, never as something to try again', async () => {
+    const input = { emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null };
+    const issued = { handle: ID, url: `quillora-pdf://localhost/${ID}`, reportId: OTHER, fileName: `laudo-${OTHER}.pdf`, chargedCents: 1490, balanceCents: 8510 };
+    const unreadable = [
+      { ...issued, reportId: '9b2f6c1e-1a2b-0c3d-8e4f-a1b2c3d4e5f6' },
+      { ...issued, balanceCents: 2 ** 53 },
+      { ...issued, pages: 1 },
+    ];
+    for (const result of unreadable) {
+      shell.answer('generate_report', () => result);
+      await expect(host.generateReport(input)).rejects.toEqual({
+        code: 'report_issued_but_unavailable',
+        message: 'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.',
+      });
+    }
+    shell.answer('generate_report', () => issued);
+    await expect(host.generateReport(input)).resolves.toEqual(issued);
   });
 
   it('copies the id lists so a later change by the caller is not sent', async () => {

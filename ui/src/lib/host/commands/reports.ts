@@ -3,7 +3,8 @@ import { IssuedReport, ReportHistory, ReportRevision } from '../records/reports'
 import { ValidateReportInput, ValidationResult } from '../records/validation';
 import type { JsonMap } from '../records/values';
 import { RecalculationResult, WorksheetResult } from '../records/worksheet';
-import { invokeParsed } from '../invoke';
+import type { CommandError } from '../errors';
+import { invokeCommand, invokeParsed } from '../invoke';
 
 /** The generation input as the review builds it; keys are the service's. */
 export interface GenerateReportInput {
@@ -69,8 +70,22 @@ export async function validateReport(
   return invokeParsed(ValidationResult, 'validate_report', { input: checked.data });
 }
 
-export function generateReport(input: GenerateReportInput): Promise<IssuedReport> {
-  return invokeParsed(IssuedReport, 'generate_report', { input });
+const REPORT_ISSUED_BUT_UNAVAILABLE: CommandError = {
+  code: 'report_issued_but_unavailable',
+  message:
+    'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.',
+};
+
+/**
+ * The host answers a result only after the service issued, and may have
+ * charged, the report: a result the record refuses is therefore the host's
+ * own failure after a charge, never an incompatible reply to try again after.
+ */
+export async function generateReport(input: GenerateReportInput): Promise<IssuedReport> {
+  const result = await invokeCommand('generate_report', { input });
+  const checked = IssuedReport.safeParse(result);
+  if (!checked.success) throw { ...REPORT_ISSUED_BUT_UNAVAILABLE };
+  return checked.data;
 }
 
 export function getReportHistory(): Promise<ReportHistory> {

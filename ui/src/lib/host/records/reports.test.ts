@@ -201,6 +201,12 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
       ['url under another scheme', (s) => ((s.url = `https://quillora-pdf.localhost/${ID}`), s), 'refused'],
       ['upper-case file name', (s) => ((s.fileName = `laudo-${REPORT_ID.toUpperCase()}.pdf`), s), 'refused'],
       ['charged cents absent', (s) => without(s, 'chargedCents'), 'refused'],
+      // What the host answers: ids of version 1 to 8 with the RFC 4122 variant, or nil or
+      // max; amounts within ±(2^53 − 1), which a double holds exactly.
+      ['report id of version 1, amounts at their bounds', (s) => ((s.reportId = '6f1c2b3a-4d5e-1f60-8a7b-9c0d1e2f3a4b'), (s.chargedCents = 9_007_199_254_740_991), (s.balanceCents = -9_007_199_254_740_991), s), 'accepted'],
+      ['nil report id', (s) => ((s.reportId = '00000000-0000-0000-0000-000000000000'), s), 'accepted'],
+      ['report id of version 0', (s) => ((s.reportId = '6f1c2b3a-4d5e-0f60-8a7b-9c0d1e2f3a4b'), s), 'refused'],
+      ['amount beyond 2^53 − 1', (s) => ((s.balanceCents = 9_007_199_254_740_992), s), 'refused'],
     ],
   ],
   [
