@@ -80,6 +80,11 @@ class Client {
   std::unique_ptr<Impl> impl_;
 };
 
+// Why this libcurl cannot hold requests other than GET to one sending, or nothing when it can:
+// it must take the pre-request callback (libcurl 7.80.0 and newer), or it would send any
+// request again on a fresh connection. Client::create refuses to build a client without it.
+std::optional<std::string> resend_guard_refusal();
+
 // A header value that would end the header line or smuggle another is refused before sending.
 bool is_valid_header_value(std::string_view value);
 
