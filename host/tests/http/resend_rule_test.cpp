@@ -3,7 +3,6 @@
 // may already have acted on anything else.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "http/http_client.hpp"
+#include "support/loopback_listener.hpp"
 
 namespace quillora::http {
 namespace {
@@ -36,17 +36,9 @@ class ClosesReusedConnections {
   };
 
   ClosesReusedConnections() {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool ready = listen_fd_ >= 0 &&
-                       ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::listen(listen_fd_, 8) == 0 &&
-                       ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    EXPECT_TRUE(ready) << "no loopback socket";
-    port_ = ntohs(address.sin_port);
+    const auto listener = testing::listen_on_loopback(8);
+    listen_fd_ = listener.fd;
+    port_ = listener.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~ClosesReusedConnections() {
