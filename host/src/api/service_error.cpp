@@ -37,8 +37,8 @@ CommandError error_from_response(const http::Response& reply) {
   BackendError body;
   if (reply.body_state == http::BodyState::complete && json::parse(reply.body, doc) &&
       !json::read_document(doc, body)) {
-    // The service's code stands as sent, even an empty one: the session ends only on its
-    // "unauthorized". Its message is shown unless nothing of it would show.
+    // The service's code stands as sent, even an empty one, so a session ends only when the
+    // service said "unauthorized". Its message is shown unless nothing of it would show.
     const bool blank_message = trim_unicode(body.message).empty();
     CommandError from_service(std::move(body.error),
                               blank_message ? fallback.message : std::move(body.message));
