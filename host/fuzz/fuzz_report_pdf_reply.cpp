@@ -9,6 +9,7 @@
 
 #include "fuzz_reply.hpp"
 #include "pdf/report_pdf_reply.hpp"
+#include "util/unicode_text.hpp"
 
 namespace {
 
@@ -68,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto on_failure : {BodyFailure::network_error, BodyFailure::unavailable}) {
       auto pdf = read_report_pdf_response(reply, given, unavailable, on_failure);
       if (!pdf) {
-        if (pdf.error().code.empty() || pdf.error().message.empty()) __builtin_trap();
+        // A notice is never blank; an empty code is only ever the service's own, on a refusal.
+        const CommandError& error = pdf.error();
+        const bool refused = reply.status < 200 || reply.status > 299;
+        if (trim_unicode(error.message).empty() || (error.code.empty() && !refused)) __builtin_trap();
         continue;
       }
       const std::string* id_header = reply.header("x-quillora-report-id");

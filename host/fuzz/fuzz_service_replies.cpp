@@ -11,6 +11,7 @@
 #include "fuzz_reply.hpp"
 #include "json/write.hpp"
 #include "session/sign_in_records.hpp"
+#include "util/unicode_text.hpp"
 
 namespace {
 
@@ -33,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const CommandError refused = error_from_response(reply);
   check_error(refused);
-  // The status travels with the error; the service's own code and text, even empty ones, win
-  // over the status's default.
+  // The status travels with the error; the service's own code, even an empty one, wins over
+  // the status's default, and its text unless that is blank: a notice is never blank.
   if (refused.status != std::optional<std::uint16_t>(reply.status)) __builtin_trap();
+  if (trim_unicode(refused.message).empty()) __builtin_trap();
 
   auto session = decode_session(reply);
   if (!session) {

@@ -1,6 +1,7 @@
 #include "api/service_error.hpp"
 
 #include "json/read.hpp"
+#include "util/unicode_text.hpp"
 
 namespace quillora {
 namespace {
@@ -27,10 +28,6 @@ CommandError status_default(int status) {
   }
 }
 
-bool is_blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 }  // namespace
 
 CommandError error_from_response(const http::Response& reply) {
@@ -39,10 +36,12 @@ CommandError error_from_response(const http::Response& reply) {
   json::Document doc;
   BackendError body;
   if (reply.body_state == http::BodyState::complete && json::parse(reply.body, doc) &&
-      !json::read_document(doc, body) && !is_blank(body.error)) {
-    // The physician is never shown an empty text: a refusal without one keeps its code only.
+      !json::read_document(doc, body)) {
+    // The service's code stands as sent, even an empty one, so a session ends only when the
+    // service said "unauthorized". Its message is shown unless nothing of it would show.
+    const bool blank_message = trim_unicode(body.message).empty();
     CommandError from_service(std::move(body.error),
-                              is_blank(body.message) ? fallback.message : std::move(body.message));
+                              blank_message ? fallback.message : std::move(body.message));
     if (body.issues) from_service.issues = std::make_shared<const json::json>(std::move(*body.issues));
     parsed = std::move(from_service);
   }

@@ -207,9 +207,21 @@ Client::~Client() = default;
 
 const Settings& Client::settings() const { return impl_->settings; }
 
-Result<std::shared_ptr<Client>, std::string> Client::create(Settings settings) {
+std::optional<std::string> resend_guard_refusal() {
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (global != CURLE_OK) return Failure{std::string("curl_global_init failed")};
+  if (global != CURLE_OK) return std::string("curl_global_init failed");
+  CURL* probe = curl_easy_init();
+  if (!probe) return std::string("curl_easy_init failed");
+  const CURLcode taken = curl_easy_setopt(probe, CURLOPT_PREREQFUNCTION, on_before_send);
+  curl_easy_cleanup(probe);
+  if (taken == CURLE_OK) return std::nullopt;
+  return std::string("libcurl ") + curl_version_info(CURLVERSION_NOW)->version +
+         " does not take CURLOPT_PREREQFUNCTION (" + curl_easy_strerror(taken) +
+         "), so it could send a request twice; libcurl 7.80.0 or newer is needed";
+}
+
+Result<std::shared_ptr<Client>, std::string> Client::create(Settings settings) {
+  if (auto refused = resend_guard_refusal()) return Failure{std::move(*refused)};
   auto impl = std::make_unique<Impl>();
   impl->settings = std::move(settings);
   impl->share = curl_share_init();
@@ -236,6 +248,12 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   Transfer t;
   t.request = &request;
   t.read_timeout = s.read_timeout;
+  // Set first and checked: without it any method might go twice, so nothing is sent.
+  if (curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_before_send) != CURLE_OK ||
+      curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t) != CURLE_OK) {
+    impl_->release(easy);
+    return Failure{TransportError::other};
+  }
 
   curl_slist* headers = nullptr;
   bool has_content_type = false;
@@ -264,8 +282,6 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_before_send);
-  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
   if (!s.extra_ca_pem.empty()) {
     curl_blob blob{const_cast<char*>(s.extra_ca_pem.data()), s.extra_ca_pem.size(),
                    CURL_BLOB_NOCOPY};

@@ -80,6 +80,12 @@ class Client {
   std::unique_ptr<Impl> impl_;
 };
 
+// Nothing when the libcurl in use takes the pre-request callback (libcurl 7.80.0 and newer),
+// which holds every request but a GET to one sending; otherwise why not, naming its version.
+// Without the callback libcurl would send any request again on a fresh connection, so
+// Client::create refuses to build a client then.
+std::optional<std::string> resend_guard_refusal();
+
 // A header value that would end the header line or smuggle another is refused before sending.
 bool is_valid_header_value(std::string_view value);
 

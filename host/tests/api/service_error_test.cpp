@@ -53,12 +53,23 @@ TEST(ErrorFromResponse, DefaultsAndServiceBodies) {
        R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":400})"},
       {400, R"({"error":1,"message":"y"})",
        R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":400})"},
-      // No text for the physician: the code stays, the status's text is shown; no code at all
-      // is the status's default.
+      // The service's code stands as sent, a blank one too, with its message and issues; a 401
+      // that names no code is not "unauthorized".
+      {422, R"({"error":"","message":"Faltam campos.","issues":[{"field":"a"}]})",
+       R"({"code":"","issues":[{"field":"a"}],"message":"Faltam campos.","status":422})"},
+      {409, R"({"error":" ","message":"Já emitido."})", R"({"code":" ","message":"Já emitido.","status":409})"},
+      {401, R"({"error":"","message":"Sessão encerrada."})",
+       R"({"code":"","message":"Sessão encerrada.","status":401})"},
+      // No text for the physician (Unicode white space counts as none): the code stays, the
+      // status's text is shown.
       {429, R"({"error":"","message":""})",
-       R"({"code":"too_many_requests","message":"Muitas tentativas. Aguarde um pouco e tente novamente.","status":429})"},
+       R"({"code":"","message":"Muitas tentativas. Aguarde um pouco e tente novamente.","status":429})"},
       {402, R"({"error":"insufficient_credits","message":" "})",
        R"({"code":"insufficient_credits","message":"O servidor não conseguiu concluir a solicitação.","status":402})"},
+      {402, "{\"error\":\"insufficient_credits\",\"message\":\"\u00a0\\u3000\\t\"}",
+       R"({"code":"insufficient_credits","message":"O servidor não conseguiu concluir a solicitação.","status":402})"},
+      {401, R"({"error":"device_revoked","message":"\u00a0"})",
+       R"({"code":"device_revoked","message":"Entre novamente para continuar.","status":401})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json::write(error_from_response(reply(c.status, c.body)).to_json()), c.json)

@@ -56,13 +56,13 @@ class FileDialogAnswers {
   // The next save dialog accepts the name it suggests, in this folder.
   void save_into(const std::filesystem::path& folder);
   void cancel();
+  // An answer as it stands, malformed ones included.
+  void leave(const nlohmann::json& answer);
 
   // The next dialog shown since the last call, once answered; nothing after 20 s.
   std::optional<ShownDialog> next_shown();
 
  private:
-  void leave(const nlohmann::json& answer);
-
   std::filesystem::path fixture_;
   int left_ = 0;
   std::size_t seen_ = 0;

@@ -112,6 +112,16 @@ TEST_F(FileDialogsTest, OpenDialogsHandTheCommandTheFilesTheTestNamedOrNothingWh
     EXPECT_NE(failed->error.find(refused.error), std::string::npos) << failed->error;
   }
 
+  // A malformed answer fails the dialog; the program goes on.
+  dialogs_.leave({{"cancel", "sim"}});
+  EXPECT_EQ(page_->invoke("pick_worksheet_files", {{"current", json::array()}}),
+            (json{{"ok", true}, {"value", json::array()}}))
+      << page_->why();
+  const auto malformed = dialogs_.next_shown();
+  ASSERT_TRUE(malformed);
+  EXPECT_EQ(malformed->answer, "failed");
+  EXPECT_NE(malformed->error.find("cancel must be true or false"), std::string::npos) << malformed->error;
+
   dialogs_.cancel();
   EXPECT_EQ(page_->invoke("pick_worksheet_files", {{"current", json::array()}}),
             (json{{"ok", true}, {"value", json::array()}}))

@@ -224,7 +224,8 @@ void FaultWorld::script_fault() {
   route_handler_ = server_->handler_for(route_.method, route_.path);
   server_->on(route_.method, route_.path, spoilt(route_handler_, fault()));
   if (fault().value("refresh", "") == "refused") {
-    server_->on("POST", "/auth/refresh", [](const fake::Request&) { return fake::Reply::json(401, ""); });
+    const std::string body = fault().value("refresh_body", "");
+    server_->on("POST", "/auth/refresh", [body](const fake::Request&) { return fake::Reply::json(401, body); });
   }
 }
 

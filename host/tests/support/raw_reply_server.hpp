@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback_listener.hpp"
+
 namespace quillora::testing {
 
 class RawReplyServer {
@@ -21,17 +23,9 @@ class RawReplyServer {
   // `reply` is written whole after the request's head has arrived; then the connection is
   // closed, or, with `hold`, kept open and silent until the server is destroyed.
   RawReplyServer(std::string reply, bool hold) : reply_(std::move(reply)), hold_(hold) {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool ready = listen_fd_ >= 0 &&
-                       ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::listen(listen_fd_, 4) == 0 &&
-                       ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    EXPECT_TRUE(ready) << "no loopback socket";
-    port_ = ntohs(address.sin_port);
+    const LoopbackListener listener = listen_on_loopback(4);
+    listen_fd_ = listener.fd;
+    port_ = listener.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~RawReplyServer() {

@@ -49,9 +49,10 @@ std::optional<json> take_answer(const Fixture& fixture) {
   return answer;
 }
 
-// One whole line per write, so a reader never sees half a record.
+// One whole line per write, so a reader never sees half a record. A file name that is not
+// UTF-8 is written with replacement characters rather than failing the record.
 void append_record(const Fixture& fixture, const json& record) {
-  const std::string line = record.dump() + "\n";
+  const std::string line = record.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   const int fd = ::open(fixture.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   [[maybe_unused]] const auto written = ::write(fd, line.data(), line.size());
@@ -176,6 +177,9 @@ struct Answering {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     const bool saving = record["action"] == "save";
     if (answer.is_string()) return fail(answer.get<std::string>());
+    if (answer.contains("cancel") && !answer["cancel"].is_boolean()) {
+      return fail("cancel must be true or false in " + answer.dump());
+    }
     if (answer.value("cancel", false)) {
       finish("cancelled", GTK_RESPONSE_CANCEL);
       return false;
@@ -262,7 +266,17 @@ struct Answering {
   }
 };
 
-gboolean on_tick(gpointer raw) { return static_cast<Answering*>(raw)->tick(); }
+// Nothing may leave a GLib callback as an exception (it would end the program): whatever an
+// answer makes the JSON or file-system code throw is recorded as the dialog's failure.
+gboolean on_tick(gpointer raw) {
+  auto* answering = static_cast<Answering*>(raw);
+  try {
+    return answering->tick();
+  } catch (const std::exception& error) {
+    if (answering->dialog) answering->fail(std::string("the answer could not be taken: ") + error.what());
+    return G_SOURCE_REMOVE;
+  }
+}
 void forget(gpointer raw) { delete static_cast<Answering*>(raw); }
 
 gboolean on_widget_mapped(GSignalInvocationHint*, guint count, const GValue* values, gpointer raw) {

@@ -16,6 +16,8 @@
 //
 // A dialog with no answer within 30 s is cancelled and recorded as "unanswered". A save over
 // an existing file is refused ("failed"): the fixture does not answer the question to replace it.
+// A malformed answer (not an object, "cancel" not a boolean, …) cancels the dialog as "failed",
+// with the reason; the program goes on.
 #include <filesystem>
 
 namespace quillora::shell {

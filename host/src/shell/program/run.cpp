@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "commands/register_all.hpp"
+#include "http/http_client.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/identity/app_context.hpp"
@@ -48,7 +49,9 @@ void run(int argc, char** argv, const RunOptions& options) {
   // 1. TLS for every later connection; a second initialisation is harmless.
   OPENSSL_init_ssl(0, nullptr);
 
-  // 2. The state.
+  // 2. The state. A libcurl that might send a request other than GET twice is refused first,
+  // by name, rather than as a client that cannot be built.
+  if (auto refused = http::resend_guard_refusal()) stop("falha ao executar Quillora desktop: " + *refused);
   auto created = AppState::create(options.api_base_url, std::make_shared<SecretServiceStore>());
   if (!created) stop("configuração inválida do Quillora desktop: " + created.error().debug());
   std::unique_ptr<AppState> state = std::move(created).value();
