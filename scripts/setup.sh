@@ -22,7 +22,20 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ! command -v node >/dev/null || [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+# The front end's toolchain needs a newer Node than Debian 12's (ui/package.json, `engines`).
+# When the system's does not fit, a pinned one comes from the npm registry's `node` package
+# into .tools/node (scripts/node-env.sh puts it first on PATH); Debian's npm fetches it.
+node_pin=22.23.3
+npm_pin=10.9.11
+source scripts/node-env.sh
+node_fits() { command -v node >/dev/null && command -v npm >/dev/null && node scripts/node-fits.cjs; }
+own_node=.tools/node/node_modules/.bin/node
+# A Node brought by an earlier run of another pin is brought again.
+if [ -x "$own_node" ] && [ "$("$own_node" --version)" != "v$node_pin" ]; then
+  rm -rf .tools/node
+  hash -r
+fi
+if ! node_fits && ! command -v npm >/dev/null; then
   missing+=(nodejs npm)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
@@ -30,6 +43,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! node_fits; then
+  echo "setup: bringing Node $node_pin into .tools/node (the system's $(node --version 2>/dev/null || echo none) is too old)"
+  mkdir -p .tools/node
+  npm install --prefix .tools/node --no-audit --no-fund --no-save --loglevel=error \
+    "node@$node_pin" "npm@$npm_pin"
+  source scripts/node-env.sh
+  hash -r
+  if ! node_fits; then
+    echo "setup: the Node in .tools/node ($(node --version)) does not satisfy ui/package.json's engines" >&2
+    exit 1
+  fi
 fi
 
 if ! locale -a 2>/dev/null | grep -qx 'tr_TR.utf8'; then
