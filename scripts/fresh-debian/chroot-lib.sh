@@ -5,7 +5,10 @@ mounted_roots=()
 bg_pid=""
 display_pid=""
 display_number=""
-root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+# A root login's environment; Node reads the system's web roots only when told to, as it is
+# told on this machine.
+root_env=(env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb)
+[ -z "${NODE_EXTRA_CA_CERTS:-}" ] || root_env+=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
 
 host_tools() {
   local missing=()
@@ -44,6 +47,12 @@ fresh_root() {
   cp -a "$base" "$root"
   rm -f "$root/.quillora-base"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # This machine may reach the registries through certificate authorities of its own network
+  # (/usr/local/share/ca-certificates): the root trusts them as well, as the machine does.
+  if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" /usr/sbin/update-ca-certificates >/dev/null 2>&1
+  fi
   mount -t proc proc "$root/proc"
   mount --rbind /sys "$root/sys"
   mount --make-rslave "$root/sys"
@@ -108,13 +117,12 @@ share_display() {
 
 in_root() {
   local root=$1 output=$2 command=$3
-  env -i HOME=/root "PATH=$root_path" TERM=dumb chroot "$root" /bin/bash -c "$command" >"$output" 2>&1
+  "${root_env[@]}" chroot "$root" /bin/bash -c "$command" >"$output" 2>&1
 }
 
 in_root_background() {
   local root=$1 output=$2 command=$3
-  setsid env -i HOME=/root "PATH=$root_path" TERM=dumb "DISPLAY=$DISPLAY" \
-    chroot "$root" /bin/bash -c "$command" >"$output" 2>&1 &
+  setsid "${root_env[@]}" "DISPLAY=$DISPLAY" chroot "$root" /bin/bash -c "$command" >"$output" 2>&1 &
   bg_pid=$!
 }
 
@@ -123,7 +131,7 @@ in_root_background() {
 in_root_isolated() {
   local root=$1 output=$2 command=$3
   unshare --net /bin/bash -c 'ip link set lo up && exec "$@"' isolated \
-    env -i HOME=/root "PATH=$root_path" TERM=dumb chroot "$root" /bin/bash -c "$command" >"$output" 2>&1
+    "${root_env[@]}" chroot "$root" /bin/bash -c "$command" >"$output" 2>&1
 }
 
 stop_background() {
