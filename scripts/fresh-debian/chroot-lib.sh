@@ -79,7 +79,7 @@ unmount_root() {
     pid=${pid%/root}
     [ "$(readlink "$link" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null || true
   done
-  findmnt -rn -o TARGET | grep -E "^$root(/|$)" | sort -r | while read -r target; do
+  { findmnt -rn -o TARGET | grep -E "^$root(/|$)" || true; } | sort -r | while read -r target; do
     umount "$target" 2>/dev/null || umount -l "$target"
   done
 }
