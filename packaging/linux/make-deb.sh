@@ -24,8 +24,14 @@ maintainer=$(field kAuthors)
 package=$(field kPackageName)
 arch=$(dpkg --print-architecture)
 
-stage="$build_dir/deb-root"
-rm -rf "$stage"
+# dpkg-shlibdeps reads a source package's layout: debian/control and the package's root in
+# debian/<package>.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/debian"
+printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$scratch/debian/control"
+stage="$scratch/debian/$package"
+mkdir -p "$stage/DEBIAN"
 # The window's program name (and so its class, which StartupWMClass names) is the package name.
 install -D -m 0755 -s "$binary" "$stage/usr/bin/$package"
 sed -e "s|@PRODUCT@|$product|g" -e "s|@PACKAGE@|$package|g" -e "s|@IDENTIFIER@|$identifier|g" \
@@ -36,22 +42,17 @@ install -D -m 0644 "$build_dir/$identifier.desktop" "$stage/usr/share/applicatio
 for icon in icons/linux/*.png; do
   name=$(basename "$icon" .png)
   case "$name" in
-    [0-9]*x[0-9]*@2x) size=${name%x}; ;;
+    [0-9]*x[0-9]*@2x) size=${name%x} ;;
     [0-9]*x[0-9]*) size=$name ;;
     *) continue ;;  # icon.png: the 512-pixel image again
   esac
   install -D -m 0644 "$icon" "$stage/usr/share/icons/hicolor/$size/apps/$identifier.png"
 done
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/debian"
-printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$scratch/debian/control"
-depends=$(cd "$scratch" && dpkg-shlibdeps -O "$stage/usr/bin/$package" | sed -n 's/^shlibs:Depends=//p')
+depends=$(cd "$scratch" && dpkg-shlibdeps -O "debian/$package/usr/bin/$package" | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make-deb: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
-installed_size=$(du -sk --apparent-size "$stage" | cut -f1)
-mkdir -p "$stage/DEBIAN"
+installed_size=$(du -sk --apparent-size --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s|@PACKAGE@|$package|" -e "s|@VERSION@|$version|" -e "s|@ARCH@|$arch|" \
   -e "s|@MAINTAINER@|$maintainer|" -e "s|@INSTALLED_SIZE@|$installed_size|" \
   -e "s|@DEPENDS@|$depends|" -e "s|@DESCRIPTION@|$description|" \
