@@ -5,6 +5,7 @@ mounted_roots=()
 bg_pid=""
 display_pid=""
 display_number=""
+screen_file=""
 # A root login's environment; Node reads the system's web roots only when told to, as it is
 # told on this machine.
 root_env=(env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb)
@@ -91,12 +92,13 @@ start_display() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
   display_number=$n
-  mkdir -p "$1/screen"
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -fbdir "$1/screen" >"$1/xvfb.log" 2>&1 &
+  mkdir -p "$1/screen-$n"
+  screen_file="$1/screen-$n/Xvfb_screen0"
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -fbdir "$1/screen-$n" >"$1/xvfb-$n.log" 2>&1 &
   display_pid=$!
   local waited=0
   until [ -S "/tmp/.X11-unix/X$n" ]; do
-    kill -0 "$display_pid" 2>/dev/null || { log "Xvfb did not start: $(cat "$1/xvfb.log")"; exit 1; }
+    kill -0 "$display_pid" 2>/dev/null || { log "Xvfb did not start: $(cat "$1/xvfb-$n.log")"; exit 1; }
     sleep 0.2
     waited=$((waited + 1))
     [ "$waited" -lt 150 ] || { log "Xvfb did not open its socket"; exit 1; }
@@ -170,7 +172,7 @@ wait_for_window() {
   while kill -0 "$bg_pid" 2>/dev/null; do
     window=$(main_window)
     if [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable'; then
-      colours=$(/usr/bin/python3 "$here/xwd_to_png.py" "$work/screen/Xvfb_screen0" "$png")
+      colours=$(/usr/bin/python3 "$here/xwd_to_png.py" "$screen_file" "$png")
       [ "$colours" -lt 64 ] || return 0
     fi
     sleep 2
