@@ -44,7 +44,12 @@ EOF
 fresh_root() {
   local base=$1 root=$2
   unmount_root "$root"
-  rm -rf "$root"
+  # Never remove through a mount that is still there (the lent compiler cache, /sys).
+  if findmnt -rn -o TARGET | grep -qE "^$root(/|$)"; then
+    log "$root still has mounts; not removing it"
+    exit 1
+  fi
+  rm -rf --one-file-system "$root"
   cp -a "$base" "$root"
   rm -f "$root/.quillora-base"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
