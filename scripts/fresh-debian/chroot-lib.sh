@@ -170,17 +170,24 @@ window_class() {
 }
 
 # Waits, as long as the program in the background runs, until its window "Quillora" is mapped
-# and the screen shows a drawn page (many colours, where an empty web view has one or two);
-# then leaves the screenshot.
+# and its screen has settled on a drawn page: the same picture (or one of two, for a blinking
+# caret) over ten polls a second apart, with many colours where an empty web view has one or
+# two. Then leaves the screenshot.
 wait_for_window() {
-  local png=$1 output=$2 window colours
+  local png=$1 output=$2 window now last="" before="" settled=0 colours
   while kill -0 "$bg_pid" 2>/dev/null; do
     window=$(main_window)
     if [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable'; then
-      colours=$(/usr/bin/python3 "$here/xwd_to_png.py" "$screen_file" "$png")
-      [ "$colours" -lt 64 ] || return 0
+      now=$(md5sum <"$screen_file")
+      if [ "$now" = "$last" ] || [ "$now" = "$before" ]; then settled=$((settled + 1)); else settled=0; fi
+      [ "$now" = "$last" ] || { before=$last; last=$now; }
+      if [ "$settled" -ge 10 ]; then
+        colours=$(/usr/bin/python3 "$here/xwd_to_png.py" "$screen_file" "$png")
+        [ "$colours" -lt 64 ] || return 0
+        settled=0
+      fi
     fi
-    sleep 2
+    sleep 1
   done
   tail -n 20 "$output"
   return 1
