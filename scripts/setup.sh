@@ -25,8 +25,10 @@ done
 # The front end's toolchain needs a newer Node than Debian 12's (ui/package.json, `engines`).
 # When the system's does not fit, a pinned one comes from the npm registry's `node` package
 # into .tools/node (scripts/node-env.sh puts it first on PATH); Debian's npm fetches it.
-node_pin=22.23.3
-npm_pin=10.9.11
+# The pin is CI's Node: under 22 the front end's tests meet pdf.js setting up its fake worker
+# from a path Node cannot import (an unhandled rejection in src/lib/shell/views.test.ts).
+node_pin=20.20.2
+npm_pin=10.8.2
 source scripts/node-env.sh
 node_fits() { command -v node >/dev/null && command -v npm >/dev/null && node scripts/node-fits.cjs; }
 own_node=.tools/node/node_modules/.bin/node
