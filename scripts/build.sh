@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${QUILLORA_BUILD_DIR:-build}
 source scripts/ccache-env.sh
+source scripts/node-env.sh
 if [ -f ui/package.json ]; then
   (cd ui && npm run --silent build)
 fi

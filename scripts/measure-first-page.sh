@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-release
 source scripts/ccache-env.sh
+source scripts/node-env.sh
 (cd ui && npm run --silent build)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUILLORA_API_BASE_URL="${QUILLORA_API_BASE_URL:-http://127.0.0.1:8787}" >/dev/null

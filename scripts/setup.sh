@@ -22,7 +22,22 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ! command -v node >/dev/null || [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+# The front end's toolchain needs a newer Node than Debian 12's (ui/package.json, `engines`).
+# When the system's does not fit, a pinned one comes from the npm registry's `node` package
+# into .tools/node (scripts/node-env.sh puts it first on PATH); Debian's npm fetches it.
+# The pin is CI's Node: under 22 the front end's tests meet pdf.js setting up its fake worker
+# from a path Node cannot import (an unhandled rejection in src/lib/shell/views.test.ts).
+node_pin=20.20.2
+npm_pin=10.8.2
+source scripts/node-env.sh
+node_fits() { command -v node >/dev/null && command -v npm >/dev/null && node scripts/node-fits.cjs; }
+own_node=.tools/node/node_modules/.bin/node
+# A Node brought by an earlier run of another pin is brought again.
+if [ -x "$own_node" ] && [ "$("$own_node" --version)" != "v$node_pin" ]; then
+  rm -rf .tools/node
+  hash -r
+fi
+if ! node_fits && ! command -v npm >/dev/null; then
   missing+=(nodejs npm)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
@@ -30,6 +45,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! node_fits; then
+  echo "setup: bringing Node $node_pin into .tools/node (the system's $(node --version 2>/dev/null || echo none) is too old)"
+  mkdir -p .tools/node
+  npm install --prefix .tools/node --no-audit --no-fund --no-save --loglevel=error \
+    "node@$node_pin" "npm@$npm_pin"
+  source scripts/node-env.sh
+  hash -r
+  if ! node_fits; then
+    echo "setup: the Node in .tools/node ($(node --version)) does not satisfy ui/package.json's engines" >&2
+    exit 1
+  fi
 fi
 
 if ! locale -a 2>/dev/null | grep -qx 'tr_TR.utf8'; then

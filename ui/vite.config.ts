@@ -19,4 +19,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
   },
   worker: { format: 'es' },
+  // The window's development build loads http://127.0.0.1:1420/: serve exactly there, and stop
+  // rather than move to another port the window would not find.
+  server: { host: '127.0.0.1', port: 1420, strictPort: true },
 });
