@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config gperf git
+  build-essential cmake ninja-build ccache pkg-config gperf git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev

@@ -10,7 +10,7 @@ import {
   trimOrNull,
 } from './values';
 
-const derived = (field: string, value: {} | null) => ({
+const derived = (field: string, value: NonNullable<unknown> | null) => ({
   rule_id: 'r',
   field,
   value,
