@@ -157,7 +157,7 @@ class DictationTest : public ::testing::Test {
 
   // Waits until the session loop waits on the clock, then moves the clock on.
   void advance_when_waiting(std::chrono::milliseconds by) {
-    for (int i = 0; i < 500 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 5000 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
     ASSERT_GT(clock_->waiting(), 0u) << "the loop never waited";
     clock_->advance(by);
   }

@@ -186,8 +186,8 @@ describe('views', () => {
     expect(slot.className).toContain('empty:hidden');
     expect(slot).toBeEmptyDOMElement();
     await flow.navigateTo('settings');
-    await settle(20);
-    expect(within(slot).getByRole('button', { name: 'Sair da conta' })).toBeInTheDocument();
+    // The settings view is loaded on first use: wait for it, not for a number of turns.
+    expect(await within(slot).findByRole('button', { name: 'Sair da conta' })).toBeInTheDocument();
   });
 });
 
