@@ -11,7 +11,7 @@ step() {
   local TIMEFORMAT="$name: %0R s (cpu %0U s user + %0S s sys)"
   time "$@"
 }
-bash scripts/setup.sh
+step setup bash scripts/setup.sh
 # The plain build: Debug with GCC, tests, the service double and the benchmarks.
 step build bash scripts/build.sh
 if [ -f ui/package.json ]; then
