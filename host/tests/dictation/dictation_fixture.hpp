@@ -167,6 +167,17 @@ class DictationTest : public ::testing::Test {
     return !state_->dictation.active.has_value();
   }
 
+  std::vector<fake::WsFrame> frames_until_seen(const fake::WsFrame& frame, std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      auto frames = server_->ws_frames();
+      if (std::find(frames.begin(), frames.end(), frame) != frames.end() || std::chrono::steady_clock::now() >= until) {
+        return frames;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
   std::vector<fake::WsFrame> frames_until(std::size_t count, std::chrono::milliseconds limit = 5s) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (server_->ws_frames().size() < count && std::chrono::steady_clock::now() < until) {

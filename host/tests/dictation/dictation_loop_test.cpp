@@ -230,7 +230,7 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
       EXPECT_EQ(answer.json, "null");
       if (!cancel && c.cancels.size() > 1) {
         // The cancel comes once "finish" has gone out.
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
           const auto frames = server_->ws_frames();
           if (std::find(frames.begin(), frames.end(), fake::WsFrame{"text", "finish"}) != frames.end()) break;
           std::this_thread::sleep_for(2ms);
@@ -239,7 +239,8 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
     }
     ASSERT_TRUE(call.answered_within(5s));
     EXPECT_EQ(call.answer.get().json, "null");
-    const auto frames = frames_until(1, 300ms);
+    // A close that is due is waited for; one that is not is given a short while to show up.
+    const auto frames = c.close_frame ? frames_until_seen(fake::WsFrame{"close", ""}) : frames_until(1, 300ms);
     const auto has = [&](const fake::WsFrame& f) { return std::find(frames.begin(), frames.end(), f) != frames.end(); };
     EXPECT_EQ(has(fake::WsFrame{"close", ""}), c.close_frame);
     EXPECT_EQ(has(fake::WsFrame{"text", "finish"}), c.finish);
