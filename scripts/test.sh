@@ -14,6 +14,15 @@ step() {
 step setup bash scripts/setup.sh
 # The plain build: Debug with GCC, tests, the service double and the benchmarks.
 step build bash scripts/build.sh
+# GCC reports some faults (-Warray-bounds, -Wstringop-overflow) only once it inlines at -O3: the
+# program's sources compiled in Release into build-release/, which `make bench` then reuses. It
+# runs in the background at low priority, on the processor time the tests below leave idle.
+release_log=build/release-warnings.log
+(
+  TIMEFORMAT="release warnings: %0R s (cpu %0U s user + %0S s sys)"
+  time nice -n 10 bash scripts/bench.sh --compile-only quillora-desktop
+) >"$release_log" 2>&1 &
+release_job=$!
 if [ -f ui/package.json ]; then
   step "ui checks" bash -c 'cd ui && npm run --silent check'
   step vitest bash -c 'cd ui && npm test --silent'
@@ -27,8 +36,10 @@ step sanitizers bash scripts/sanitize.sh
 # Every benchmark once, from the plain build, so that `make bench` keeps building and running;
 # `make bench` itself measures in Release.
 BENCH_BRIEF=1 BENCH_BUILD_DIR=build step benchmarks bash scripts/bench.sh
-# GCC reports some faults (-Warray-bounds, -Wstringop-overflow) only once it inlines at -O3:
-# the program's sources in Release, into the build-release/ that `make bench` then reuses.
-step "release warnings" bash scripts/bench.sh --compile-only quillora-desktop
+if ! wait "$release_job"; then
+  cat "$release_log"
+  exit 1
+fi
+tail -n 1 "$release_log"
 jobs=$(nproc)
 step ctest bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs"
