@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (into build-release/) and runs each beside the test
 # services. BENCH_BRIEF=1 runs every benchmark once, briefly: the test command's check that
-# they still build and run.
+# they still build and run. BENCH_BUILD_DIR names a build already configured (the test command
+# passes its Debug build/, which builds the benchmarks anyway); it is used as it is, not
+# reconfigured. `--compile-only TARGET…` only builds those targets in build-release/, configured
+# as for the benchmarks, so that their objects serve a later `make bench`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=build-release
 source scripts/ccache-env.sh
-if [ -z "${BENCH_BRIEF:-}" ] || [ ! -f ui/dist/index.html ]; then
-  (cd ui && npm run --silent build)
+build_dir=${BENCH_BUILD_DIR:-build-release}
+if [ -z "${BENCH_BUILD_DIR:-}" ]; then
+  if { [ -z "${BENCH_BRIEF:-}" ] && [ "${1:-}" != --compile-only ]; } || [ ! -f ui/dist/index.html ]; then
+    (cd ui && npm run --silent build)
+  fi
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUILLORA_API_BASE_URL="${QUILLORA_API_BASE_URL:-http://127.0.0.1:8787}" >/dev/null
 fi
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQUILLORA_API_BASE_URL="${QUILLORA_API_BASE_URL:-http://127.0.0.1:8787}" >/dev/null
+if [ "${1:-}" = --compile-only ]; then
+  shift
+  cmake --build "$build_dir" --target "$@"
+  exit
+fi
 cmake --build "$build_dir" --target benchmarks
 flags=()
 [ -n "${BENCH_BRIEF:-}" ] && flags=(--benchmark_min_time=0)

@@ -1,28 +1,46 @@
 #!/usr/bin/env bash
 # The whole test run: set-up, build, the front end's checks and tests, then every host test
 # beside its real components. Ends with CTest's summary.
+# Each step prints its wall time and the processor time it used (user + sys, children
+# included): on a shared machine the second says more than the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+step() {
+  local name=$1
+  shift
+  local TIMEFORMAT="$name: %0R s (cpu %0U s user + %0S s sys)"
+  time "$@"
+}
+step setup bash scripts/setup.sh
 source scripts/node-env.sh
-start=$(date +%s)
-bash scripts/build.sh
-echo "build: $(( $(date +%s) - start )) s"
+# The plain build: Debug with GCC, tests, the service double and the benchmarks.
+step build bash scripts/build.sh
+# GCC reports some faults (-Warray-bounds, -Wstringop-overflow) only once it inlines at -O3: the
+# program's sources compiled in Release into build-release/, which `make bench` then reuses. It
+# runs in the background at low priority, on the processor time the tests below leave idle.
+release_log=build/release-warnings.log
+(
+  TIMEFORMAT="release warnings: %0R s (cpu %0U s user + %0S s sys)"
+  time nice -n 10 bash scripts/bench.sh --compile-only quillora-desktop
+) >"$release_log" 2>&1 &
+release_job=$!
 if [ -f ui/package.json ]; then
-  (cd ui && npm run --silent check && npm test --silent && npm run --silent test:e2e)
+  step "ui checks" bash -c 'cd ui && npm run --silent check'
+  step vitest bash -c 'cd ui && npm test --silent'
+  step "page tests" bash -c 'cd ui && npm run --silent test:e2e'
 fi
 # A short fuzzing round of every reader of outside input (clang, sanitizers); longer runs by
 # hand with FUZZ_SECONDS.
-start=$(date +%s)
-FUZZ_SECONDS=${FUZZ_SECONDS:-15} bash scripts/fuzz.sh
-echo "fuzz: $(( $(date +%s) - start )) s"
+FUZZ_SECONDS=${FUZZ_SECONDS:-15} step fuzz bash scripts/fuzz.sh
 # Host tests under ASan + UBSan (GCC) in build-sanitize/; the README says which and why.
-start=$(date +%s)
-bash scripts/sanitize.sh
-echo "sanitizers: $(( $(date +%s) - start )) s"
-# The benchmarks in Release, each run once, so that `make bench` keeps building and running.
-start=$(date +%s)
-BENCH_BRIEF=1 bash scripts/bench.sh
-echo "benchmarks: $(( $(date +%s) - start )) s"
+step sanitizers bash scripts/sanitize.sh
+# Every benchmark once, from the plain build, so that `make bench` keeps building and running;
+# `make bench` itself measures in Release.
+BENCH_BRIEF=1 BENCH_BUILD_DIR=build step benchmarks bash scripts/bench.sh
+if ! wait "$release_job"; then
+  cat "$release_log"
+  exit 1
+fi
+tail -n 1 "$release_log"
 jobs=$(nproc)
-bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs"
+step ctest bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs"

@@ -7,6 +7,8 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 30_000,
     hookTimeout: 60_000,
+    // expect.poll waits for what the page does; 1 s, its default, is too little on two busy cores.
+    expect: { poll: { timeout: 10_000 } },
     maxWorkers: 2,
   },
 });

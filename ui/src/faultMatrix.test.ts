@@ -191,7 +191,7 @@ describe('the application flow', () => {
   async function startedFlow(): Promise<AppFlow> {
     const flow = new AppFlow();
     stop = flow.start();
-    await vi.waitFor(() => expect(flow.phase).not.toBe('booting'));
+    await vi.waitFor(() => expect(flow.phase).not.toBe('booting'), { timeout: 10_000 });
     return flow;
   }
   let stop: (() => void) | undefined;
@@ -261,7 +261,7 @@ describe('dictation into the conclusion', () => {
     };
     const editor = new ConclusionEditorState(inputs);
     const running = editor.microphone();
-    await vi.waitFor(() => expect(dictation.runs).toHaveLength(1));
+    await vi.waitFor(() => expect(dictation.runs).toHaveLength(1), { timeout: 10_000 });
     for (const event of row.host.events ?? []) dictation.last().send(event);
     dictation.last().fail(row.host.answer);
     await running;

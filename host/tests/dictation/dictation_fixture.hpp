@@ -163,7 +163,7 @@ class DictationTest : public ::testing::Test {
 
   // Waits until the session loop waits on the clock, then moves the clock on.
   void advance_when_waiting(std::chrono::milliseconds by) {
-    for (int i = 0; i < 500 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 5000 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
     ASSERT_GT(clock_->waiting(), 0u) << "the loop never waited";
     clock_->advance(by);
   }
@@ -171,6 +171,17 @@ class DictationTest : public ::testing::Test {
   bool slot_empty() {
     std::lock_guard lock(state_->dictation.lock);
     return !state_->dictation.active.has_value();
+  }
+
+  std::vector<fake::WsFrame> frames_until_seen(const fake::WsFrame& frame, std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      auto frames = server_->ws_frames();
+      if (std::find(frames.begin(), frames.end(), frame) != frames.end() || std::chrono::steady_clock::now() >= until) {
+        return frames;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
   }
 
   std::vector<fake::WsFrame> frames_until(std::size_t count, std::chrono::milliseconds limit = 5s) {

@@ -63,7 +63,7 @@ TEST_F(DictationTest, EveryServiceMessageBecomesItsEventInOrder) {
   ASSERT_TRUE(call.answered_within(5s));
   EXPECT_EQ(call.answer.get().json, "null") << "a service error is an event, not the answer";
   EXPECT_EQ(call.events->messages(), expected);
-  for (int i = 0; i < 500 && microphone_.started.load() == 0; ++i) std::this_thread::sleep_for(2ms);
+  for (int i = 0; i < 5000 && microphone_.started.load() == 0; ++i) std::this_thread::sleep_for(2ms);
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(microphone_.started.load(), 1) << "one capture thread for two readies";
 }
@@ -174,7 +174,7 @@ TEST_F(DictationTest, RecordingStopsByItselfAfter290SecondsAndThenWaitsForTheRes
       const auto frames = server_->ws_frames();
       return std::find(frames.begin(), frames.end(), fake::WsFrame{"text", "finish"}) != frames.end();
     };
-    for (int i = 0; i < 500 && !finished(); ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 5000 && !finished(); ++i) std::this_thread::sleep_for(2ms);
     EXPECT_TRUE(finished());
     EXPECT_EQ(call.events->messages().size(), 1u);
     advance_when_waiting(c.done_timeout - 1ms);
@@ -220,7 +220,7 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
     if (c.ready) {
       ASSERT_TRUE(call.events->wait_for(1));
     } else {
-      for (int i = 0; i < 500 && server_->count("GET", "/me/dictation") == upgrades; ++i) {
+      for (int i = 0; i < 5000 && server_->count("GET", "/me/dictation") == upgrades; ++i) {
         std::this_thread::sleep_for(2ms);
       }
     }
@@ -230,7 +230,7 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
       EXPECT_EQ(answer.json, "null");
       if (!cancel && c.cancels.size() > 1) {
         // The cancel comes once "finish" has gone out.
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
           const auto frames = server_->ws_frames();
           if (std::find(frames.begin(), frames.end(), fake::WsFrame{"text", "finish"}) != frames.end()) break;
           std::this_thread::sleep_for(2ms);
@@ -239,8 +239,10 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
     }
     ASSERT_TRUE(call.answered_within(5s));
     EXPECT_EQ(call.answer.get().json, "null");
-    // The session ends once its close is written; the service reads it a moment later.
-    std::vector<fake::WsFrame> frames = frames_until(1, 300ms);
+    // The session ends once its close is written: a close that is due is waited for; one that
+    // is not is given a short while to show up.
+    std::vector<fake::WsFrame> frames =
+        c.close_frame ? frames_until_seen(fake::WsFrame{"close", ""}) : frames_until(1, 300ms);
     const auto has = [&](const fake::WsFrame& f) { return std::find(frames.begin(), frames.end(), f) != frames.end(); };
     for (int i = 0; i < 2500 && c.close_frame && !has(fake::WsFrame{"close", ""}); ++i) {
       std::this_thread::sleep_for(2ms);
@@ -410,7 +412,7 @@ TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn)
       EXPECT_EQ(call.events->messages().back(), R"({"type":"done"})");
     }
     *reads_again = true;
-    for (int i = 0; i < 1000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 5000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
   }
 }
 

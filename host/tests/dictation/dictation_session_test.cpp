@@ -189,13 +189,15 @@ TEST_F(DictationTest, TheMeRequestsErrorsEndTheSessionBeforeAnySocket) {
 }
 
 TEST_F(DictationTest, OverTlsTheTestCaIsTrustedAndTheNameChecked) {
+  // A TLS handshake of a debug build on a busy machine takes seconds: the product's own limit.
+  connect_timeout_ = 20s;
   serve(fake::Server::Options{.tls = true});
   server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
     ws.send_text(R"({"type":"done"})");
     ws.read();
   });
   StartCall call = start();
-  ASSERT_TRUE(call.answered_within(5s));
+  ASSERT_TRUE(call.answered_within(30s));
   EXPECT_EQ(call.answer.get().json, "null");
   EXPECT_EQ(*server_->requests().back().header("host"), "localhost:" + std::to_string(server_->port()));
 
@@ -234,7 +236,7 @@ TEST(DictationSocket, OverTlsOnlyTrustedRootsAndTheCertificatesNamesAreAccepted)
     const auto address = dictation_address(c.endpoint);
     ASSERT_TRUE(address);
     WsOpenSettings settings;
-    settings.limit = 2s;
+    settings.limit = 20s;  // an opening refused is refused at once; one accepted may take seconds here
     if (c.test_ca) settings.extra_ca_pem = tls_server.ca_pem();
     EXPECT_EQ(WsConnection::open(*address, "Bearer t", settings, std::make_shared<Wakeup>()).ok(), c.opens);
   }

@@ -328,7 +328,7 @@ RowAnswer FaultWorld::dictate() {
     EXPECT_TRUE(events->wait_for(1));
     for (int i = 0; i < 5000 && !microphone_.refused.load(); ++i) std::this_thread::sleep_for(2ms);
     EXPECT_TRUE(microphone_.refused.load());
-    for (int i = 0; i < 500 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 5000 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
     clock_->advance(290s);
     for (int i = 0; i < 5000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
     EXPECT_TRUE(microphone_.stopped.load());

@@ -213,7 +213,9 @@ describe('reopenForRectification', () => {
     await settle();
     expect(revisions).toHaveLength(1);
     expect(host.pendingRectification).toBeNull();
-    await vi.waitFor(() => expect(screen.queryByText('Descartar a conferência em andamento?')).toBeNull());
+    await vi.waitFor(() => expect(screen.queryByText('Descartar a conferência em andamento?')).toBeNull(), {
+      timeout: 10_000,
+    });
   });
 });
 

@@ -186,8 +186,8 @@ describe('views', () => {
     expect(slot.className).toContain('empty:hidden');
     expect(slot).toBeEmptyDOMElement();
     await flow.navigateTo('settings');
-    await settle(20);
-    expect(within(slot).getByRole('button', { name: 'Sair da conta' })).toBeInTheDocument();
+    // The settings view is loaded on first use: wait for it, not for a number of turns.
+    expect(await within(slot).findByRole('button', { name: 'Sair da conta' })).toBeInTheDocument();
   });
 });
 
@@ -259,7 +259,7 @@ describe('the review it hosts', () => {
     const flow = await mountShell();
     await choose('Novo laudo');
     // The view's module is transformed on first use, which takes seconds on a busy machine.
-    const kinds = { timeout: 15_000 };
+    const kinds = { timeout: 45_000 };
     await fireEvent.click(await within(content()).findByRole('button', { name: 'Tireoide' }, kinds));
     await within(content()).findByRole('heading', { level: 2, name: REVIEW }, kinds);
     expect(title()).toHaveTextContent('Tireoide');
@@ -275,7 +275,7 @@ describe('the review it hosts', () => {
     expect(title()).toHaveTextContent('Tireoide');
     expect(within(content()).queryByRole('list', { name: 'Tipos de laudo' })).toBeNull();
     expect(recalculations()).toBe(1);
-  });
+  }, 100_000);
 
   it('asks before a rectification discards the open review, and keeps it on "Continuar a conferência"', async () => {
     const flow = await mountShell();

@@ -83,7 +83,7 @@ describe('NewReportView', () => {
     const button = kind('Tireoide');
     button.click();
     button.click();
-    await vi.waitFor(() => expect(onprepared).toHaveBeenCalled());
+    await vi.waitFor(() => expect(onprepared).toHaveBeenCalled(), { timeout: 10_000 });
     await fireEvent.click(button);
     expect(onprepared).toHaveBeenCalledOnce();
     expect(trainings()).toEqual([{ command: 'get_training', args: { reportKind: 'tireoide' } }]);
@@ -111,7 +111,7 @@ describe('NewReportView', () => {
 
     fail = false;
     await fireEvent.click(screen.getByText('Tentar novamente'));
-    await vi.waitFor(() => expect(onprepared).toHaveBeenCalledOnce());
+    await vi.waitFor(() => expect(onprepared).toHaveBeenCalledOnce(), { timeout: 10_000 });
     expect(onprepared.mock.calls[0]?.[0]).toMatchObject({ mode: 'manual', reportKind: 'mamas' });
     expect(discards()).toEqual(automatic.files.map((file) => file.id));
   });
@@ -142,7 +142,7 @@ describe('NewReportView', () => {
     await fireEvent.click(kind('Mamas'));
     unmount();
     release(training('mamas', null));
-    await vi.waitFor(() => expect(discards()).toHaveLength(2));
+    await vi.waitFor(() => expect(discards()).toHaveLength(2), { timeout: 10_000 });
     for (let i = 0; i < 20; i += 1) await Promise.resolve();
     expect(onprepared).not.toHaveBeenCalled();
   });
