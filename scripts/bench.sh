@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
+source scripts/node-env.sh
 build_dir=${BENCH_BUILD_DIR:-build-release}
 if [ -z "${BENCH_BUILD_DIR:-}" ]; then
   if { [ -z "${BENCH_BRIEF:-}" ] && [ "${1:-}" != --compile-only ]; } || [ ! -f ui/dist/index.html ]; then

@@ -3,5 +3,6 @@
 # sources against Prettier, and the front end's lint. `scripts/format.sh` rewrites the layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env.sh
 git ls-files -z '*.cpp' '*.hpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 (cd ui && npm run --silent lint && npm run --silent format:check)
