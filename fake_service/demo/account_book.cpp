@@ -1,6 +1,5 @@
 #include "account_book.hpp"
 
-
 namespace quillora::fake::demo {
 namespace {
 
@@ -25,7 +24,8 @@ void seed(const Account& account, AccountRecords& records) {
   records.clinics.push_back(std::move(clinic));
   records.patients.push_back({random_uuid(), "Maria Aparecida Souza", "1985-03-12", now, now, "52998224725"});
   records.patients.push_back({random_uuid(), "José da Silva", "1972-11-30", now, now, std::nullopt});
-  records.equipment.push_back({random_uuid(), "Samsung", "HS40", "S-0001", std::nullopt, "80047300001", false});
+  records.equipment.push_back(
+      {random_uuid(), "Samsung", "HS40", "S-0001", std::nullopt, "80047300001", false});
   records.balance_cents = kStartingBalanceCents;
   records.ledger.push_back({{"id", random_uuid()},
                             {"kind", "credit"},
@@ -103,7 +103,8 @@ nlohmann::json patient_json(const Patient& patient) {
 
 nlohmann::json equipment_json(const Equipment& equipment) {
   std::string display = equipment.manufacturer + " " + equipment.model;
-  if (equipment.serial_number && !equipment.serial_number->empty()) display += " · " + *equipment.serial_number;
+  if (equipment.serial_number && !equipment.serial_number->empty())
+    display += " · " + *equipment.serial_number;
   return {{"id", equipment.id},
           {"manufacturer", equipment.manufacturer},
           {"model", equipment.model},
@@ -117,16 +118,17 @@ nlohmann::json equipment_json(const Equipment& equipment) {
 nlohmann::json profile_json(const Account& account, AccountRecords& records) {
   nlohmann::json equipment = nlohmann::json::array();
   for (const auto& item : records.equipment) equipment.push_back(equipment_json(item));
-  const nlohmann::json summary = {
-      {"plan_code", "pay_per_report"},
-      {"plan_name", "Por laudo"},
-      {"monthly_cents", 0},
-      {"balance_cents", records.balance_cents},
-      {"next_report_cents", kReportPriceCents},
-      {"reports_this_month", 0},
-      {"spent_this_month_cents", 0},
-      {"reports_affordable", records.balance_cents / kReportPriceCents},
-      {"tiers", {{{"min_qty", 1}, {"unit_price_cents", kReportPriceCents}}, {{"min_qty", 100}, {"unit_price_cents", 400}}}}};
+  const nlohmann::json summary = {{"plan_code", "pay_per_report"},
+                                  {"plan_name", "Por laudo"},
+                                  {"monthly_cents", 0},
+                                  {"balance_cents", records.balance_cents},
+                                  {"next_report_cents", kReportPriceCents},
+                                  {"reports_this_month", 0},
+                                  {"spent_this_month_cents", 0},
+                                  {"reports_affordable", records.balance_cents / kReportPriceCents},
+                                  {"tiers",
+                                   {{{"min_qty", 1}, {"unit_price_cents", kReportPriceCents}},
+                                    {{"min_qty", 100}, {"unit_price_cents", 400}}}}};
   return {{"user", user_json(account)},
           {"phone_e164", or_null(account.phone_e164)},
           {"needs_onboarding", !account.onboarded},
@@ -146,7 +148,8 @@ PathTail path_tail(const std::string& path, std::string_view prefix) {
   return {rest.substr(0, slash), rest.substr(slash)};
 }
 
-Handler with_records(std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book, BookHandler handler) {
+Handler with_records(std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book,
+                     BookHandler handler) {
   return authorized(std::move(state), [book = std::move(book), handler = std::move(handler)](
                                           DemoState& s, Account& account, const Request& request) {
     return handler(s, account, book->of(account), request);

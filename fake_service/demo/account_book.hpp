@@ -85,10 +85,12 @@ PathTail path_tail(const std::string& path, std::string_view prefix);
 
 using BookHandler = std::function<Reply(DemoState&, Account&, AccountRecords&, const Request&)>;
 // `authorized` with the account's records at hand.
-Handler with_records(std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book, BookHandler handler);
+Handler with_records(std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book,
+                     BookHandler handler);
 
 void add_clinic_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book);
 void add_patient_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book);
-void add_equipment_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book);
+void add_equipment_routes(Server& server, std::shared_ptr<DemoState> state,
+                          std::shared_ptr<AccountBook> book);
 
 }  // namespace quillora::fake::demo

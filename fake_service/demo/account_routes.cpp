@@ -11,13 +11,15 @@ bool complete(const std::optional<std::string>& text) { return text && !text->em
 
 // Onboarding ends once the profile names the doctor and a signature is stored.
 void update_onboarding(Account& account, const AccountRecords& records) {
-  if (complete(account.full_name) && complete(account.crm) && complete(account.crm_uf) && !records.signature.is_null())
+  if (complete(account.full_name) && complete(account.crm) && complete(account.crm_uf) &&
+      !records.signature.is_null())
     account.onboarded = true;
 }
 
 Reply update_profile(DemoState&, Account& account, AccountRecords& records, const Request& request) {
   const auto body = json_object(request);
-  if (!body || !optional_strings(*body, {"full_name", "crm", "crm_uf", "rqe", "specialty"})) return invalid_request();
+  if (!body || !optional_strings(*body, {"full_name", "crm", "crm_uf", "rqe", "specialty"}))
+    return invalid_request();
   account.full_name = string_member(*body, "full_name");
   account.crm = string_member(*body, "crm");
   account.crm_uf = string_member(*body, "crm_uf");
@@ -29,7 +31,8 @@ Reply update_profile(DemoState&, Account& account, AccountRecords& records, cons
 
 bool valid_drawing(const nlohmann::json& drawing) {
   const auto strokes = drawing.find("strokes");
-  if (!drawing.is_object() || strokes == drawing.end() || !strokes->is_array() || strokes->empty()) return false;
+  if (!drawing.is_object() || strokes == drawing.end() || !strokes->is_array() || strokes->empty())
+    return false;
   for (const auto& stroke : *strokes) {
     if (!stroke.is_array() || stroke.size() < 2) return false;
     for (const auto& point : stroke)
@@ -73,19 +76,24 @@ Reply update_preferences(DemoState&, Account&, AccountRecords& records, const Re
 }  // namespace
 
 void add_account_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book) {
-  server.on("GET", "/me", with_records(state, book, [](DemoState&, Account& account, AccountRecords& records, const Request&) {
-              return json_reply(200, profile_json(account, records));
-            }));
+  server.on(
+      "GET", "/me",
+      with_records(state, book, [](DemoState&, Account& account, AccountRecords& records, const Request&) {
+        return json_reply(200, profile_json(account, records));
+      }));
   server.on("PUT", "/me", with_records(state, book, update_profile));
-  server.on("GET", "/me/signature", with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request&) {
+  server.on("GET", "/me/signature",
+            with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request&) {
               return json_reply(200, records.signature);
             }));
   server.on("PUT", "/me/signature", with_records(state, book, save_signature));
   server.on("PUT", "/me/reference-preferences", with_records(state, book, update_preferences));
-  server.on("GET", "/me/ledger", with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request&) {
+  server.on("GET", "/me/ledger",
+            with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request&) {
               return json_reply(200, records.ledger);
             }));
-  server.on("DELETE", "/me/account", authorized(state, [book](DemoState& s, Account& account, const Request&) {
+  server.on("DELETE", "/me/account",
+            authorized(state, [book](DemoState& s, Account& account, const Request&) {
               const std::string id = account.id;  // `account` dies with the erase below
               book->forget(id);
               forget_account(s, id);

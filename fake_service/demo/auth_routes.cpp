@@ -18,10 +18,12 @@ std::string phone_hint(const std::string& phone) {
 
 Reply request_code(DemoState& state, const Request& request) {
   const auto body = json_object(request);
-  if (!body || !string_member(*body, "purpose") || !optional_strings(*body, {"full_name", "crm", "crm_uf", "phone_e164"}))
+  if (!body || !string_member(*body, "purpose") ||
+      !optional_strings(*body, {"full_name", "crm", "crm_uf", "phone_e164"}))
     return invalid_request();
   const auto phone = string_member(*body, "phone_e164");
-  if (!phone || !valid_phone(*phone)) return error_reply(400, "invalid_phone", "Número de telefone inválido.");
+  if (!phone || !valid_phone(*phone))
+    return error_reply(400, "invalid_phone", "Número de telefone inválido.");
 
   std::lock_guard lock(state.mutex);
   const auto now = state.now();

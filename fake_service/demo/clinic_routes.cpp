@@ -11,7 +11,8 @@ Reply clinic_not_found() { return error_reply(404, "clinic_not_found", "Clínica
 // The nine keys of a clinic body; a null text empties the field, a null retention keeps it.
 Reply apply_clinic_body(AccountRecords& records, Clinic& clinic, const Request& request) {
   const auto body = json_object(request);
-  if (!body || !optional_strings(*body, {"name", "address", "phone", "whatsapp", "email", "website", "cnpj", "label"}))
+  if (!body ||
+      !optional_strings(*body, {"name", "address", "phone", "whatsapp", "email", "website", "cnpj", "label"}))
     return invalid_request();
   const auto retention = body->find("report_retention_years");
   if (retention != body->end() && !retention->is_null()) {
@@ -75,7 +76,8 @@ Reply upload_logo(DemoState&, Account&, AccountRecords& records, const Request& 
   const std::string type = logo->content_type.value_or("");
   if (type != "image/png" && type != "image/jpeg" && type != "image/webp")
     return error_reply(415, "unsupported_file", "Use uma logomarca JPEG, PNG ou WebP.");
-  if (logo->content.size() > kMaxLogoBytes) return error_reply(413, "file_too_large", "A logomarca excede 2 MB.");
+  if (logo->content.size() > kMaxLogoBytes)
+    return error_reply(413, "file_too_large", "A logomarca excede 2 MB.");
   Clinic& clinic = active_clinic(records);
   clinic.logo = ClinicLogo{logo->content, type};
   return json_reply(200, clinic_json(records, clinic));
@@ -98,7 +100,8 @@ Reply delete_logo(DemoState&, Account&, AccountRecords& records, const Request&)
 }  // namespace
 
 void add_clinic_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book) {
-  server.on("GET", "/me/clinics", with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request&) {
+  server.on("GET", "/me/clinics",
+            with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request&) {
               return json_reply(200, clinics_json(records));
             }));
   server.on("POST", "/me/clinics", with_records(state, book, create_clinic));
@@ -106,9 +109,11 @@ void add_clinic_routes(Server& server, std::shared_ptr<DemoState> state, std::sh
   server.on_prefix("DELETE", std::string(kClinics), with_records(state, book, archive_clinic));
   server.on_prefix("PUT", std::string(kClinics), with_records(state, book, update_clinic_by_id));
   server.on_prefix("GET", std::string(kClinics), with_records(state, book, get_logo));
-  server.on("PUT", "/me/clinic", with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request& request) {
-              return apply_clinic_body(records, active_clinic(records), request);
-            }));
+  server.on(
+      "PUT", "/me/clinic",
+      with_records(state, book, [](DemoState&, Account&, AccountRecords& records, const Request& request) {
+        return apply_clinic_body(records, active_clinic(records), request);
+      }));
   server.on("POST", "/me/clinic/logo", with_records(state, book, upload_logo));
   server.on("DELETE", "/me/clinic/logo", with_records(state, book, delete_logo));
 }

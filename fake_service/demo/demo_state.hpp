@@ -47,11 +47,11 @@ struct Session {
 struct DemoState {
   std::mutex mutex;
   std::function<Clock::time_point()> now = [] { return Clock::now(); };  // tests move time
-  std::map<std::string, Account> accounts;                                 // by id
-  std::map<std::string, Challenge> challenges;                             // by challenge id
-  std::map<std::string, Clock::time_point> last_code_request;              // by phone
-  std::map<std::string, Session> sessions;                                 // by refresh token
-  std::map<std::string, std::string> refresh_by_access;                    // access token -> refresh token
+  std::map<std::string, Account> accounts;                               // by id
+  std::map<std::string, Challenge> challenges;                           // by challenge id
+  std::map<std::string, Clock::time_point> last_code_request;            // by phone
+  std::map<std::string, Session> sessions;                               // by refresh token
+  std::map<std::string, std::string> refresh_by_access;                  // access token -> refresh token
 };
 
 std::string random_uuid();

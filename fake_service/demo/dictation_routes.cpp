@@ -38,7 +38,8 @@ void run_session(WsSession& ws) {
         if (rms(std::string_view(pending).substr(0, kSecondBytes)) >= kSilenceRms) {
           if (!confirmed.empty()) confirmed += ' ';
           confirmed += kSentence;
-          const nlohmann::json transcript = {{"type", "transcript"}, {"confirmed", confirmed}, {"provisional", ""}};
+          const nlohmann::json transcript = {
+              {"type", "transcript"}, {"confirmed", confirmed}, {"provisional", ""}};
           if (!ws.send_text(transcript.dump())) return;
         }
         pending.erase(0, kSecondBytes);
@@ -53,8 +54,8 @@ void run_session(WsSession& ws) {
         ws.send_text(R"({"type":"status","phase":"formatting"})");
         std::string final_body = *body;
         if (!confirmed.empty()) final_body += (final_body.empty() ? "" : "\n") + confirmed;
-        const nlohmann::json document = {{"type", "document"}, {"body", final_body},
-                                         {"captured_speech", confirmed}, {"instruction", ""}};
+        const nlohmann::json document = {
+            {"type", "document"}, {"body", final_body}, {"captured_speech", confirmed}, {"instruction", ""}};
         ws.send_text(document.dump());
       }
       ws.send_text(R"({"type":"done"})");

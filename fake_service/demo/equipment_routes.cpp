@@ -48,7 +48,8 @@ Reply update(DemoState&, Account&, AccountRecords& records, const Request& reque
 
 }  // namespace
 
-void add_equipment_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> book) {
+void add_equipment_routes(Server& server, std::shared_ptr<DemoState> state,
+                          std::shared_ptr<AccountBook> book) {
   server.on("POST", "/me/equipment", with_records(state, book, create));
   server.on_prefix("PUT", std::string(kEquipment), with_records(state, book, update));
 }

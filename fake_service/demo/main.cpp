@@ -15,7 +15,8 @@ namespace {
 constexpr std::uint16_t kDefaultPort = 8787;
 
 bool parse_port(std::string_view text, std::uint16_t& port) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
   const unsigned long value = std::stoul(std::string(text));
   if (value > 65535) return false;
   port = static_cast<std::uint16_t>(value);

@@ -34,7 +34,8 @@ std::string query_value(const std::string& query, std::string_view name) {
       for (std::size_t i = name.size() + 1; i < pair.size(); ++i) {
         if (pair[i] == '+') {
           value += ' ';
-        } else if (pair[i] == '%' && i + 2 < pair.size() && hex_value(pair[i + 1]) >= 0 && hex_value(pair[i + 2]) >= 0) {
+        } else if (pair[i] == '%' && i + 2 < pair.size() && hex_value(pair[i + 1]) >= 0 &&
+                   hex_value(pair[i + 2]) >= 0) {
           value += static_cast<char>(hex_value(pair[i + 1]) * 16 + hex_value(pair[i + 2]));
           i += 2;
         } else {
@@ -88,7 +89,8 @@ std::optional<Reply> read_patient(const Request& request, PatientFields& out) {
   return std::nullopt;
 }
 
-bool cpf_taken(const AccountRecords& records, const std::optional<std::string>& cpf, const std::string& except_id) {
+bool cpf_taken(const AccountRecords& records, const std::optional<std::string>& cpf,
+               const std::string& except_id) {
   if (!cpf) return false;
   return std::any_of(records.patients.begin(), records.patients.end(),
                      [&](const Patient& p) { return p.cpf == cpf && p.id != except_id; });
@@ -100,8 +102,9 @@ Reply search(DemoState&, Account&, AccountRecords& records, const Request& reque
   const std::string cpf_needle = cpf_digits(needle);
   nlohmann::json found = nlohmann::json::array();
   for (const auto& patient : records.patients) {
-    const bool matches = needle.empty() || lower_ascii(patient.full_name).find(needle) != std::string::npos ||
-                         (patient.cpf && !cpf_needle.empty() && patient.cpf->find(cpf_needle) != std::string::npos);
+    const bool matches =
+        needle.empty() || lower_ascii(patient.full_name).find(needle) != std::string::npos ||
+        (patient.cpf && !cpf_needle.empty() && patient.cpf->find(cpf_needle) != std::string::npos);
     if (matches) found.push_back(patient_json(patient));
   }
   return json_reply(200, {{"patients", found}});
@@ -162,14 +165,16 @@ Reply resolve_review(DemoState&, Account&, AccountRecords& records, const Reques
   }
   std::vector<const Patient*> same;
   for (const auto& patient : records.patients)
-    if (lower_ascii(patient.full_name) == lower_ascii(fields.full_name) && patient.birthdate == fields.birthdate)
+    if (lower_ascii(patient.full_name) == lower_ascii(fields.full_name) &&
+        patient.birthdate == fields.birthdate)
       same.push_back(&patient);
   if (same.size() > 1)
     return error_reply(409, "patient_identity_ambiguous",
                        "Há mais de um paciente com este nome e data de nascimento. Informe o CPF.");
   if (same.size() == 1 && fields.cpf && same[0]->cpf)
-    return error_reply(409, "patient_identity_ambiguous",
-                       "Já existe um paciente com este nome e data de nascimento e outro CPF. Confira o CPF.");
+    return error_reply(
+        409, "patient_identity_ambiguous",
+        "Já existe um paciente com este nome e data de nascimento e outro CPF. Confira o CPF.");
   if (same.size() == 1) return answer(*same[0]);
   const std::string now = utc_now_iso();
   records.patients.push_back({random_uuid(), fields.full_name, fields.birthdate, now, now, fields.cpf});

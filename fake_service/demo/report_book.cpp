@@ -286,7 +286,8 @@ json validation_issues(const json& context, const json& extracted, std::optional
   if (facts.clinic == nullptr) {
     issue("error", "clinic_id", "Escolha uma das clínicas cadastradas para o cabeçalho do laudo.", "clinic");
   } else if (facts.clinic->address.find_first_not_of(' ') == std::string::npos) {
-    issue("error", "clinic_address", "Informe o endereço da clínica: ele sai no cabeçalho do laudo.", "clinic");
+    issue("error", "clinic_address", "Informe o endereço da clínica: ele sai no cabeçalho do laudo.",
+          "clinic");
   }
   if (!facts.signature_configured) {
     issue("error", "signature", "Desenhe sua assinatura no perfil antes de emitir laudos.", "profile");

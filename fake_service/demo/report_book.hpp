@@ -40,7 +40,7 @@ struct TemplateRecord {
 // A sample waits in the queue, is analysed, then settles on its outcome as the clock moves.
 struct SampleRecord {
   std::string id, report_kind, file_name, mime_type, bytes, status, summary;
-  std::string outcome;      // the status it settles on: "incorporated" or "failed"
+  std::string outcome;  // the status it settles on: "incorporated" or "failed"
   Clock::time_point queued_at;
 };
 

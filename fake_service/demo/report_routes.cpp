@@ -17,12 +17,11 @@ bool is_upload_type(const std::optional<std::string>& type) {
 
 json review_result(std::string_view kind, const json& context, const json& extracted) {
   const json derived = derived_values(kind, extracted);
-  return {
-      {"context", context},
-      {"fmf", nullptr},
-      {"calculation_status", calculation_status(kind, context, extracted, !derived.empty())},
-      {"derived_values", derived},
-      {"derivation_ruleset_version", kRulesetVersion}};
+  return {{"context", context},
+          {"fmf", nullptr},
+          {"calculation_status", calculation_status(kind, context, extracted, !derived.empty())},
+          {"derived_values", derived},
+          {"derivation_ruleset_version", kRulesetVersion}};
 }
 
 // {context, extracted} of a review body, or nothing when the body is not one.
@@ -76,8 +75,8 @@ Reply validate(AccountRecords& records, const Request& request) {
   if (!body) return invalid_request();
   const auto& [context, extracted] = *body;
   const json whole = *json_object(request);
-  const json issues =
-      validation_issues(context, extracted, text_member(whole, "conclusion_override"), review_facts(records, whole));
+  const json issues = validation_issues(context, extracted, text_member(whole, "conclusion_override"),
+                                        review_facts(records, whole));
   const bool ready =
       std::none_of(issues.begin(), issues.end(), [](const json& i) { return i["severity"] == "error"; });
   return json_reply(
@@ -134,7 +133,8 @@ std::string report_pdf_of(const IssuedRecord& report) {
     lines.push_back("Retifica o laudo " + *report.supersedes + " (" + report.rectification.value_or("") +
                     ")");
   lines.push_back("Laudo " + report.id + " emitido em " + report.created_at);
-  return write_report_pdf({report_title(report.report_kind), patient_name(report.context, report.extracted), lines});
+  return write_report_pdf(
+      {report_title(report.report_kind), patient_name(report.context, report.extracted), lines});
 }
 
 namespace {
@@ -289,7 +289,8 @@ Reply builder(const Request& request, bool conclusion) {
 
 }  // namespace
 
-void add_report_routes(Server& server, std::shared_ptr<DemoState> state, std::shared_ptr<AccountBook> accounts) {
+void add_report_routes(Server& server, std::shared_ptr<DemoState> state,
+                       std::shared_ptr<AccountBook> accounts) {
   auto book = std::make_shared<ReportBook>();
   book->accounts = accounts;
   const auto with_purse = [&](auto run) {
@@ -304,14 +305,17 @@ void add_report_routes(Server& server, std::shared_ptr<DemoState> state, std::sh
   };
   server.on("POST", "/process-worksheet",
             with_desk([](Desk& desk, const Request& r) { return process_worksheet(desk, r); }));
-  server.on("POST", "/validate-report",
-            with_purse([](Desk&, AccountRecords& records, const Request& r) { return validate(records, r); }));
+  server.on("POST", "/validate-report", with_purse([](Desk&, AccountRecords& records, const Request& r) {
+              return validate(records, r);
+            }));
   server.on("POST", "/recalculate", with_desk([](Desk&, const Request& r) { return recalculate(r); }));
-  server.on("POST", "/generate-report",
-            with_purse([](Desk& desk, AccountRecords& purse, const Request& r) { return generate(desk, purse, r); }));
+  server.on("POST", "/generate-report", with_purse([](Desk& desk, AccountRecords& purse, const Request& r) {
+              return generate(desk, purse, r);
+            }));
   server.on("GET", "/me/reports", with_desk([](Desk& desk, const Request&) { return history(desk); }));
-  server.on_prefix("GET", "/reports/",
-                   with_purse([](Desk& desk, AccountRecords& purse, const Request& r) { return one_report(desk, purse, r); }));
+  server.on_prefix("GET", "/reports/", with_purse([](Desk& desk, AccountRecords& purse, const Request& r) {
+                     return one_report(desk, purse, r);
+                   }));
   server.on("POST", "/me/report-builder/conclusion",
             with_desk([](Desk&, const Request& r) { return builder(r, true); }));
   server.on("POST", "/me/report-builder/measurements",

@@ -162,15 +162,18 @@ void add_training_routes(Server& server, std::shared_ptr<DemoState> state, std::
       return run(desk, request, now);
     });
   };
-  server.on_prefix("GET", std::string(kTrainingPrefix), with_desk([](Desk& desk, const Request& r, Clock::time_point) {
+  server.on_prefix("GET", std::string(kTrainingPrefix),
+                   with_desk([](Desk& desk, const Request& r, Clock::time_point) {
                      const auto kind = kind_of(r);
                      if (!kind) return error_reply(400, "invalid_request", "Tipo de laudo inválido.");
                      return json_reply(200, training_state(desk, *kind));
                    }));
-  server.on_prefix("POST", std::string(kTrainingPrefix),
-                   with_desk([](Desk& desk, const Request& r, Clock::time_point now) { return upload(desk, r, now); }));
-  server.on_prefix("POST", std::string(kSamplesPrefix),
-                   with_desk([](Desk& desk, const Request& r, Clock::time_point now) { return retry(desk, r, now); }));
+  server.on_prefix(
+      "POST", std::string(kTrainingPrefix),
+      with_desk([](Desk& desk, const Request& r, Clock::time_point now) { return upload(desk, r, now); }));
+  server.on_prefix(
+      "POST", std::string(kSamplesPrefix),
+      with_desk([](Desk& desk, const Request& r, Clock::time_point now) { return retry(desk, r, now); }));
   server.on_prefix("GET", std::string(kSamplesPrefix),
                    with_desk([](Desk& desk, const Request& r, Clock::time_point) { return file(desk, r); }));
 }

@@ -62,7 +62,8 @@ std::optional<Headers> parse_part_headers(std::string_view block) {
     const auto line = block.substr(pos, eol - pos);
     const auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    headers.emplace_back(text::lower(text::trim(line.substr(0, colon))), std::string(text::trim(line.substr(colon + 1))));
+    headers.emplace_back(text::lower(text::trim(line.substr(0, colon))),
+                         std::string(text::trim(line.substr(colon + 1))));
     pos = eol + 2;
   }
   return headers;
@@ -74,7 +75,8 @@ void describe_part(Part& part) {
       part.content_type = value;
     } else if (name == "content-disposition") {
       const auto semi = value.find(';');
-      const auto params = parse_params(semi == std::string::npos ? std::string_view{} : std::string_view(value).substr(semi));
+      const auto params =
+          parse_params(semi == std::string::npos ? std::string_view{} : std::string_view(value).substr(semi));
       if (const auto* n = find_param(params, "name")) part.name = *n;
       if (const auto* f = find_param(params, "filename")) part.file_name = *f;
     }
@@ -112,7 +114,8 @@ std::optional<std::vector<Part>> parse_multipart(std::string_view body, std::str
 
     // Transport padding (whitespace) may follow a delimiter before its line break.
     const auto eol = body.find("\r\n", pos);
-    if (eol == std::string_view::npos || !text::trim(body.substr(pos, eol - pos)).empty()) return std::nullopt;
+    if (eol == std::string_view::npos || !text::trim(body.substr(pos, eol - pos)).empty())
+      return std::nullopt;
     pos = eol + 2;
 
     std::size_t content_start = 0;

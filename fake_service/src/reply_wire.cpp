@@ -69,6 +69,8 @@ std::string reply_head(const Reply& reply) {
   return head;
 }
 
-bool reply_may_have_body(int status) { return !((status >= 100 && status < 200) || status == 204 || status == 304); }
+bool reply_may_have_body(int status) {
+  return !((status >= 100 && status < 200) || status == 204 || status == 304);
+}
 
 }  // namespace quillora::fake

@@ -12,9 +12,7 @@ const std::string* Request::header(std::string_view lower_name) const {
   return nullptr;
 }
 
-Reply Reply::json(int status, std::string body) {
-  return text(status, std::move(body), "application/json");
-}
+Reply Reply::json(int status, std::string body) { return text(status, std::move(body), "application/json"); }
 
 Reply Reply::text(int status, std::string body, std::string content_type) {
   Reply reply;

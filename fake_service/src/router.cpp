@@ -67,7 +67,8 @@ void Router::record(const Request& request) {
 
 Handler Router::find(const Request& request) const {
   std::lock_guard lock(mutex_);
-  if (const auto it = exact_.find(std::pair{request.method, request.path}); it != exact_.end()) return it->second;
+  if (const auto it = exact_.find(std::pair{request.method, request.path}); it != exact_.end())
+    return it->second;
   const PrefixRoute* best = nullptr;
   for (const auto& route : prefixes_) {
     if (route.method == request.method && request.path.starts_with(route.prefix) &&

@@ -385,7 +385,9 @@ struct Server::Impl {
 
 Server::Server() : Server(Options{}) {}
 Server::Server(Options options) : Server(options, 0) {}
-Server::Server(Options options, std::uint16_t port) : impl_(std::make_unique<Impl>(options)) { impl_->start(port); }
+Server::Server(Options options, std::uint16_t port) : impl_(std::make_unique<Impl>(options)) {
+  impl_->start(port);
+}
 Server::~Server() { stop(); }
 
 std::uint16_t Server::port() const { return impl_->bound_port; }

@@ -18,9 +18,10 @@ using quillora::fake::testing::Answer;
 
 class DemoAuth : public ::testing::Test {
  protected:
-  Answer call(const std::string& method, const std::string& path, const std::optional<json>& body = std::nullopt,
-              const std::string& access_token = "") {
-    const Answer answer = quillora::fake::testing::call_json(client_, server_, method, path, body, access_token);
+  Answer call(const std::string& method, const std::string& path,
+              const std::optional<json>& body = std::nullopt, const std::string& access_token = "") {
+    const Answer answer =
+        quillora::fake::testing::call_json(client_, server_, method, path, body, access_token);
     EXPECT_NE(answer.status, 0) << "no reply";
     return answer;
   }
@@ -35,7 +36,8 @@ class DemoAuth : public ::testing::Test {
   json sign_in_by_phone(const std::string& phone) {
     const auto challenge = request_code(phone);
     EXPECT_EQ(challenge.status, 200) << challenge.body;
-    const auto session = post("/auth/whatsapp/verify", {{"challenge_id", challenge.body["challenge_id"]}, {"code", "123456"}});
+    const auto session =
+        post("/auth/whatsapp/verify", {{"challenge_id", challenge.body["challenge_id"]}, {"code", "123456"}});
     EXPECT_EQ(session.status, 200) << session.body;
     return session.body;
   }
@@ -56,8 +58,9 @@ class DemoAuth : public ::testing::Test {
 TEST_F(DemoAuth, PhoneCodeSignsUpANewDoctor) {
   const auto challenge = request_code("+5511987651234");
   ASSERT_EQ(challenge.status, 200);
-  EXPECT_TRUE(std::regex_match(challenge.body["challenge_id"].get<std::string>(),
-                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_TRUE(
+      std::regex_match(challenge.body["challenge_id"].get<std::string>(),
+                       std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
   EXPECT_EQ(challenge.body["expires_in_seconds"], 300);
   EXPECT_EQ(challenge.body["resend_after_seconds"], 30);
   EXPECT_EQ(challenge.body["phone_hint"], "+55 •• ••••-1234");
@@ -94,28 +97,33 @@ TEST_F(DemoAuth, AReturningDoctorNeedsNoOnboarding) {
   EXPECT_EQ(by_phone["needs_onboarding"], false);
   EXPECT_EQ(by_phone["user"]["crm"], "123456");
 
-  const auto by_crm = post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "ABCD1234"}});
+  const auto by_crm =
+      post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "ABCD1234"}});
   ASSERT_EQ(by_crm.status, 200);
   EXPECT_EQ(by_crm.body["user"]["id"], by_phone["user"]["id"]);
 
-  const auto fresh = post("/auth/login-crm", {{"crm", "98765"}, {"crm_uf", "RJ"}, {"access_code", "ABCD1234"}});
+  const auto fresh =
+      post("/auth/login-crm", {{"crm", "98765"}, {"crm_uf", "RJ"}, {"access_code", "ABCD1234"}});
   ASSERT_EQ(fresh.status, 200);
   EXPECT_EQ(fresh.body["needs_onboarding"], true);
   EXPECT_EQ(fresh.body["user"]["crm_uf"], "RJ");
 
-  const auto refused = post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "000000"}});
+  const auto refused =
+      post("/auth/login-crm", {{"crm", "123456"}, {"crm_uf", "SP"}, {"access_code", "000000"}});
   EXPECT_EQ(refused.status, 401);
   EXPECT_EQ(refused.body, error("invalid_credentials", "CRM ou código de acesso incorretos."));
 }
 
 TEST_F(DemoAuth, CodeRequestsAreValidatedAndRateLimitedPerPhone) {
-  for (const char* phone : {"11987651234", "+0511987651234", "+55 11 98765-1234", "+5511987", "+1234567890123456"}) {
+  for (const char* phone :
+       {"11987651234", "+0511987651234", "+55 11 98765-1234", "+5511987", "+1234567890123456"}) {
     SCOPED_TRACE(phone);
     const auto answer = request_code(phone);
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(answer.body, error("invalid_phone", "Número de telefone inválido."));
   }
-  EXPECT_EQ(post("/auth/sms/request", {{"phone_e164", "+5511987651234"}}).status, 400) << "purpose is required";
+  EXPECT_EQ(post("/auth/sms/request", {{"phone_e164", "+5511987651234"}}).status, 400)
+      << "purpose is required";
 
   EXPECT_EQ(request_code("+12345678", "sms").status, 200) << "8 digits is the shortest valid number";
   const auto too_soon = request_code("+12345678", "whatsapp");
@@ -130,7 +138,8 @@ TEST_F(DemoAuth, CodeRequestsAreValidatedAndRateLimitedPerPhone) {
 TEST_F(DemoAuth, ChallengesExpire) {
   const auto challenge = request_code("+5511987651234");
   advance_clock(std::chrono::seconds(301));
-  const auto late = post("/auth/whatsapp/verify", {{"challenge_id", challenge.body["challenge_id"]}, {"code", "123456"}});
+  const auto late =
+      post("/auth/whatsapp/verify", {{"challenge_id", challenge.body["challenge_id"]}, {"code", "123456"}});
   EXPECT_EQ(late.status, 404);
   const auto unknown = post("/auth/whatsapp/verify", {{"challenge_id", "nope"}, {"code", "123456"}});
   EXPECT_EQ(unknown.status, 404);

@@ -28,10 +28,11 @@ class DemoReview : public ::testing::Test {
   void sign_in(const std::string& phone, const char* purpose) {
     token_.clear();
     const auto challenge =
-        call("/auth/whatsapp/request", json{{"purpose", purpose}, {"full_name", "Dra. Teste"}, {"phone_e164", phone}});
+        call("/auth/whatsapp/request",
+             json{{"purpose", purpose}, {"full_name", "Dra. Teste"}, {"phone_e164", phone}});
     ASSERT_EQ(challenge.status, 200) << challenge.body;
-    const auto session =
-        call("/auth/whatsapp/verify", json{{"challenge_id", challenge.body["challenge_id"]}, {"code", "123456"}});
+    const auto session = call("/auth/whatsapp/verify",
+                              json{{"challenge_id", challenge.body["challenge_id"]}, {"code", "123456"}});
     ASSERT_EQ(session.status, 200) << session.body;
     token_ = session.body["access_token"].get<std::string>();
   }
@@ -110,7 +111,8 @@ TEST_F(DemoReview, ACompleteReviewIsReadyAndItsRectificationIssues) {
   EXPECT_EQ(checked.body["ready"], true) << checked.body;
   EXPECT_TRUE(errors(checked.body["issues"]).empty());
 
-  const auto calculated = call("/recalculate", json{{"context", review["context"]}, {"extracted", review["extracted"]}});
+  const auto calculated =
+      call("/recalculate", json{{"context", review["context"]}, {"extracted", review["extracted"]}});
   ASSERT_EQ(calculated.status, 200);
   EXPECT_EQ(calculated.body["calculation_status"]["code"], "ready");
 
@@ -133,10 +135,9 @@ TEST_F(DemoReview, AnIncompleteReviewIsRefusedWithIssuesRoutedToTheFormAndTheCli
   ASSERT_EQ(checked.status, 200) << checked.body;
   EXPECT_EQ(checked.body["ready"], false);
   using Route = std::pair<std::string, std::string>;
-  EXPECT_EQ(errors(checked.body["issues"]),
-            (std::vector<Route>{{"review", "exam_date_iso_extracted"},
-                                {"review", "conclusion_override"},
-                                {"clinic", "clinic_id"}}));
+  EXPECT_EQ(errors(checked.body["issues"]), (std::vector<Route>{{"review", "exam_date_iso_extracted"},
+                                                                {"review", "conclusion_override"},
+                                                                {"clinic", "clinic_id"}}));
 
   // The emission refuses the same review with the same issues.
   review["emission_id"] = "6f1c2a9e-4b7d-4c3e-9a2b-1d0e8f7a6b5c";
@@ -177,7 +178,9 @@ TEST_F(DemoReview, AWrittenReportIsAskedOnlyForWhatThePaperAndItsStepsGive) {
   };
   const Case cases[] = {
       {"text only", written("Gestação única, feto vivo.", json::object()), {}},
-      {"text and the reading's date", written("Gestação única.", {{"exam_date_iso_extracted", "2026-03-10"}}), {}},
+      {"text and the reading's date",
+       written("Gestação única.", {{"exam_date_iso_extracted", "2026-03-10"}}),
+       {}},
       {"blank paper", written(" \n", json::object()), {{"review", "conclusion_override"}}},
   };
   for (const auto& c : cases) {
@@ -203,15 +206,17 @@ TEST_F(DemoReview, APhysicianWithoutASignatureIsSentToTheProfile) {
   sign_in("+5511988887777", "signup");
   const auto me = call("/me");
   ASSERT_EQ(me.status, 200) << me.body;
-  const json review = {{"context", {{"report_kind", "abdome_superior"}, {"patient_id", "p"}, {"document_body", "Texto."}}},
-                       {"extracted", {{"exam_date_iso_extracted", "2026-03-10"}}},
-                       {"conclusion_override", nullptr},
-                       {"supersedes_report_id", nullptr},
-                       {"clinic_id", me.body["clinic"]["id"]}};
+  const json review = {
+      {"context", {{"report_kind", "abdome_superior"}, {"patient_id", "p"}, {"document_body", "Texto."}}},
+      {"extracted", {{"exam_date_iso_extracted", "2026-03-10"}}},
+      {"conclusion_override", nullptr},
+      {"supersedes_report_id", nullptr},
+      {"clinic_id", me.body["clinic"]["id"]}};
   const auto checked = call("/validate-report", review);
   ASSERT_EQ(checked.status, 200) << checked.body;
   EXPECT_EQ(checked.body["ready"], false);
-  EXPECT_EQ(errors(checked.body["issues"]), (std::vector<std::pair<std::string, std::string>>{{"profile", "signature"}}));
+  EXPECT_EQ(errors(checked.body["issues"]),
+            (std::vector<std::pair<std::string, std::string>>{{"profile", "signature"}}));
 }
 
 TEST_F(DemoReview, GestationalResultsWaitForTheGestationalAge) {
@@ -219,9 +224,13 @@ TEST_F(DemoReview, GestationalResultsWaitForTheGestationalAge) {
   const json context = {{"report_kind", "obstetrico1_tri"}, {"patient_id", "p"}};
   const auto undated = call("/recalculate", json{{"context", context}, {"extracted", {{"numero_fetos", 1}}}});
   EXPECT_EQ(undated.body["calculation_status"]["code"], "incomplete");
-  const auto dated = call("/recalculate", json{{"context", context}, {"extracted", {{"ga_weeks_extracted", 12}, {"ga_days_extracted", 3}}}});
+  const auto dated =
+      call("/recalculate",
+           json{{"context", context}, {"extracted", {{"ga_weeks_extracted", 12}, {"ga_days_extracted", 3}}}});
   EXPECT_EQ(dated.body["calculation_status"]["code"], "ready");
-  const auto general = call("/recalculate", json{{"context", {{"report_kind", "tireoide"}, {"patient_id", "p"}}}, {"extracted", json::object()}});
+  const auto general = call(
+      "/recalculate",
+      json{{"context", {{"report_kind", "tireoide"}, {"patient_id", "p"}}}, {"extracted", json::object()}});
   EXPECT_EQ(general.body["calculation_status"]["code"], "ready");
 }
 

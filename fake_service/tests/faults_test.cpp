@@ -52,7 +52,8 @@ TEST(FakeServerFaults, SlowRepliesArriveWholeOrAreCutByTheClientsLimit) {
 
     const auto early = fetch({.url = server.base_url() + "slow", .timeout_ms = 100});
     EXPECT_EQ(early.code, CURLE_OPERATION_TIMEDOUT);
-    EXPECT_EQ(early.status, c.early_status) << "nothing comes before a delay; a trickle sends its status line at once";
+    EXPECT_EQ(early.status, c.early_status)
+        << "nothing comes before a delay; a trickle sends its status line at once";
     EXPECT_LT(early.body.size(), kBody.size());
   }
 }
@@ -104,7 +105,8 @@ TEST(FakeServerFaults, AStallBlocksNobodyElseAndStopEndsItAtOnce) {
   server->on("GET", "/ping", [](const Request&) { return Reply::text(200, "pong"); });
   const std::string base = server->base_url();
 
-  auto stalled = std::async(std::launch::async, [&] { return fetch({.url = base + "stall", .timeout_ms = 20000}); });
+  auto stalled =
+      std::async(std::launch::async, [&] { return fetch({.url = base + "stall", .timeout_ms = 20000}); });
   ASSERT_TRUE(eventually([&] { return server->count("GET", "/stall") == 1; }));
 
   const auto ping = fetch({.url = base + "ping", .timeout_ms = 2000});
@@ -147,7 +149,8 @@ TEST(FakeServerFaults, AHandlerCanBeWrappedToSpoilItsReply) {
     reply.drop_connection = true;
     return reply;
   });
-  EXPECT_EQ(fetch({.method = "POST", .url = server.base_url() + "work", .body = "{}"}).code, CURLE_GOT_NOTHING);
+  EXPECT_EQ(fetch({.method = "POST", .url = server.base_url() + "work", .body = "{}"}).code,
+            CURLE_GOT_NOTHING);
   EXPECT_EQ(server.handler_for("GET", "/items/7")(Request{}).body, "item");
   EXPECT_EQ(server.handler_for("GET", "/nowhere")(Request{}).status, 404) << "the fallback";
 }

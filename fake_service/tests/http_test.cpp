@@ -54,7 +54,9 @@ TEST(FakeServerHttp, RecordsEveryRequestAsReceived) {
 
 TEST(FakeServerHttp, RoutesExactThenLongestPrefixThenFallback) {
   Server server;
-  const auto says = [](std::string word) { return [word](const Request&) { return Reply::text(200, word); }; };
+  const auto says = [](std::string word) {
+    return [word](const Request&) { return Reply::text(200, word); };
+  };
   server.on("GET", "/a", says("first"));
   server.on("GET", "/a", says("replaced"));
   server.on_prefix("GET", "/reports/", says("prefix"));
@@ -69,14 +71,10 @@ TEST(FakeServerHttp, RoutesExactThenLongestPrefixThenFallback) {
   };
   const std::string not_found = R"({"error":"not_found","message":"Rota desconhecida."})";
   const std::vector<Case> cases = {
-      {"GET", "a", 200, "replaced"},
-      {"GET", "a?x=1", 200, "replaced"},
-      {"GET", "reports/123", 200, "prefix"},
-      {"GET", "reports/special/9", 200, "longer prefix, replaced"},
-      {"GET", "reports/x", 200, "exact"},
-      {"GET", "reports/x/y", 200, "prefix"},
-      {"GET", "reports", 404, not_found},
-      {"DELETE", "a", 404, not_found},
+      {"GET", "a", 200, "replaced"},         {"GET", "a?x=1", 200, "replaced"},
+      {"GET", "reports/123", 200, "prefix"}, {"GET", "reports/special/9", 200, "longer prefix, replaced"},
+      {"GET", "reports/x", 200, "exact"},    {"GET", "reports/x/y", 200, "prefix"},
+      {"GET", "reports", 404, not_found},    {"DELETE", "a", 404, not_found},
       {"GET", "nowhere", 404, not_found},
   };
   for (const auto& c : cases) {
@@ -170,7 +168,8 @@ TEST(FakeServerHttp, KeepAliveReusesOneConnection) {
 
 TEST(FakeServerHttp, AcceptsA40MiBUploadOnAKeptAliveConnection) {
   Server server;
-  server.on("PUT", "/upload", [](const Request& r) { return Reply::text(200, std::to_string(r.body.size())); });
+  server.on("PUT", "/upload",
+            [](const Request& r) { return Reply::text(200, std::to_string(r.body.size())); });
   std::string payload(40u << 20, '\0');
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 131) >> 3);
 

@@ -68,7 +68,8 @@ TEST(Multipart, ParsesWellFormedBodies) {
        "Content-Disposition: form-data; name=\"g\\\"q\"; filename=\"C:\\dir\\a.jpg\"\r\n\r\n"
        "y\r\n"
        "--XyZ--",
-       {{"f", "laudo %22final%22; v2.pdf", std::nullopt, "x"}, {"g\"q", "C:\\dir\\a.jpg", std::nullopt, "y"}}},
+       {{"f", "laudo %22final%22; v2.pdf", std::nullopt, "x"},
+        {"g\"q", "C:\\dir\\a.jpg", std::nullopt, "y"}}},
       {"empty content and a part without headers",
        "--XyZ\r\n"
        "Content-Disposition: form-data; name=\"empty\"\r\n\r\n"
@@ -116,11 +117,11 @@ TEST(Multipart, ServerRecordsTheUploadedParts) {
   std::string image;
   for (int i = 0; i < 3000; ++i) image += static_cast<char>(i % 256);
 
-  const auto result = testing::fetch(
-      {.url = server.base_url() + "reports/r1/attachments",
-       .form = {{"meta", R"({"kind":"image"})", std::nullopt, "application/json"},
-                {"file", image, "exame 1.jpg", "image/jpeg"},
-                {"caption", "Fígado", std::nullopt, std::nullopt}}});
+  const auto result =
+      testing::fetch({.url = server.base_url() + "reports/r1/attachments",
+                      .form = {{"meta", R"({"kind":"image"})", std::nullopt, "application/json"},
+                               {"file", image, "exame 1.jpg", "image/jpeg"},
+                               {"caption", "Fígado", std::nullopt, std::nullopt}}});
   ASSERT_EQ(result.code, CURLE_OK);
   ASSERT_EQ(result.status, 201);
 

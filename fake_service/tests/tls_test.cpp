@@ -47,7 +47,8 @@ TEST(FakeServerTls, KeepsConnectionsAliveAndRecordsRequests) {
   CurlClient client;
   for (int i = 0; i < 3; ++i) {
     const std::string body = R"({"n":)" + std::to_string(i) + "}";
-    const auto result = client.perform({.url = server.base_url() + "echo", .body = body, .ca_pem = server.ca_pem()});
+    const auto result =
+        client.perform({.url = server.base_url() + "echo", .body = body, .ca_pem = server.ca_pem()});
     ASSERT_EQ(result.code, CURLE_OK) << curl_easy_strerror(result.code);
     EXPECT_EQ(result.body, body);
   }

@@ -39,7 +39,8 @@ class RawWsClient {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
     // The key and its accept value are the worked example of RFC 6455, section 1.3.
-    write_all("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
+    write_all("GET " + target +
+              " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" + extra_headers +
               "\r\n");
     std::string head;
@@ -143,7 +144,8 @@ TEST(FakeServerWebSocket, EchoesTextAndBinaryUntilThePeerCloses) {
   std::atomic<bool> handler_done{false};
   server.on_websocket("/events", [&](const Request& upgrade, WsSession& ws) {
     ws.send_text("welcome " + upgrade.query);
-    while (auto message = ws.read()) message->binary ? ws.send_binary(message->data) : ws.send_text(message->data);
+    while (auto message = ws.read())
+      message->binary ? ws.send_binary(message->data) : ws.send_text(message->data);
     handler_done = true;
   });
 
@@ -159,7 +161,8 @@ TEST(FakeServerWebSocket, EchoesTextAndBinaryUntilThePeerCloses) {
 
   std::string large(70000, '\0');  // needs the 64-bit length form
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i % 251);
-  const std::vector<Frame> sent = {{kText, "laudo pronto ✓"}, {kBinary, std::string("\0\x01\x02", 3)}, {kBinary, large}};
+  const std::vector<Frame> sent = {
+      {kText, "laudo pronto ✓"}, {kBinary, std::string("\0\x01\x02", 3)}, {kBinary, large}};
   for (const auto& frame : sent) {
     client.send(frame.opcode, frame.payload);
     const auto echo = client.receive();

@@ -1,8 +1,8 @@
 // The yardstick of the start-up benchmark: a bare WebKitGTK window of the same size showing
 // the same front end (read from ui/dist, no compression, no policy, no bridge), which writes
 // the monotonic time of the page's DOMContentLoaded to a file.
-#include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <csignal>
@@ -81,14 +81,15 @@ int main(int argc, char** argv) {
   webkit_user_content_manager_register_script_message_handler(content, "ready");
   g_signal_connect(content, "script-message-received::ready", G_CALLBACK(on_ready), nullptr);
   WebKitUserScript* script = webkit_user_script_new(
-      "document.addEventListener('DOMContentLoaded', () => window.webkit.messageHandlers.ready.postMessage(1));",
+      "document.addEventListener('DOMContentLoaded', () => "
+      "window.webkit.messageHandlers.ready.postMessage(1));",
       WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_unix_signal_add(SIGTERM, quit, nullptr);

@@ -16,9 +16,10 @@ void BM_BridgeRoundTripRuntimeInfo(benchmark::State& state) {
     return;
   }
   std::string error;
-  auto session = quillora::testing::WebDriverSession::start(
-      {QUILLORA_AUTOMATION_BINARY, {"--api-base-url=http://127.0.0.1:9"}, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
-      error);
+  auto session = quillora::testing::WebDriverSession::start({QUILLORA_AUTOMATION_BINARY,
+                                                             {"--api-base-url=http://127.0.0.1:9"},
+                                                             {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
+                                                            error);
   if (!session) {
     state.SkipWithError(error.c_str());
     return;

@@ -1,7 +1,7 @@
 // Dictation: conversion throughput per input frame; start_dictation's road to the "ready"
 // event against the local double; a cancel's road to the session's end (when the slot is
-// freed) against a service that never answers the close; and the latency from a block entering the capture callback
-// to its chunk reaching the double, over a 30 s session paced in real time.
+// freed) against a service that never answers the close; and the latency from a block entering the capture
+// callback to its chunk reaching the double, over a 30 s session paced in real time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 template <class Sample>
-void convert_blocks(benchmark::State& state, std::uint16_t channels, std::uint32_t rate, std::vector<Sample> block) {
+void convert_blocks(benchmark::State& state, std::uint16_t channels, std::uint32_t rate,
+                    std::vector<Sample> block) {
   auto queue = std::make_shared<AudioQueue>();
   CaptureResampler resampler(AudioSender(queue), std::make_shared<std::atomic<bool>>(false), channels, rate);
   AudioChunk chunk;
@@ -38,7 +39,8 @@ void convert_blocks(benchmark::State& state, std::uint16_t channels, std::uint32
   }
   const auto frames = static_cast<double>(state.iterations()) * static_cast<double>(block.size() / channels);
   state.SetItemsProcessed(static_cast<std::int64_t>(frames));
-  state.counters["ns_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["x_real_time"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
 }
 
@@ -52,7 +54,8 @@ BENCHMARK(BM_Convert48kStereoF32);
 
 void BM_Convert44kMonoS16(benchmark::State& state) {
   std::vector<std::int16_t> block(441);
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::int16_t>(std::sin(i * 0.01) * 12000);
+  for (std::size_t i = 0; i < block.size(); ++i)
+    block[i] = static_cast<std::int16_t>(std::sin(i * 0.01) * 12000);
   convert_blocks(state, 1, 44100, block);
 }
 BENCHMARK(BM_Convert44kMonoS16);
@@ -91,9 +94,11 @@ struct Service {
 struct ReadySession {
   ReadySession(Service& service, const DictationOptions& options)
       : began(SteadyClock::now()),
-        session(std::async(std::launch::async, [this, &service, &options] {
-          return run_dictation_session(*service.api, std::nullopt, events, control, options).ok();
-        })),
+        session(std::async(
+            std::launch::async,
+            [this, &service, &options] {
+              return run_dictation_session(*service.api, std::nullopt, events, control, options).ok();
+            })),
         ready(sink->wait()) {}
 
   std::shared_ptr<ReadySink> sink = std::make_shared<ReadySink>();

@@ -10,11 +10,11 @@
 
 #include <cstdio>
 
-#include <webp/encode.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <webp/encode.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,7 +75,8 @@ const std::string& fixture() {
 std::string fixture_path() {
   static const std::string path = [] {
     const std::string p = "/tmp/quillora-bench-phone-" + std::to_string(::getpid()) + ".jpg";
-    std::ofstream(p, std::ios::binary).write(fixture().data(), static_cast<std::streamsize>(fixture().size()));
+    std::ofstream(p, std::ios::binary)
+        .write(fixture().data(), static_cast<std::streamsize>(fixture().size()));
     return p;
   }();
   return path;
@@ -138,9 +139,8 @@ void BM_Vipsthumbnail(benchmark::State& state) {
   const std::string out = "/tmp/quillora-bench-vips-" + std::to_string(::getpid()) + ".jpg";
   long peak = 0;
   for (auto _ : state) {
-    peak = run_process({"vipsthumbnail", path, "--size", "2000x2000", "-o",
-                        out + "[Q=70,subsample-mode=off,strip]"},
-                       true);
+    peak = run_process(
+        {"vipsthumbnail", path, "--size", "2000x2000", "-o", out + "[Q=70,subsample-mode=off,strip]"}, true);
     if (peak < 0) {
       state.SkipWithError("vipsthumbnail is not installed (apt-get install libvips-tools)");
       return;
@@ -168,7 +168,12 @@ void BM_PrepareClaimedLargeWebp(benchmark::State& state) {
   }
   state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_PrepareClaimedLargeWebp)->ArgName("alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareClaimedLargeWebp)
+    ->ArgName("alpha")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -180,7 +185,8 @@ int main(int argc, char** argv) {
     return prepared.ok() ? 0 : 1;
   }
   if (argc == 3 && std::strcmp(argv[1], "--write-fixture") == 0) {
-    std::ofstream(argv[2], std::ios::binary).write(fixture().data(), static_cast<std::streamsize>(fixture().size()));
+    std::ofstream(argv[2], std::ios::binary)
+        .write(fixture().data(), static_cast<std::streamsize>(fixture().size()));
     return 0;
   }
   benchmark::Initialize(&argc, argv);

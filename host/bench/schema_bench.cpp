@@ -6,8 +6,8 @@
 
 #include "api/api_client.hpp"
 #include "fake_service/server.hpp"
-#include "no_store.hpp"
 #include "json/parse.hpp"
+#include "no_store.hpp"
 #include "schema/acceptance.hpp"
 #include "schema/embedded_schema.hpp"
 #include "schema/schema_fetch.hpp"
@@ -43,13 +43,11 @@ BENCHMARK(ParseAndAcceptCompiledSchema)->Unit(benchmark::kMillisecond);
 void GetReportSchemaFromLocalDouble(benchmark::State& state) {
   fake::Server server;
   const std::string body(schema::report_schema_json());
-  server.on("GET", "/report-schema",
-            [&](const fake::Request&) { return fake::Reply::json(200, body); });
+  server.on("GET", "/report-schema", [&](const fake::Request&) { return fake::Reply::json(200, body); });
   auto api = ApiClient::create(server.base_url(), std::make_shared<NoStore>()).value();
   for (auto _ : state) {
     auto reply = schema::fetch_report_schema(*api);
-    if (!reply || reply->source != schema::SchemaSource::network)
-      state.SkipWithError("not accepted");
+    if (!reply || reply->source != schema::SchemaSource::network) state.SkipWithError("not accepted");
     std::string text = schema::reply_json_text(*reply);
     benchmark::DoNotOptimize(text);
   }

@@ -115,7 +115,8 @@ void BM_StartupAgainstBareWebView(benchmark::State& state) {
   fs::create_directories(dir);
   const std::vector<std::string> program = {QUILLORA_AUTOMATION_BINARY, "--fixture-dir=" + dir.string(),
                                             "--api-base-url=http://127.0.0.1:9"};
-  const std::vector<std::string> bare = {QUILLORA_BARE_WEBVIEW, QUILLORA_UI_DIST, (dir / "bare-ready").string()};
+  const std::vector<std::string> bare = {QUILLORA_BARE_WEBVIEW, QUILLORA_UI_DIST,
+                                         (dir / "bare-ready").string()};
   double ours_ms = 0, bare_ms = 0, ours_mib = 0, bare_mib = 0;
   int runs = 0;
   for (auto _ : state) {

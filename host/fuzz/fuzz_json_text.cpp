@@ -11,10 +11,10 @@
 
 namespace {
 
-using quillora::json::Document;
-using quillora::json::json;
 using quillora::fuzz::depth_of;
 using quillora::fuzz::text_depth_of;
+using quillora::json::Document;
+using quillora::json::json;
 
 bool parses(std::string_view text, std::size_t max_depth) {
   Document doc;

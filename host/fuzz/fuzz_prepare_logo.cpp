@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool png = logo->mime == "image/png";
   if (logo->bytes.empty() || logo->bytes.size() > quillora::kMaxClinicLogoBytes || logo->width < 1 ||
       logo->width > 800 || logo->height < 1 || logo->height > 800 ||
-      logo->file_name != (png ? "logo.png" : "logo.jpg") ||
-      (!png && logo->mime != "image/jpeg")) {
+      logo->file_name != (png ? "logo.png" : "logo.jpg") || (!png && logo->mime != "image/jpeg")) {
     __builtin_trap();
   }
   return 0;

@@ -28,8 +28,8 @@ json::json read_or_trap(std::string_view text) {
 }
 
 const json::json& reference() {
-  static const json::json value = read_or_trap(
-      {reinterpret_cast<const char*>(fuzz::one_report_bytes), fuzz::one_report_size});
+  static const json::json value =
+      read_or_trap({reinterpret_cast<const char*>(fuzz::one_report_bytes), fuzz::one_report_size});
   return value;
 }
 

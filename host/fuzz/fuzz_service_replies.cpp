@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!is_2xx(reply.status) || reply.body_state != http::BodyState::complete) __builtin_trap();
     const std::string shown = SessionView::from_wire(*session).to_json_text();
     const auto view = nlohmann::json::parse(shown, nullptr, false);
-    if (!view.is_object() || view.size() != 3 || !view["user"].is_object() ||
-        view["user"].size() != 7 || view.contains("access_token") || view.contains("refresh_token")) {
+    if (!view.is_object() || view.size() != 3 || !view["user"].is_object() || view["user"].size() != 7 ||
+        view.contains("access_token") || view.contains("refresh_token")) {
       __builtin_trap();
     }
   }

@@ -79,13 +79,26 @@ afterAll(async () => {
 const pageUrl = () => `${server.url}e2e/editor/index.html`;
 
 async function openChromium(reducedMotion: 'reduce' | 'no-preference' = 'reduce'): Promise<EditorPage> {
-  browser ??= await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
-  const context = await browser.newContext({ viewport: { width: 1100, height: 800 }, locale: 'pt-BR', reducedMotion });
+  browser ??= await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+  const context = await browser.newContext({
+    viewport: { width: 1100, height: 800 },
+    locale: 'pt-BR',
+    reducedMotion,
+  });
   contexts.push(context);
   const page = await context.newPage();
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
   await page.goto(pageUrl());
-  const keys: Record<Key, string> = { Enter: 'Enter', Backspace: 'Backspace', ArrowRight: 'ArrowRight', TextStart: 'Control+Home' };
+  const keys: Record<Key, string> = {
+    Enter: 'Enter',
+    Backspace: 'Backspace',
+    ArrowRight: 'ArrowRight',
+    TextStart: 'Control+Home',
+  };
   return {
     page,
     evaluate: (fn, arg) => page.evaluate(fn as never, arg) as never,
@@ -118,7 +131,10 @@ async function openWebKit(): Promise<EditorPage> {
     shot: async () => undefined,
     clickButton: (name) => session.clickButton(name),
     async click(selector) {
-      const found = (await session.command('POST', '/element', { using: 'css selector', value: selector })) as Record<string, string>;
+      const found = (await session.command('POST', '/element', {
+        using: 'css selector',
+        value: selector,
+      })) as Record<string, string>;
       await session.command('POST', `/element/${Object.values(found)[0]}/click`, {});
     },
   };
@@ -131,9 +147,12 @@ const openWebKitPage = () => openWebKit();
 // What the tests read and do, all through the page itself.
 const readers = {
   ready: (editor: EditorPage) =>
-    expect.poll(() => editor.evaluate(() => document.querySelector('[aria-label="Laudo"]') !== null, null)).toBe(true),
+    expect
+      .poll(() => editor.evaluate(() => document.querySelector('[aria-label="Laudo"]') !== null, null))
+      .toBe(true),
   text: (editor: EditorPage) => editor.evaluate(() => window.__editor.harness.text, null),
-  setText: (editor: EditorPage, text: string) => editor.evaluate((value) => window.__editor.setText(value), text),
+  setText: (editor: EditorPage, text: string) =>
+    editor.evaluate((value) => window.__editor.setText(value), text),
   lines: (editor: EditorPage) =>
     editor.evaluate(
       () =>
@@ -216,7 +235,10 @@ describe.each([
     expect(await readers.text(editor)).toBe('ABDOME\nDBP 45 mm');
     expect((await readers.lines(editor))[1]).toEqual({ kind: 'paragraph', html: 'DBP 45 mm' });
     await editor.type(':');
-    expect((await readers.lines(editor))[1]).toEqual({ kind: 'measurement', html: '<strong>DBP:</strong> 45 mm' });
+    expect((await readers.lines(editor))[1]).toEqual({
+      kind: 'measurement',
+      html: '<strong>DBP:</strong> 45 mm',
+    });
     await editor.type(' =');
     expect(await readers.text(editor)).toBe('ABDOME\nDBP: = 45 mm');
     // The caret the editor reported goes to the service with the dictation.
@@ -225,7 +247,9 @@ describe.each([
       () => window.__editor.calls.find((call) => call.command === 'start_dictation')?.args,
       null,
     );
-    expect(builder).toMatchObject({ builder: { type: 'builder', body: 'ABDOME\nDBP: = 45 mm', cursor_utf16: 13 } });
+    expect(builder).toMatchObject({
+      builder: { type: 'builder', body: 'ABDOME\nDBP: = 45 mm', cursor_utf16: 13 },
+    });
   });
 
   it('takes only the plain text of a rich paste', async () => {
@@ -236,37 +260,50 @@ describe.each([
       data.setData('text/html', '<p><b style="color:red">Fígado</b>: <i>140</i> mm</p><img src="x.png">');
       data.setData('text/plain', 'Fígado: 140 mm\r\nbaço');
       const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
-      paper.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      paper.dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+      );
     }, null);
     expect(await readers.text(editor)).toBe('Início Fígado: 140 mm\nbaço');
     await editor.type('!');
     expect(await readers.text(editor)).toBe('Início Fígado: 140 mm\nbaço!');
-    expect(await editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.innerHTML ?? '', null)).not.toMatch(
-      /<(b|i|p|img|span)\b|style=/,
-    );
+    expect(
+      await editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.innerHTML ?? '', null),
+    ).not.toMatch(/<(b|i|p|img|span)\b|style=/);
   });
 
   it('takes no input of any kind while disabled', async () => {
     const editor = await openEditor(open, 'Fígado normal.');
     await editor.evaluate(() => window.__editor.setDisabled(true), null);
     await expect
-      .poll(() => editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.getAttribute('contenteditable'), null))
+      .poll(() =>
+        editor.evaluate(
+          () => document.querySelector('[aria-label="Laudo"]')?.getAttribute('contenteditable'),
+          null,
+        ),
+      )
       .toBe('false');
     await editor.click('[aria-label="Laudo"]');
-    expect(await editor.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? null, null)).not.toBe('Laudo');
+    expect(
+      await editor.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? null, null),
+    ).not.toBe('Laudo');
     await editor.press('Backspace');
     await editor.type('x');
     await editor.evaluate(() => {
       const data = new DataTransfer();
       data.setData('text/plain', 'colado');
       const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
-      paper.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      paper.dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+      );
       const dropped = new DataTransfer();
       dropped.setData('text/plain', 'arrastado');
       paper.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
     }, null);
     expect(await editor.evaluate(() => window.__editor.harness.changes, null)).toEqual([]);
-    expect(await editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.textContent, null)).toBe('Fígado normal.');
+    expect(
+      await editor.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.textContent, null),
+    ).toBe('Fígado normal.');
     if (editor.page !== undefined) {
       const page = editor.page;
       await page.evaluate(() => navigator.clipboard.writeText('colado'));
@@ -286,7 +323,9 @@ describe.each([
   });
 
   it('measures a keystroke in a long report (a benchmark: the figure is printed, not checked)', async () => {
-    const lines = Array.from({ length: 400 }, (_, i) => (i % 10 === 0 ? `SEÇÃO ${i}` : `Medida ${i}: ${i} mm`));
+    const lines = Array.from({ length: 400 }, (_, i) =>
+      i % 10 === 0 ? `SEÇÃO ${i}` : `Medida ${i}: ${i} mm`,
+    );
     const editor = await openEditor(open, lines.join('\n'));
     const timing = await editor.evaluate(async (rounds) => {
       const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
@@ -303,7 +342,9 @@ describe.each([
       return { perKeystroke: (performance.now() - started) / rounds, text: window.__editor.harness.text };
     }, 200);
     expect(timing.text.endsWith('399 mm' + 'x'.repeat(200))).toBe(true);
-    console.log(`paper editor, 400 lines, ${engineName(open)}: ${timing.perKeystroke.toFixed(3)} ms per keystroke`);
+    console.log(
+      `paper editor, 400 lines, ${engineName(open)}: ${timing.perKeystroke.toFixed(3)} ms per keystroke`,
+    );
   });
 
   it('scrolls the generated conclusion heading to the top of the view', async () => {
@@ -311,7 +352,10 @@ describe.each([
     const findings = Array.from({ length: 60 }, (_, i) => `Achado ${i + 1} sem alterações dignas de nota.`);
     const conclusion = Array.from({ length: 40 }, (_, i) => `Conclusão ${i + 1}.`);
     const body = [...findings, 'IMPRESSÃO DIAGNÓSTICA:', ...conclusion].join('\n');
-    await editor.evaluate((generated) => window.__editor.answer('builder_conclusion', { ok: { body: generated } }), body);
+    await editor.evaluate(
+      (generated) => window.__editor.answer('builder_conclusion', { ok: { body: generated } }),
+      body,
+    );
     await readers.click(editor, 'Gerar conclusão');
     const headingTop = () =>
       editor.evaluate(() => {
@@ -330,9 +374,12 @@ describe.each([
   ['WebKitGTK', openWebKitPage],
 ])('dictation in %s', (_, open) => {
   const dialogText = (editor: EditorPage) =>
-    editor.evaluate(() => document.querySelector('[role="dialog"]')?.textContent?.replace(/\s+/gu, ' ').trim() ?? null, null);
+    editor.evaluate(
+      () => document.querySelector('[role="dialog"]')?.textContent?.replace(/\s+/gu, ' ').trim() ?? null,
+      null,
+    );
 
-  it('opens the dialog on the microphone and follows the service\'s document events', async () => {
+  it("opens the dialog on the microphone and follows the service's document events", async () => {
     const editor = await openEditor(open, 'Fígado normal.');
     await editor.clickButton('Ditar conclusão');
     await expect.poll(() => dialogText(editor)).toContain('Conectando o serviço de voz…');
@@ -348,12 +395,19 @@ describe.each([
     }, null);
     expect(await readers.text(editor)).toBe('Fígado normal.\nBaço: 11 cm');
     await expect.poll(() => dialogText(editor)).toContain('baço onze centímetros');
-    expect((await readers.lines(editor))[1]).toEqual({ kind: 'measurement', html: '<strong>Baço:</strong> 11 cm' });
+    expect((await readers.lines(editor))[1]).toEqual({
+      kind: 'measurement',
+      html: '<strong>Baço:</strong> 11 cm',
+    });
     await editor.clickButton('Ok');
     await expect.poll(() => dialogText(editor)).toContain('Processando…');
-    expect(await editor.evaluate(() => window.__editor.calls.filter((call) => call.command === 'stop_dictation').map((call) => call.args), null)).toEqual([
-      { cancel: false },
-    ]);
+    expect(
+      await editor.evaluate(
+        () =>
+          window.__editor.calls.filter((call) => call.command === 'stop_dictation').map((call) => call.args),
+        null,
+      ),
+    ).toEqual([{ cancel: false }]);
     await editor.evaluate(() => {
       window.__editor.send({ type: 'done' });
       window.__editor.finish();
@@ -383,13 +437,17 @@ describe.each([
         );
     }, null);
     await expect.poll(() => dialogText(editor)).toContain('Fala capturada:vesícula sem cálculos');
-    expect(await dialogText(editor)).toContain('O ditado foi interrompido. O texto confirmado foi preservado.');
+    expect(await dialogText(editor)).toContain(
+      'O ditado foi interrompido. O texto confirmado foi preservado.',
+    );
     await editor.clickButton('Copiar fala');
     await expect
-      .poll(() => editor.evaluate(() => {
-        const seen = window as unknown as { copied?: string; refused?: string };
-        return seen.copied ?? seen.refused ?? null;
-      }, null))
+      .poll(() =>
+        editor.evaluate(() => {
+          const seen = window as unknown as { copied?: string; refused?: string };
+          return seen.copied ?? seen.refused ?? null;
+        }, null),
+      )
       .toBe('vesícula sem cálculos');
   });
 });
@@ -400,7 +458,8 @@ describe('the paper editor in chromium only', () => {
     const page = editor.page!;
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
     await page.evaluate(async () => {
-      const html = '<p><b style="color:red">Fígado</b>: <i>140</i> mm</p><ul><li>baço</li></ul><img src="x.png">';
+      const html =
+        '<p><b style="color:red">Fígado</b>: <i>140</i> mm</p><ul><li>baço</li></ul><img src="x.png">';
       await navigator.clipboard.write([
         new ClipboardItem({
           'text/html': new Blob([html], { type: 'text/html' }),

@@ -86,7 +86,8 @@ async function openInWebKit(query: string): Promise<FormEngine> {
   const named: Record<string, string[][]> = { Backspace: [['\uE003']], SelectAll: [['\uE009', 'a']] };
   return {
     evaluate: (fn, arg) => session.evaluate(fn, arg),
-    keys: (...chords) => session.keys(chords.flatMap((chord) => named[chord] ?? [...chord].map((char) => [char]))),
+    keys: (...chords) =>
+      session.keys(chords.flatMap((chord) => named[chord] ?? [...chord].map((char) => [char]))),
   };
 }
 
@@ -151,7 +152,9 @@ describe('the clinical form in chromium', () => {
     const weeks = page.getByRole('group', { name: 'Idade gestacional (IG)' }).getByLabel('Semanas');
     await weeks.click();
     await weeks.pressSequentially('46');
-    await expect.poll(() => page.locator('#ga_weeks_extracted-errors').textContent()).toBe('Informe um valor entre 4 e 45.');
+    await expect
+      .poll(() => page.locator('#ga_weeks_extracted-errors').textContent())
+      .toBe('Informe um valor entre 4 e 45.');
     await weeks.press('Backspace');
     await weeks.press('Backspace');
     await weeks.pressSequentially('22');
@@ -166,7 +169,9 @@ describe('the clinical form in chromium', () => {
     expect(await examDate.getAttribute('max')).toMatch(/^\d{4}-\d{2}-\d{2}$/);
     await examDate.fill('2026-03-02');
     expect((await values(page)).exam_date_iso_extracted).toBe('2026-03-02');
-    await expect.poll(() => page.locator('#exam_date_iso_extracted-description').textContent()).toContain('Data selecionada: 02/03/2026.');
+    await expect
+      .poll(() => page.locator('#exam_date_iso_extracted-description').textContent())
+      .toContain('Data selecionada: 02/03/2026.');
 
     // select: a preset field offers no empty choice, and "Alterada" brings its description field
     const placenta = page.getByLabel('Aspecto da placenta');
@@ -200,7 +205,9 @@ describe('the clinical form in chromium', () => {
     await app.shot('full-summary');
     await page.getByRole('region', { name: 'Biometria fetal' }).scrollIntoViewIfNeeded();
     await app.shot('full-biometry');
-    expect(await page.getByRole('group', { name: 'Resultados de Diâmetro biparietal' }).textContent()).toContain('p42');
+    expect(
+      await page.getByRole('group', { name: 'Resultados de Diâmetro biparietal' }).textContent(),
+    ).toContain('p42');
     expect(app.problems).toEqual([]);
   });
 
@@ -219,7 +226,9 @@ describe('the clinical form in chromium', () => {
       }, text);
     expect(await fieldsAt('220')).toBeGreaterThan(await fieldsAt('140'));
     // The same in the largest form, where a decimal changes no visibility.
-    const decimalEdit = await full.page.evaluate(() => window.__formPage!.benchEdit('bpd', ['45,2', '46,3'], 40));
+    const decimalEdit = await full.page.evaluate(() =>
+      window.__formPage!.benchEdit('bpd', ['45,2', '46,3'], 40),
+    );
 
     const summary = {
       mountLargestForm: figures(mount.slice(5)),

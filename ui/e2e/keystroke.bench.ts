@@ -58,7 +58,10 @@ afterEach(async () => {
 });
 
 afterAll(async () => {
-  writeFileSync(BENCH_FILE, `${JSON.stringify({ loadAverage: loadavg().map(round), ...figures }, null, 2)}\n`);
+  writeFileSync(
+    BENCH_FILE,
+    `${JSON.stringify({ loadAverage: loadavg().map(round), ...figures }, null, 2)}\n`,
+  );
   console.info('keystroke benchmark (ms, bytes)', JSON.stringify(figures));
   await browser?.close();
   await webkit?.close();
@@ -66,7 +69,11 @@ afterAll(async () => {
 });
 
 async function openChromium(query: string): Promise<Engine> {
-  browser ??= await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  browser ??= await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, locale: 'pt-BR' });
   const page = await context.newPage();
   pages.push(page);
@@ -90,7 +97,11 @@ async function openWebKit(query: string): Promise<Engine> {
   const session = await webkit.newSession();
   await session.command('POST', '/window/rect', { width: 1280, height: 900 });
   await session.command('POST', '/url', { url: server.url + query });
-  const keys: Record<string, string[]> = { Backspace: ['\uE003'], End: ['\uE010'], TextEnd: ['\uE009', '\uE010'] };
+  const keys: Record<string, string[]> = {
+    Backspace: ['\uE003'],
+    End: ['\uE010'],
+    TextEnd: ['\uE009', '\uE010'],
+  };
   return {
     evaluate: (fn, arg) => session.evaluate(fn, arg),
     press: (key) => session.keys([keys[key] ?? [key]]),
@@ -105,7 +116,9 @@ async function openWebKit(query: string): Promise<Engine> {
 /** Opens the review page and puts the caret at the end of the element's text. */
 async function ready(engine: Engine, selector: string, end: Key): Promise<void> {
   await expect
-    .poll(() => engine.evaluate((found) => document.querySelector(found) !== null, selector), { timeout: 30_000 })
+    .poll(() => engine.evaluate((found) => document.querySelector(found) !== null, selector), {
+      timeout: 30_000,
+    })
     .toBe(true);
   await engine.evaluate((found) => (document.querySelector(found) as HTMLElement).focus(), selector);
   await engine.press(end);
@@ -120,7 +133,8 @@ async function timeKeys(engine: Engine, keys: Key[], runs: number): Promise<numb
   return engine.evaluate(() => [...window.__keystrokes.samples], null);
 }
 
-const fieldCount = (engine: Engine) => engine.evaluate(() => document.querySelectorAll('main input, main select').length, null);
+const fieldCount = (engine: Engine) =>
+  engine.evaluate(() => document.querySelectorAll('main input, main select').length, null);
 const paperLength = (engine: Engine) =>
   engine.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.textContent?.length ?? 0, null);
 
@@ -137,13 +151,17 @@ describe.each([
     await expect.poll(() => fieldCount(engine)).toBeGreaterThan(inRange);
     await engine.press('0');
     await expect.poll(() => fieldCount(engine)).toBe(inRange);
-    figures[`${engineName}: decimal changing the fields shown`] = summary(await timeKeys(engine, ['Backspace', '0'], RUNS));
+    figures[`${engineName}: decimal changing the fields shown`] = summary(
+      await timeKeys(engine, ['Backspace', '0'], RUNS),
+    );
   });
 
   it('in a decimal of the largest form, with every field filled and results', async () => {
     const engine = await open('?kind=morfologico2_tri&values=full');
     await ready(engine, '#bpd', 'End');
-    figures[`${engineName}: decimal in morfologico2_tri, full`] = summary(await timeKeys(engine, ['Backspace', '4'], RUNS));
+    figures[`${engineName}: decimal in morfologico2_tri, full`] = summary(
+      await timeKeys(engine, ['Backspace', '4'], RUNS),
+    );
   });
 
   it('in a 400-line paper, and the memory of 3,000 keystrokes there', async () => {
@@ -170,7 +188,12 @@ describe.each([
 
 function summary(samples: number[]) {
   const sorted = [...samples].sort((a, b) => a - b);
-  return { runs: samples.length, median: round(percentile(sorted, 0.5)), p95: round(percentile(sorted, 0.95)), loadAverage: round(loadavg()[0]!) };
+  return {
+    runs: samples.length,
+    median: round(percentile(sorted, 0.5)),
+    p95: round(percentile(sorted, 0.95)),
+    loadAverage: round(loadavg()[0]!),
+  };
 }
 
 function mebibytes(bytes: number | null): number | null {

@@ -4,7 +4,10 @@ import { sampleProfile, schemaReply, sessionView } from './support/records';
 
 const pages = usePages('profile');
 
-const incomplete = sampleProfile({ full_name: 'Ana', crm: null, crm_uf: null }, { signature_configured: false });
+const incomplete = sampleProfile(
+  { full_name: 'Ana', crm: null, crm_uf: null },
+  { signature_configured: false },
+);
 
 const signedIn = (profile: unknown) => ({
   bootstrap_session: { ok: { status: 'authenticated', session: sessionView() } },
@@ -57,8 +60,20 @@ describe('profile set-up', () => {
     await page.mouse.move(...at(0.12, 0.62));
     await page.mouse.down();
     for (const [fx, fy] of [
-      [0.18, 0.4], [0.24, 0.3], [0.28, 0.45], [0.26, 0.66], [0.33, 0.52], [0.4, 0.36], [0.46, 0.6],
-      [0.52, 0.42], [0.58, 0.55], [0.64, 0.38], [0.72, 0.58], [0.8, 0.44], [0.9, 0.5], [1.2, 0.5],
+      [0.18, 0.4],
+      [0.24, 0.3],
+      [0.28, 0.45],
+      [0.26, 0.66],
+      [0.33, 0.52],
+      [0.4, 0.36],
+      [0.46, 0.6],
+      [0.52, 0.42],
+      [0.58, 0.55],
+      [0.64, 0.38],
+      [0.72, 0.58],
+      [0.8, 0.44],
+      [0.9, 0.5],
+      [1.2, 0.5],
     ] as const) {
       await page.mouse.move(...at(fx, fy), { steps: 3 });
     }
@@ -71,7 +86,12 @@ describe('profile set-up', () => {
     expect(await page.getByLabel('Nome completo').isDisabled()).toBe(true);
     await app.shot('setup-saving');
     const [call] = await app.calls('save_doctor_signature');
-    const input = call!.args.input as { full_name: string; crm: string; crm_uf: string; drawing: { strokes: Array<Array<{ x: number; y: number }>> } };
+    const input = call!.args.input as {
+      full_name: string;
+      crm: string;
+      crm_uf: string;
+      drawing: { strokes: Array<Array<{ x: number; y: number }>> };
+    };
     expect([input.full_name, input.crm, input.crm_uf]).toEqual(['Ana Beatriz Souza', '123456', 'PR']);
     expect(input.drawing.strokes).toHaveLength(1);
     const points = input.drawing.strokes[0]!;
@@ -87,7 +107,9 @@ describe('profile set-up', () => {
   it('keeps the form when saving fails, and "Limpar" empties the area', async () => {
     const app = await pages.open({
       ...signedIn(sampleProfile({}, { signature_configured: false })),
-      save_doctor_signature: { error: { code: 'bad_request', message: 'A assinatura não pôde ser salva. Tente novamente.' } },
+      save_doctor_signature: {
+        error: { code: 'bad_request', message: 'A assinatura não pôde ser salva. Tente novamente.' },
+      },
     });
     const { page } = app;
     await page.getByRole('button', { name: 'Autorizar envio à IA e continuar' }).click();

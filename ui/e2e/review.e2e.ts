@@ -108,13 +108,17 @@ describe('new report', () => {
     await content(app).getByText('Preparando seu padrão de laudo…').waitFor();
     expect(await kinds.getByRole('button', { name: KIND }).isDisabled()).toBe(true);
     await app.shot('preparing');
-    await app.release('guide', { ok: trainingState('obstetrico2_tri', 'Parágrafos curtos; medidas em milímetros.') });
+    await app.release('guide', {
+      ok: trainingState('obstetrico2_tri', 'Parágrafos curtos; medidas em milímetros.'),
+    });
 
     await content(app).getByRole('heading', { level: 2, name: CLINIC_STEP }).waitFor();
     await page.getByRole('heading', { level: 1, name: KIND }).waitFor();
     expect(await page.evaluate(() => document.activeElement?.id)).toBe('screen-title');
     await chooseClinic(app);
-    expect((await app.calls('get_training')).map((call) => call.args)).toEqual([{ reportKind: 'obstetrico2_tri' }]);
+    expect((await app.calls('get_training')).map((call) => call.args)).toEqual([
+      { reportKind: 'obstetrico2_tri' },
+    ]);
     const [recalculation] = await app.calls('recalculate_report');
     expect(recalculation?.args.input).toMatchObject({
       context: {

@@ -18,7 +18,9 @@ async function inShell(overrides: Record<string, unknown> = {}): Promise<AppPage
 }
 
 const isOpen = (app: AppPage) =>
-  app.page.getByRole('complementary', { name: 'Menu do Quillora' }).evaluate((aside) => aside.hasAttribute('data-open'));
+  app.page
+    .getByRole('complementary', { name: 'Menu do Quillora' })
+    .evaluate((aside) => aside.hasAttribute('data-open'));
 
 describe('shell', () => {
   it('navigates every route from the sidebar, which opens over the content', async () => {
@@ -94,11 +96,21 @@ describe('shell', () => {
 
   it('signs out from the settings and asks for the consent at the next sign-in', async () => {
     const app = await inShell({
-      request_whatsapp_code: { ok: { challenge_id: '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6', expires_in_seconds: 300, resend_after_seconds: 60, phone_hint: 'x' } },
+      request_whatsapp_code: {
+        ok: {
+          challenge_id: '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6',
+          expires_in_seconds: 300,
+          resend_after_seconds: 60,
+          phone_hint: 'x',
+        },
+      },
       verify_whatsapp_code: { ok: sessionView() },
     });
     const { page } = app;
-    await page.getByRole('complementary', { name: 'Menu do Quillora' }).getByRole('button', { name: 'Configurações' }).click();
+    await page
+      .getByRole('complementary', { name: 'Menu do Quillora' })
+      .getByRole('button', { name: 'Configurações' })
+      .click();
     const signOut = page.locator('#screen-actions').getByRole('button', { name: 'Sair da conta' });
     await signOut.waitFor();
     await page.mouse.move(900, 300);
@@ -127,14 +139,28 @@ describe('shell', () => {
     await updating.waitFor();
     expect(await updating.isDisabled()).toBe(true);
     await app.release('catalogue', { ok: schemaReply('network') });
-    await page.getByText('Usando o catálogo de formulários embarcado.', { exact: false }).waitFor({ state: 'detached' });
+    await page
+      .getByText('Usando o catálogo de formulários embarcado.', { exact: false })
+      .waitFor({ state: 'detached' });
   });
 
   it('fits a small window', async () => {
     const app = await pages.open(
       {
         bootstrap_session: { ok: { status: 'authenticated', session: sessionView() } },
-        get_me: { ok: sampleProfile({}, { account: { monthly_cents: 0, next_report_cents: 0, plan_code: 'cortesia', plan_name: 'Cortesia' } }) },
+        get_me: {
+          ok: sampleProfile(
+            {},
+            {
+              account: {
+                monthly_cents: 0,
+                next_report_cents: 0,
+                plan_code: 'cortesia',
+                plan_name: 'Cortesia',
+              },
+            },
+          ),
+        },
         get_report_schema: { ok: schemaReply('bundle') },
       },
       { viewport: { width: 900, height: 620 } },

@@ -35,7 +35,10 @@ describe('boot', () => {
   it('offers a retry after a failed start', async () => {
     const app = await pages.open({
       ...signedOut,
-      bootstrap_session: [{ error: NETWORK_ERROR }, { ok: { status: 'authenticated', session: sessionView() } }],
+      bootstrap_session: [
+        { error: NETWORK_ERROR },
+        { ok: { status: 'authenticated', session: sessionView() } },
+      ],
     });
     const panel = app.page.getByRole('alert');
     await panel.getByText(NETWORK_ERROR.message).waitFor();
@@ -49,10 +52,16 @@ describe('boot', () => {
     const app = await pages.open({
       ...signedOut,
       bootstrap_session: {
-        ok: { status: 'secureStoreUnavailable', message: 'O cofre de senhas do sistema não respondeu. Reinicie o computador.' },
+        ok: {
+          status: 'secureStoreUnavailable',
+          message: 'O cofre de senhas do sistema não respondeu. Reinicie o computador.',
+        },
       },
     });
-    await app.page.getByRole('alert').getByText('O cofre de senhas do sistema não respondeu.', { exact: false }).waitFor();
+    await app.page
+      .getByRole('alert')
+      .getByText('O cofre de senhas do sistema não respondeu.', { exact: false })
+      .waitFor();
     expect(await app.page.getByLabel('Celular com DDD').isDisabled()).toBe(true);
     expect(await app.page.getByRole('radio', { name: 'SMS' }).isDisabled()).toBe(true);
     await app.shot('secure-store-unavailable');
@@ -120,7 +129,9 @@ describe('sign-in by phone', () => {
   it('shows a refused code above the form and keeps what was typed', async () => {
     const app = await pages.open({
       ...signedOut,
-      verify_whatsapp_code: { error: { code: 'invalid_code', message: 'Código incorreto. Confira e tente de novo.' } },
+      verify_whatsapp_code: {
+        error: { code: 'invalid_code', message: 'Código incorreto. Confira e tente de novo.' },
+      },
     });
     const { page } = app;
     await page.getByRole('radio', { name: 'SMS' }).click();
@@ -169,7 +180,13 @@ describe('sign-in by phone', () => {
 
   it('refuses an expired code until a new one is requested', async () => {
     const app = await pages.open(
-      { ...signedOut, request_whatsapp_code: [{ ok: sampleChallenge(60, 300) }, { ok: sampleChallenge(60, 300, OTHER_CHALLENGE_ID) }] },
+      {
+        ...signedOut,
+        request_whatsapp_code: [
+          { ok: sampleChallenge(60, 300) },
+          { ok: sampleChallenge(60, 300, OTHER_CHALLENGE_ID) },
+        ],
+      },
       { pausedClock: true },
     );
     const { page } = app;

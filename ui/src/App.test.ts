@@ -95,7 +95,9 @@ describe('boot', () => {
 describe('the road to the shell', () => {
   it('signs in, asks for the consent, sets the profile up and opens the home screen', async () => {
     shell.answer('bootstrap_session', () => ({ status: 'loggedOut' }));
-    shell.answer('get_me', () => sampleProfile({ full_name: null, crm: null, crm_uf: null }, { signature_configured: false }));
+    shell.answer('get_me', () =>
+      sampleProfile({ full_name: null, crm: null, crm_uf: null }, { signature_configured: false }),
+    );
     await mountApp();
     await signIn();
 
@@ -121,7 +123,9 @@ describe('the road to the shell', () => {
     await settle();
 
     expect(screen.getByRole('region', { name: 'Resumo da conta' })).toBeInTheDocument();
-    expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toHaveTextContent('CRM 123456/PR');
+    expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toHaveTextContent(
+      'CRM 123456/PR',
+    );
   });
 
   it('asks for the consent again after a sign-out from the settings', async () => {

@@ -7,7 +7,13 @@
 // refused session ends on the sign-in screen, which closes the review by design).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppFlow } from '$lib/flow/appFlow.svelte';
-import { generateReport, getClinicLogo, openReportPdf, trainingFile, validateReport } from '$lib/host/commands';
+import {
+  generateReport,
+  getClinicLogo,
+  openReportPdf,
+  trainingFile,
+  validateReport,
+} from '$lib/host/commands';
 import { commandErrorMessage } from '$lib/host/errors';
 import { compiledSchema, MARIA } from '$lib/review/__fixtures__/compiledSchema';
 import { fakeServices, ready, settle, validation } from '$lib/review/__fixtures__/sessionHarness';
@@ -29,7 +35,15 @@ interface Row {
   /** The host's answer to the emission sent again, when it is a refusal. */
   service?: { retry?: { answer?: unknown } };
   page: {
-    flow: 'review_check' | 'emission' | 'emission_after_edit' | 'session' | 'boot' | 'dictation' | 'transport' | 'schema';
+    flow:
+      | 'review_check'
+      | 'emission'
+      | 'emission_after_edit'
+      | 'session'
+      | 'boot'
+      | 'dictation'
+      | 'transport'
+      | 'schema';
     text?: string;
     kept_notice?: boolean;
     stage?: 'final' | 'review';
@@ -239,7 +253,10 @@ describe('the application flow', () => {
   it.each(byFlow('schema').map((row) => [row.name, row] as const))('%s', async (_, row) => {
     answerSignedIn();
     // The host answers its compiled-in document, which is the page's own.
-    shell.answer('get_report_schema', () => ({ ...(row.host.answer as object), schema: JSON.parse(compiledSchemaText) }));
+    shell.answer('get_report_schema', () => ({
+      ...(row.host.answer as object),
+      schema: JSON.parse(compiledSchemaText),
+    }));
     const flow = await startedFlow();
     expect(flow.phase).toBe('authenticated');
     expect(flow.schemaSource).toBe(row.page.source);

@@ -104,7 +104,7 @@ class Server {
   Server();
   explicit Server(Options options);
   explicit Server(Options options, std::uint16_t port);  // fixed port (0 = ephemeral)
-  ~Server();                                               // stops and joins; stalls end at once
+  ~Server();                                             // stops and joins; stalls end at once
 
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

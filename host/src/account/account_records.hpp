@@ -33,18 +33,16 @@ struct ProfileInput {
 
   static constexpr std::string_view record_name = "ProfileInput";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("fullName", &ProfileInput::full_name),
-                           json::field("crm", &ProfileInput::crm),
-                           json::field("crmUf", &ProfileInput::crm_uf),
-                           json::field("rqe", &ProfileInput::rqe),
-                           json::field("specialty", &ProfileInput::specialty));
+    return std::make_tuple(
+        json::field("fullName", &ProfileInput::full_name), json::field("crm", &ProfileInput::crm),
+        json::field("crmUf", &ProfileInput::crm_uf), json::field("rqe", &ProfileInput::rqe),
+        json::field("specialty", &ProfileInput::specialty));
   }
   static constexpr auto body_fields() {
-    return std::make_tuple(json::field("full_name", &ProfileInput::full_name),
-                           json::field("crm", &ProfileInput::crm),
-                           json::field("crm_uf", &ProfileInput::crm_uf),
-                           json::field("rqe", &ProfileInput::rqe),
-                           json::field("specialty", &ProfileInput::specialty));
+    return std::make_tuple(
+        json::field("full_name", &ProfileInput::full_name), json::field("crm", &ProfileInput::crm),
+        json::field("crm_uf", &ProfileInput::crm_uf), json::field("rqe", &ProfileInput::rqe),
+        json::field("specialty", &ProfileInput::specialty));
   }
 };
 
@@ -71,26 +69,22 @@ struct ClinicInput {
 
   static constexpr std::string_view record_name = "ClinicInput";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("name", &ClinicInput::name),
-                           json::field("address", &ClinicInput::address),
-                           json::field("phone", &ClinicInput::phone),
-                           json::field("whatsapp", &ClinicInput::whatsapp),
-                           json::field("email", &ClinicInput::email),
-                           json::field("website", &ClinicInput::website),
-                           json::field("cnpj", &ClinicInput::cnpj),
-                           json::field("reportRetentionYears", &ClinicInput::report_retention_years),
-                           json::field("label", &ClinicInput::label));
+    return std::make_tuple(
+        json::field("name", &ClinicInput::name), json::field("address", &ClinicInput::address),
+        json::field("phone", &ClinicInput::phone), json::field("whatsapp", &ClinicInput::whatsapp),
+        json::field("email", &ClinicInput::email), json::field("website", &ClinicInput::website),
+        json::field("cnpj", &ClinicInput::cnpj),
+        json::field("reportRetentionYears", &ClinicInput::report_retention_years),
+        json::field("label", &ClinicInput::label));
   }
   static constexpr auto body_fields() {
-    return std::make_tuple(json::field("name", &ClinicInput::name),
-                           json::field("address", &ClinicInput::address),
-                           json::field("phone", &ClinicInput::phone),
-                           json::field("whatsapp", &ClinicInput::whatsapp),
-                           json::field("email", &ClinicInput::email),
-                           json::field("website", &ClinicInput::website),
-                           json::field("cnpj", &ClinicInput::cnpj),
-                           json::field("report_retention_years", &ClinicInput::report_retention_years),
-                           json::field("label", &ClinicInput::label));
+    return std::make_tuple(
+        json::field("name", &ClinicInput::name), json::field("address", &ClinicInput::address),
+        json::field("phone", &ClinicInput::phone), json::field("whatsapp", &ClinicInput::whatsapp),
+        json::field("email", &ClinicInput::email), json::field("website", &ClinicInput::website),
+        json::field("cnpj", &ClinicInput::cnpj),
+        json::field("report_retention_years", &ClinicInput::report_retention_years),
+        json::field("label", &ClinicInput::label));
   }
 };
 
@@ -124,18 +118,16 @@ struct ResolveReviewPatientInput {
   static constexpr std::string_view record_name = "ResolveReviewPatientInput";
   static constexpr auto fields() {
     using R = ResolveReviewPatientInput;
-    return std::make_tuple(json::field("patientId", &R::patient_id),
-                           json::field("fullName", &R::full_name), json::field("cpf", &R::cpf),
-                           json::field("birthdateIso", &R::birthdate_iso),
+    return std::make_tuple(json::field("patientId", &R::patient_id), json::field("fullName", &R::full_name),
+                           json::field("cpf", &R::cpf), json::field("birthdateIso", &R::birthdate_iso),
                            json::field("reportKind", &R::report_kind),
                            json::field("extractedOriginal", &R::extracted_original),
                            json::field("extractionProof", &R::extraction_proof));
   }
   static constexpr auto body_fields() {
     using R = ResolveReviewPatientInput;
-    return std::make_tuple(json::field("patient_id", &R::patient_id),
-                           json::field("full_name", &R::full_name), json::field("cpf", &R::cpf),
-                           json::field("birthdate_iso", &R::birthdate_iso),
+    return std::make_tuple(json::field("patient_id", &R::patient_id), json::field("full_name", &R::full_name),
+                           json::field("cpf", &R::cpf), json::field("birthdate_iso", &R::birthdate_iso),
                            json::field("report_kind", &R::report_kind),
                            json::field("extracted_original", &R::extracted_original),
                            json::field("extraction_proof", &R::extraction_proof));
@@ -153,8 +145,7 @@ struct EquipmentInput {
   static constexpr std::string_view record_name = "EquipmentInput";
   static constexpr auto fields() {
     using R = EquipmentInput;
-    return std::make_tuple(json::field("manufacturer", &R::manufacturer),
-                           json::field("model", &R::model),
+    return std::make_tuple(json::field("manufacturer", &R::manufacturer), json::field("model", &R::model),
                            json::field("serialNumber", &R::serial_number),
                            json::field("assetTag", &R::asset_tag),
                            json::field("anvisaRegistration", &R::anvisa_registration),
@@ -162,12 +153,10 @@ struct EquipmentInput {
   }
   static constexpr auto body_fields() {
     using R = EquipmentInput;
-    return std::make_tuple(json::field("manufacturer", &R::manufacturer),
-                           json::field("model", &R::model),
-                           json::field("serial_number", &R::serial_number),
-                           json::field("asset_tag", &R::asset_tag),
-                           json::field("anvisa_registration", &R::anvisa_registration),
-                           json::field("archived", &R::archived));
+    return std::make_tuple(
+        json::field("manufacturer", &R::manufacturer), json::field("model", &R::model),
+        json::field("serial_number", &R::serial_number), json::field("asset_tag", &R::asset_tag),
+        json::field("anvisa_registration", &R::anvisa_registration), json::field("archived", &R::archived));
   }
 };
 

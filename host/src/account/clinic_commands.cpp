@@ -23,40 +23,36 @@ void register_clinic_commands(Dispatcher& dispatcher) {
     return reply(state.api->request_json(http::Method::Post, "me/clinics", nullptr));
   });
 
-  dispatcher.add_task("activate_clinic",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto id = args.get<Uuid>("id");
-                        if (!id) return std::move(id).error();
-                        return reply(state.api->request_json(http::Method::Post,
-                                                             clinic_path(*id) + "/activate", nullptr));
-                      });
+  dispatcher.add_task(
+      "activate_clinic", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto id = args.get<Uuid>("id");
+        if (!id) return std::move(id).error();
+        return reply(state.api->request_json(http::Method::Post, clinic_path(*id) + "/activate", nullptr));
+      });
 
-  dispatcher.add_task("archive_clinic",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto id = args.get<Uuid>("id");
-                        if (!id) return std::move(id).error();
-                        return reply(state.api->request_json(http::Method::Delete, clinic_path(*id),
-                                                             nullptr));
-                      });
+  dispatcher.add_task(
+      "archive_clinic", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto id = args.get<Uuid>("id");
+        if (!id) return std::move(id).error();
+        return reply(state.api->request_json(http::Method::Delete, clinic_path(*id), nullptr));
+      });
 
   // The id is read first, so a bad id is what the page hears about even when the input is bad.
-  dispatcher.add_task("update_clinic_by_id",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto id = args.get<Uuid>("id");
-                        if (!id) return std::move(id).error();
-                        auto input = read_input<ClinicInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Put, clinic_path(*id),
-                                                       body_of(*input)));
-                      });
+  dispatcher.add_task(
+      "update_clinic_by_id", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto id = args.get<Uuid>("id");
+        if (!id) return std::move(id).error();
+        auto input = read_input<ClinicInput>(args);
+        if (!input) return std::move(input).error();
+        return reply(send_json_request(*state.api, http::Method::Put, clinic_path(*id), body_of(*input)));
+      });
 
-  dispatcher.add_task("update_clinic",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto input = read_input<ClinicInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Put, "me/clinic",
-                                                       body_of(*input)));
-                      });
+  dispatcher.add_task(
+      "update_clinic", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto input = read_input<ClinicInput>(args);
+        if (!input) return std::move(input).error();
+        return reply(send_json_request(*state.api, http::Method::Put, "me/clinic", body_of(*input)));
+      });
 }
 
 }  // namespace quillora::account

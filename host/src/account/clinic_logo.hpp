@@ -12,8 +12,7 @@
 namespace quillora::account {
 
 // The only Content-Type values a downloaded logo may carry, compared byte for byte.
-inline constexpr std::array<std::string_view, 3> kClinicLogoTypes = {"image/png", "image/jpeg",
-                                                                     "image/webp"};
+inline constexpr std::array<std::string_view, 3> kClinicLogoTypes = {"image/png", "image/jpeg", "image/webp"};
 
 CommandError invalid_clinic_logo();  // a downloaded logo that cannot be shown
 

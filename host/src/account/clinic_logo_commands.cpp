@@ -33,11 +33,11 @@ void register_clinic_logo_commands(Dispatcher& dispatcher) {
                       });
 
   // The body is JSON null, as the service expects of this deletion; the staged logo stays.
-  dispatcher.add_task("delete_clinic_logo",
-                      [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
-                        return reply(send_json_request(*state.api, http::Method::Delete,
-                                                       "me/clinic/logo", nlohmann::json(nullptr)));
-                      });
+  dispatcher.add_task(
+      "delete_clinic_logo", [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
+        return reply(
+            send_json_request(*state.api, http::Method::Delete, "me/clinic/logo", nlohmann::json(nullptr)));
+      });
 }
 
 }  // namespace quillora::account

@@ -9,8 +9,8 @@
 namespace quillora::account {
 
 OpenDialogOptions clinic_logo_dialog_options() {
-  return {"Selecionar logomarca da clínica", {{"Imagens compatíveis", {"jpg", "jpeg", "png", "webp"}}},
-          false};
+  return {
+      "Selecionar logomarca da clínica", {{"Imagens compatíveis", {"jpg", "jpeg", "png", "webp"}}}, false};
 }
 
 CmdResult<std::string> pick_clinic_logo(AppState& state) {
@@ -37,9 +37,8 @@ CmdResult<std::string> pick_clinic_logo(AppState& state) {
       {"height", prepared->height},
       {"previewDataUrl", images::data_url(prepared->mime, prepared->bytes)},
   };
-  state.staged_logos.replace_all(
-      id, StagedLogo{std::move(prepared->bytes), std::move(prepared->file_name),
-                     std::string(prepared->mime)});
+  state.staged_logos.replace_all(id, StagedLogo{std::move(prepared->bytes), std::move(prepared->file_name),
+                                                std::string(prepared->mime)});
   return json::write(view);
 }
 

@@ -9,13 +9,12 @@
 namespace quillora::account {
 
 void register_equipment_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("create_equipment",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto input = read_input<EquipmentInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Post, "me/equipment",
-                                                       body_of(*input)));
-                      });
+  dispatcher.add_task(
+      "create_equipment", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto input = read_input<EquipmentInput>(args);
+        if (!input) return std::move(input).error();
+        return reply(send_json_request(*state.api, http::Method::Post, "me/equipment", body_of(*input)));
+      });
 
   // Only the argument "id" chooses the record; an "id" inside "input" is not read.
   dispatcher.add_task("update_equipment",
@@ -25,8 +24,7 @@ void register_equipment_commands(Dispatcher& dispatcher) {
                         auto input = read_input<EquipmentInput>(args);
                         if (!input) return std::move(input).error();
                         return reply(send_json_request(*state.api, http::Method::Put,
-                                                       "me/equipment/" + id->to_string(),
-                                                       body_of(*input)));
+                                                       "me/equipment/" + id->to_string(), body_of(*input)));
                       });
 }
 

@@ -16,48 +16,45 @@ std::string patient_path(const Uuid& id) { return "me/patients/" + id.to_string(
 }  // namespace
 
 void register_patient_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("search_patients",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto query = args.get<std::string>("query");
-                        if (!query) return std::move(query).error();
-                        return reply(state.api->request_json(http::Method::Get,
-                                                             patient_search_path(*query), nullptr));
-                      });
+  dispatcher.add_task(
+      "search_patients", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto query = args.get<std::string>("query");
+        if (!query) return std::move(query).error();
+        return reply(state.api->request_json(http::Method::Get, patient_search_path(*query), nullptr));
+      });
 
-  dispatcher.add_task("create_patient",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto input = read_input<PatientInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Post, "me/patients",
-                                                       body_of(*input)));
-                      });
+  dispatcher.add_task(
+      "create_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto input = read_input<PatientInput>(args);
+        if (!input) return std::move(input).error();
+        return reply(send_json_request(*state.api, http::Method::Post, "me/patients", body_of(*input)));
+      });
 
-  dispatcher.add_task("update_patient",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto id = args.get<Uuid>("id");
-                        if (!id) return std::move(id).error();
-                        auto input = read_input<PatientInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Put,
-                                                       patient_path(*id), body_of(*input)));
-                      });
+  dispatcher.add_task(
+      "update_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto id = args.get<Uuid>("id");
+        if (!id) return std::move(id).error();
+        auto input = read_input<PatientInput>(args);
+        if (!input) return std::move(input).error();
+        return reply(send_json_request(*state.api, http::Method::Put, patient_path(*id), body_of(*input)));
+      });
 
   // The body is JSON null, never an empty body.
-  dispatcher.add_task("delete_patient",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto id = args.get<Uuid>("id");
-                        if (!id) return std::move(id).error();
-                        return reply(send_json_request(*state.api, http::Method::Delete,
-                                                       patient_path(*id), nlohmann::json(nullptr)));
-                      });
+  dispatcher.add_task(
+      "delete_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto id = args.get<Uuid>("id");
+        if (!id) return std::move(id).error();
+        return reply(
+            send_json_request(*state.api, http::Method::Delete, patient_path(*id), nlohmann::json(nullptr)));
+      });
 
-  dispatcher.add_task("resolve_review_patient",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto input = read_input<ResolveReviewPatientInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Post,
-                                                       "me/patients/resolve-review", body_of(*input)));
-                      });
+  dispatcher.add_task(
+      "resolve_review_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto input = read_input<ResolveReviewPatientInput>(args);
+        if (!input) return std::move(input).error();
+        return reply(
+            send_json_request(*state.api, http::Method::Post, "me/patients/resolve-review", body_of(*input)));
+      });
 }
 
 }  // namespace quillora::account

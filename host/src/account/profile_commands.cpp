@@ -18,8 +18,7 @@ void register_profile_commands(Dispatcher& dispatcher) {
                       [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
                         auto input = read_input<ProfileInput>(args);
                         if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Put, "me",
-                                                       body_of(*input)));
+                        return reply(send_json_request(*state.api, http::Method::Put, "me", body_of(*input)));
                       });
 
   dispatcher.add_task("get_doctor_signature",
@@ -28,21 +27,19 @@ void register_profile_commands(Dispatcher& dispatcher) {
                       });
 
   // The drawing is the service's to judge: any JSON value goes out as it came, keys sorted.
-  dispatcher.add_task("save_doctor_signature",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto input = args.get<nlohmann::json>("input");
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Put, "me/signature",
-                                                       *input));
-                      });
+  dispatcher.add_task(
+      "save_doctor_signature", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto input = args.get<nlohmann::json>("input");
+        if (!input) return std::move(input).error();
+        return reply(send_json_request(*state.api, http::Method::Put, "me/signature", *input));
+      });
 
-  dispatcher.add_task("update_reference_preferences",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto input = read_input<ReferencePreferencesInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Put,
-                                                       "me/reference-preferences", *input));
-                      });
+  dispatcher.add_task(
+      "update_reference_preferences", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+        auto input = read_input<ReferencePreferencesInput>(args);
+        if (!input) return std::move(input).error();
+        return reply(send_json_request(*state.api, http::Method::Put, "me/reference-preferences", *input));
+      });
 
   dispatcher.add_task("get_ledger", [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
     return reply(state.api->request_json(http::Method::Get, "me/ledger", nullptr));

@@ -23,8 +23,8 @@ ApiClient::ApiClient(std::string base_url, std::shared_ptr<http::Client> http,
     : base_url_(std::move(base_url)), http_(std::move(http)), store_(std::move(store)) {}
 
 CmdResult<std::unique_ptr<ApiClient>> ApiClient::create(std::string_view base_url,
-                                                         std::shared_ptr<SecureStore> store,
-                                                         http::Settings settings) {
+                                                        std::shared_ptr<SecureStore> store,
+                                                        http::Settings settings) {
   auto http = http::Client::create(std::move(settings));
   if (!http) return errors::network();
   auto normalized = normalize_base_url(base_url);
@@ -45,9 +45,8 @@ std::optional<http::Milliseconds> ApiClient::timeout_for_path(std::string_view p
   return std::nullopt;
 }
 
-CmdResult<http::Response> ApiClient::send(http::Method method, std::string_view path,
-                                          std::string_view token, const nlohmann::json* body,
-                                          const SendOptions& options) const {
+CmdResult<http::Response> ApiClient::send(http::Method method, std::string_view path, std::string_view token,
+                                          const nlohmann::json* body, const SendOptions& options) const {
   auto url = endpoint(path);
   if (!url) return std::move(url).error();
   http::Request request;

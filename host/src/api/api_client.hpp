@@ -72,13 +72,11 @@ class ApiClient {
 
   // ---- authorized requests and the session --------------------------------------------
   CmdResult<http::Response> send_authorized(http::Method method, std::string_view path,
-                                            const nlohmann::json* body,
-                                            const SendOptions& options = {});
+                                            const nlohmann::json* body, const SendOptions& options = {});
   CmdResult<nlohmann::json> request_json(http::Method method, std::string_view path,
                                          const nlohmann::json* body);
   CmdResult<nlohmann::json> send_multipart_authorized(const std::vector<StagedFile>& files,
-                                                      std::string_view path,
-                                                      std::string_view field_name,
+                                                      std::string_view path, std::string_view field_name,
                                                       std::string_view field_value);
   CmdResult<http::Response> send_images(const std::vector<StagedFile>& files, std::string_view path,
                                         std::string_view field_name, std::string_view field_value,
@@ -101,15 +99,14 @@ class ApiClient {
   };
   std::optional<Token> access_token() const;
   void begin_session(std::string access_token);  // a new session in memory
-  void forget_access_token();                     // ends the session in memory only
+  void forget_access_token();                    // ends the session in memory only
   // A new sign-in: the refresh token is stored, then the access token held. Serialised with
   // refreshes, so a refresh of the previous session cannot overwrite the new stored token.
   CmdResult<void> install_session(const SessionWire& session);
   bool has_session() const { return access_token().has_value(); }
 
  private:
-  ApiClient(std::string base_url, std::shared_ptr<http::Client> http,
-            std::shared_ptr<SecureStore> store);
+  ApiClient(std::string base_url, std::shared_ptr<http::Client> http, std::shared_ptr<SecureStore> store);
 
   // The bearer exchange with one refresh-and-resend on a 401; `finish` turns the final reply
   // into the result while the refresh lock is still held.

@@ -45,8 +45,7 @@ Result ApiClient::authorized(Send&& send, Finish&& finish) {
 }
 
 CmdResult<http::Response> ApiClient::send_authorized(http::Method method, std::string_view path,
-                                                     const nlohmann::json* body,
-                                                     const SendOptions& options) {
+                                                     const nlohmann::json* body, const SendOptions& options) {
   return authorized<CmdResult<http::Response>>(
       [&](const std::string& token) { return send(method, path, token, body, options); },
       [](http::Response reply) -> CmdResult<http::Response> { return reply; });
@@ -64,15 +63,12 @@ CmdResult<nlohmann::json> ApiClient::send_multipart_authorized(const std::vector
                                                                std::string_view field_name,
                                                                std::string_view field_value) {
   return authorized<CmdResult<nlohmann::json>>(
-      [&](const std::string& token) {
-        return send_images(files, path, field_name, field_value, token);
-      },
+      [&](const std::string& token) { return send_images(files, path, field_name, field_value, token); },
       [this](const http::Response& reply) { return decode_json(reply); });
 }
 
-CmdResult<http::Response> ApiClient::send_images(const std::vector<StagedFile>& files,
-                                                 std::string_view path, std::string_view field_name,
-                                                 std::string_view field_value,
+CmdResult<http::Response> ApiClient::send_images(const std::vector<StagedFile>& files, std::string_view path,
+                                                 std::string_view field_name, std::string_view field_value,
                                                  std::string_view token) const {
   std::vector<http::FormPart> parts;
   parts.reserve(files.size() + 1);

@@ -14,9 +14,7 @@ namespace quillora {
 namespace {
 
 CommandError bad_address() { return {"invalid_configuration", "Endereço do servidor inválido."}; }
-CommandError needs_https() {
-  return {"invalid_configuration", "O servidor remoto precisa usar HTTPS."};
-}
+CommandError needs_https() { return {"invalid_configuration", "O servidor remoto precisa usar HTTPS."}; }
 
 // The URL standard drops leading and trailing controls and spaces, and tabs and line breaks
 // anywhere.
@@ -66,10 +64,12 @@ std::variant<Ipv4, std::string> parse_ipv4_host(std::string_view host) {
   if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
   if (parts.empty() || parts.back().empty()) return Ipv4::not_ipv4;
   const std::string_view last = parts.back();
-  const bool last_numeric =
-      std::all_of(last.begin(), last.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
-      (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
-       std::all_of(last.begin() + 2, last.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }));
+  const bool last_numeric = std::all_of(last.begin(), last.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+                            (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
+                             std::all_of(last.begin() + 2, last.end(), [](char c) {
+                               return std::isxdigit(static_cast<unsigned char>(c));
+                             }));
   if (!last_numeric) return Ipv4::not_ipv4;
   if (parts.size() > 4) return Ipv4::invalid;
   std::vector<std::uint64_t> numbers;

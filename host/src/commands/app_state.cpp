@@ -8,8 +8,10 @@ CmdResult<std::unique_ptr<AppState>> AppState::create(std::string_view api_base_
                                                       std::shared_ptr<SecureStore> store,
                                                       http::Settings settings) {
   std::string_view trimmed = api_base_url;
-  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front()))) trimmed.remove_prefix(1);
-  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.remove_suffix(1);
+  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front())))
+    trimmed.remove_prefix(1);
+  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
+    trimmed.remove_suffix(1);
   if (trimmed.empty()) {
     return CommandError("invalid_configuration",
                         "A URL segura do Quillora não foi configurada neste pacote.");

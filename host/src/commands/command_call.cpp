@@ -21,8 +21,7 @@ Result<Channel, Refusal> CommandArgs::get_channel(std::string_view key) const {
   const nlohmann::json* value = nullptr;
   if (auto refusal = lookup(key, value)) return std::move(*refusal);
   if (!value) return refuse(key, "command " + command_ + " missing required key " + std::string(key));
-  const auto reference = value->is_object() && value->size() == 1 ? value->find("__channel__")
-                                                                   : value->end();
+  const auto reference = value->is_object() && value->size() == 1 ? value->find("__channel__") : value->end();
   if (reference == value->end() || !reference->is_number_unsigned()) {
     return refuse(key, json::invalid_type(*value, "a channel reference"));
   }

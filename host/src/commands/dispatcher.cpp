@@ -27,9 +27,7 @@ void Dispatcher::add(std::string name, Body body, bool immediate) {
 
 void Dispatcher::add_task(std::string name, Body body) { add(std::move(name), std::move(body), false); }
 
-void Dispatcher::add_immediate(std::string name, Body body) {
-  add(std::move(name), std::move(body), true);
-}
+void Dispatcher::add_immediate(std::string name, Body body) { add(std::move(name), std::move(body), true); }
 
 std::vector<std::pair<std::string, bool>> Dispatcher::registered() const {
   std::vector<std::pair<std::string, bool>> names;
@@ -46,8 +44,8 @@ bool Dispatcher::invoke(std::string_view name, CommandArgs args, Caller caller, 
     deliver(respond, entry.body(state_, args, caller));
     return true;
   }
-  pool_.spawn([&state = state_, body = entry.body, args = std::move(args),
-               caller = std::move(caller), respond = std::move(respond)]() {
+  pool_.spawn([&state = state_, body = entry.body, args = std::move(args), caller = std::move(caller),
+               respond = std::move(respond)]() {
     try {
       deliver(respond, body(state, args, caller));
     } catch (...) {

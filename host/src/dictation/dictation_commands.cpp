@@ -45,32 +45,32 @@ class SessionRelease {
 
 void register_dictation_commands(Dispatcher& dispatcher, DictationOptions options) {
   auto shared = std::make_shared<const DictationOptions>(std::move(options));
-  dispatcher.add_task("start_dictation", [shared](AppState& state, const CommandArgs& args,
-                                                  const Caller& caller) -> Outcome {
-    if (!caller.is_window) {
-      return Refusal::bridge_text("command start_dictation can only be called from a window");
-    }
-    auto events = args.get_channel("events");
-    if (!events) return std::move(events).error();
-    auto builder = args.get_optional<nlohmann::json>("builder");
-    if (!builder) return std::move(builder).error();
-    if (caller.window_label != "main") return dictation_failed();
+  dispatcher.add_task(
+      "start_dictation", [shared](AppState& state, const CommandArgs& args, const Caller& caller) -> Outcome {
+        if (!caller.is_window) {
+          return Refusal::bridge_text("command start_dictation can only be called from a window");
+        }
+        auto events = args.get_channel("events");
+        if (!events) return std::move(events).error();
+        auto builder = args.get_optional<nlohmann::json>("builder");
+        if (!builder) return std::move(builder).error();
+        if (caller.window_label != "main") return dictation_failed();
 
-    const Uuid session_id = Uuid::random_v4();
-    auto control = std::make_shared<DictationSignal>();
-    {
-      std::lock_guard lock(state.dictation.lock);
-      if (state.dictation.active) return CommandError("dictation_active", "Encerre o ditado aberto.");
-      state.dictation.active = ActiveDictation{session_id, control};
-    }
-    // However the session ends, a throw included, the slot is free for the next one.
-    SessionRelease release{state.dictation, session_id, *control, *events};
+        const Uuid session_id = Uuid::random_v4();
+        auto control = std::make_shared<DictationSignal>();
+        {
+          std::lock_guard lock(state.dictation.lock);
+          if (state.dictation.active) return CommandError("dictation_active", "Encerre o ditado aberto.");
+          state.dictation.active = ActiveDictation{session_id, control};
+        }
+        // However the session ends, a throw included, the slot is free for the next one.
+        SessionRelease release{state.dictation, session_id, *control, *events};
 
-    CmdResult<void> result = run_dictation_session(*state.api, *builder, *events, control, *shared);
-    release.now();
-    if (!result) return std::move(result).error();
-    return answer_null();
-  });
+        CmdResult<void> result = run_dictation_session(*state.api, *builder, *events, control, *shared);
+        release.now();
+        if (!result) return std::move(result).error();
+        return answer_null();
+      });
 }
 
 }  // namespace quillora

@@ -77,15 +77,19 @@ DictationMessage read_dictation_message(const WsInbound& inbound) {
     event["phase"] = *it;
   } else if (type == "transcript") {
     for (const char* key : {"confirmed", "provisional"}) event[key] = text_or_empty(message, key);
-    for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"}) event[key] = copied(message, key);
+    for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"})
+      event[key] = copied(message, key);
   } else if (type == "document") {
     const auto body = message.find("body");
     if (body == message.end() || !body->is_string()) return {Effect::failed, {}};
     event["body"] = *body;
-    for (const char* key : {"captured_speech", "instruction", "provisional"}) event[key] = text_or_empty(message, key);
-    for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"}) event[key] = copied(message, key);
+    for (const char* key : {"captured_speech", "instruction", "provisional"})
+      event[key] = text_or_empty(message, key);
+    for (const char* key : {"cursor_utf16", "display_body", "display_cursor_utf16"})
+      event[key] = copied(message, key);
   } else if (type == "edit_confirmation") {
-    for (const char* key : {"added", "original_body", "proposed_body", "removed"}) event[key] = copied(message, key);
+    for (const char* key : {"added", "original_body", "proposed_body", "removed"})
+      event[key] = copied(message, key);
   } else {
     return {};
   }

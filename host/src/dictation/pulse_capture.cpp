@@ -83,9 +83,12 @@ class PulseSession {
     if (!loop_) return false;
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quillora");
     if (!context_) return false;
-    pa_context_set_state_callback(context_, [](pa_context*, void* loop) {
-      pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-    }, loop_);
+    pa_context_set_state_callback(
+        context_,
+        [](pa_context*, void* loop) {
+          pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        },
+        loop_);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
     if (pa_threaded_mainloop_start(loop_) < 0) return false;
     Locked locked(loop_);
@@ -108,23 +111,29 @@ class PulseSession {
       std::string name;
       std::optional<pa_sample_spec> spec;
     } query{loop_};
-    pa_operation* op = pa_context_get_server_info(context_, [](pa_context*, const pa_server_info* info, void* q) {
-      auto* query = static_cast<Query*>(q);
-      if (info && info->default_source_name) query->name = info->default_source_name;
-      query->done = true;
-      pa_threaded_mainloop_signal(query->loop, 0);
-    }, &query);
+    pa_operation* op = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* q) {
+          auto* query = static_cast<Query*>(q);
+          if (info && info->default_source_name) query->name = info->default_source_name;
+          query->done = true;
+          pa_threaded_mainloop_signal(query->loop, 0);
+        },
+        &query);
     if (!wait(op, query.done) || query.name.empty()) return std::nullopt;
     query.done = false;
-    op = pa_context_get_source_info_by_name(context_, query.name.c_str(),
-                                            [](pa_context*, const pa_source_info* info, int eol, void* q) {
-      auto* query = static_cast<Query*>(q);
-      if (info && !query->spec && info->monitor_of_sink == PA_INVALID_INDEX) query->spec = info->sample_spec;
-      if (eol != 0) {
-        query->done = true;
-        pa_threaded_mainloop_signal(query->loop, 0);
-      }
-    }, &query);
+    op = pa_context_get_source_info_by_name(
+        context_, query.name.c_str(),
+        [](pa_context*, const pa_source_info* info, int eol, void* q) {
+          auto* query = static_cast<Query*>(q);
+          if (info && !query->spec && info->monitor_of_sink == PA_INVALID_INDEX)
+            query->spec = info->sample_spec;
+          if (eol != 0) {
+            query->done = true;
+            pa_threaded_mainloop_signal(query->loop, 0);
+          }
+        },
+        &query);
     if (!wait(op, query.done)) return std::nullopt;
     source_ = query.name;
     return query.spec;
@@ -136,18 +145,21 @@ class PulseSession {
     stream_ = pa_stream_new(context_, "Ditado", &spec, nullptr);
     if (!stream_) return false;
     pa_stream_set_read_callback(stream_, on_read, &state);
-    pa_stream_set_state_callback(stream_, [](pa_stream* s, void* st) {
-      on_stream_state(s, st);
-      pa_threaded_mainloop_signal(static_cast<StreamState*>(st)->loop, 0);
-    }, &state);
+    pa_stream_set_state_callback(
+        stream_,
+        [](pa_stream* s, void* st) {
+          on_stream_state(s, st);
+          pa_threaded_mainloop_signal(static_cast<StreamState*>(st)->loop, 0);
+        },
+        &state);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragment, &spec));
     // A microphone that goes away ends the stream rather than the server moving it to
     // another source, which may be a monitor.
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED |
+                                                      PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, source_.c_str(), &attr, flags) < 0) return false;
     while (true) {
       const pa_stream_state_t now = pa_stream_get_state(stream_);
@@ -164,12 +176,15 @@ class PulseSession {
       bool done = false;
       int success = 0;
     } done{loop_};
-    pa_operation* op = pa_stream_cork(stream_, 0, [](pa_stream*, int success, void* d) {
-      auto* done = static_cast<Done*>(d);
-      done->success = success;
-      done->done = true;
-      pa_threaded_mainloop_signal(done->loop, 0);
-    }, &done);
+    pa_operation* op = pa_stream_cork(
+        stream_, 0,
+        [](pa_stream*, int success, void* d) {
+          auto* done = static_cast<Done*>(d);
+          done->success = success;
+          done->done = true;
+          pa_threaded_mainloop_signal(done->loop, 0);
+        },
+        &done);
     return wait(op, done.done) && done.success;
   }
 

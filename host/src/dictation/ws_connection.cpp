@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <array>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -21,7 +22,6 @@
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -68,7 +68,7 @@ bool trust_pem(ssl::context& context, std::string_view pem) {
 // when its limit passes first. None when the limit passed; an empty list when the name
 // has no address.
 std::optional<std::vector<tcp::endpoint>> look_up(const std::string& host, const std::string& port,
-                                                 std::chrono::steady_clock::time_point until) {
+                                                  std::chrono::steady_clock::time_point until) {
   struct Lookup {
     std::mutex lock;
     std::condition_variable done_changed;
@@ -147,7 +147,8 @@ class WsDriver final : public Driver {
       // The read was ended to make way for the close, or the message came as the close did.
       if (closing_) return write_close();
       if (ec) {
-        arrived(WsInbound{ec == websocket::error::closed ? WsInbound::Kind::closed : WsInbound::Kind::failed, {}});
+        arrived(WsInbound{ec == websocket::error::closed ? WsInbound::Kind::closed : WsInbound::Kind::failed,
+                          {}});
         return;
       }
       WsInbound message{ws_.got_binary() ? WsInbound::Kind::binary : WsInbound::Kind::text,
@@ -175,9 +176,8 @@ class WsDriver final : public Driver {
       return;
     }
     ws_.binary(frame == WsConnection::Frame::binary);
-    ws_.async_write(net::buffer(*payload), [payload, done = std::move(done)](const error_code& ec, std::size_t) {
-      done(!ec);
-    });
+    ws_.async_write(net::buffer(*payload),
+                    [payload, done = std::move(done)](const error_code& ec, std::size_t) { done(!ec); });
   }
 
   void abort() override {
@@ -192,7 +192,8 @@ class WsDriver final : public Driver {
     } else {
       SSL* native = ws_.next_layer().native_handle();
       if (is_ip_literal(address_.host)) {
-        if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(native), address_.host.c_str()) != 1) return finish(false);
+        if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(native), address_.host.c_str()) != 1)
+          return finish(false);
       } else {
         if (SSL_set_tlsext_host_name(native, address_.host.c_str()) != 1) return finish(false);
         if (SSL_set1_host(native, address_.host.c_str()) != 1) return finish(false);
@@ -302,7 +303,8 @@ struct WsConnection::Impl {
   }
 };
 
-Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& address, std::string authorization,
+Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& address,
+                                                               std::string authorization,
                                                                const WsOpenSettings& settings,
                                                                std::shared_ptr<Wakeup> wakeup) {
   const auto started = std::chrono::steady_clock::now();
@@ -398,9 +400,8 @@ void WsConnection::start_send(Frame frame, std::string payload) {
   }
   auto shared = std::make_shared<std::string>(std::move(payload));
   Impl* raw = impl_.get();
-  net::post(impl_->io, [raw, frame, shared] {
-    raw->driver->write(frame, shared, [raw](bool ok) { raw->sent(ok); });
-  });
+  net::post(impl_->io,
+            [raw, frame, shared] { raw->driver->write(frame, shared, [raw](bool ok) { raw->sent(ok); }); });
 }
 
 std::optional<bool> WsConnection::send_outcome() {

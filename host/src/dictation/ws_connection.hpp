@@ -43,10 +43,9 @@ class WsConnection {
   // Opens the socket within the limit, counted from this call. The handshake carries the
   // client's own headers (Host, Connection, Upgrade, Sec-WebSocket-Version/-Key) and
   // Authorization with `authorization`, nothing else. Failure: no detail is kept.
-  static Result<std::unique_ptr<WsConnection>, bool> open(const WsAddress& address,
-                                                         std::string authorization,
-                                                         const WsOpenSettings& settings,
-                                                         std::shared_ptr<Wakeup> wakeup);
+  static Result<std::unique_ptr<WsConnection>, bool> open(const WsAddress& address, std::string authorization,
+                                                          const WsOpenSettings& settings,
+                                                          std::shared_ptr<Wakeup> wakeup);
   ~WsConnection();  // drops the TCP connection without a close frame
   WsConnection(const WsConnection&) = delete;
   WsConnection& operator=(const WsConnection&) = delete;

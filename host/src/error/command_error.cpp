@@ -8,10 +8,9 @@ CommandError::CommandError(std::string code_, std::string message_)
     : code(std::move(code_)), message(std::move(message_)) {}
 
 CommandError CommandError::from_parts(std::uint16_t status, std::string default_code,
-                                      std::string default_message,
-                                      std::optional<CommandError> parsed) {
-  CommandError error = parsed ? std::move(*parsed)
-                              : CommandError(std::move(default_code), std::move(default_message));
+                                      std::string default_message, std::optional<CommandError> parsed) {
+  CommandError error =
+      parsed ? std::move(*parsed) : CommandError(std::move(default_code), std::move(default_message));
   error.status = status;
   return error;
 }
@@ -29,23 +28,21 @@ std::string CommandError::debug() const {
   std::string text = "CommandError { code: \"" + code + "\", message: \"" + message + "\", status: ";
   text += status ? std::to_string(*status) : std::string("None");
   text += ", issues: ";
-  text += issues ? issues->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                 : std::string("None");
+  text +=
+      issues ? issues->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : std::string("None");
   text += " }";
   return text;
 }
 
 bool CommandError::operator==(const CommandError& other) const {
-  const bool same_issues = (!issues && !other.issues) ||
-                           (issues && other.issues && *issues == *other.issues);
+  const bool same_issues = (!issues && !other.issues) || (issues && other.issues && *issues == *other.issues);
   return code == other.code && message == other.message && status == other.status && same_issues;
 }
 
 namespace errors {
 CommandError unauthorized() { return {"unauthorized", "Entre novamente para continuar."}; }
 CommandError network() {
-  return {"network_error",
-          "Não foi possível conectar ao Quillora. Verifique sua rede e tente novamente."};
+  return {"network_error", "Não foi possível conectar ao Quillora. Verifique sua rede e tente novamente."};
 }
 CommandError invalid_server_response() {
   return {"invalid_server_response",

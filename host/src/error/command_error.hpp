@@ -22,8 +22,8 @@ struct CommandError {
   CommandError(std::string code_, std::string message_);
 
   // A service refusal: the parsed body's code, message and issues win over the defaults.
-  static CommandError from_parts(std::uint16_t status, std::string default_code,
-                                 std::string default_message, std::optional<CommandError> parsed);
+  static CommandError from_parts(std::uint16_t status, std::string default_code, std::string default_message,
+                                 std::optional<CommandError> parsed);
 
   // Keys in sorted order; absent fields are left out.
   nlohmann::json to_json() const;

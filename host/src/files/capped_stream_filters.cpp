@@ -67,7 +67,9 @@ class GuardPipeline final : public Pipeline {
 class PngPredictor final : public Pipeline {
  public:
   PngPredictor(Pipeline* next, std::size_t row_bytes, std::size_t pixel_bytes)
-      : Pipeline("png predictor", next), row_(row_bytes + 1, 0), prior_(row_bytes + 1, 0),
+      : Pipeline("png predictor", next),
+        row_(row_bytes + 1, 0),
+        prior_(row_bytes + 1, 0),
         bpp_(pixel_bytes) {}
 
   void write(unsigned char const* data, size_t len) override {
@@ -193,8 +195,7 @@ class CappedFlate final : public QPDFStreamFilter {
     if (bits_ != 1 && bits_ != 2 && bits_ != 4 && bits_ != 8 && bits_ != 16) return false;
     if (predictor_ == 2 && bits_ < 8) return false;
     const std::size_t per_stream = current_budget ? current_budget->per_stream : kDefaultPerStream;
-    const unsigned long long bits_per_row =
-        static_cast<unsigned long long>(columns_) * colors_ * bits_;
+    const unsigned long long bits_per_row = static_cast<unsigned long long>(columns_) * colors_ * bits_;
     if (columns_ > static_cast<long long>(per_stream) * 8 || (bits_per_row + 7) / 8 > per_stream) {
       return false;  // a row larger than the whole stream may be
     }
@@ -209,8 +210,8 @@ class CappedFlate final : public QPDFStreamFilter {
       predictor_stage_ = std::make_unique<PngPredictor>(tail, row_bytes_, pixel);
       tail = predictor_stage_.get();
     } else if (predictor_ == 2) {
-      predictor_stage_ = std::make_unique<TiffPredictor>(tail, row_bytes_,
-                                                         static_cast<std::size_t>(colors_), bits_ == 16);
+      predictor_stage_ =
+          std::make_unique<TiffPredictor>(tail, row_bytes_, static_cast<std::size_t>(colors_), bits_ == 16);
       tail = predictor_stage_.get();
     }
     limit_ = std::make_unique<LimitPipeline>(tail);
@@ -236,9 +237,7 @@ class RefusedFilter final : public QPDFStreamFilter {
 
 }  // namespace
 
-BudgetScope::BudgetScope(InflateBudget& budget) : previous_(current_budget) {
-  current_budget = &budget;
-}
+BudgetScope::BudgetScope(InflateBudget& budget) : previous_(current_budget) { current_budget = &budget; }
 BudgetScope::~BudgetScope() { current_budget = previous_; }
 
 void install_capped_filters() {

@@ -11,9 +11,7 @@
 namespace quillora {
 namespace {
 
-CommandError not_staged() {
-  return {"staged_file_not_found", "Selecione os arquivos do exame novamente."};
-}
+CommandError not_staged() { return {"staged_file_not_found", "Selecione os arquivos do exame novamente."}; }
 
 bool has_repeat(const std::vector<Uuid>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -32,8 +30,7 @@ OpenDialogOptions worksheet_dialog_options() {
           true};
 }
 
-CmdResult<std::vector<StagedFileView>> stage_worksheet_files(StagedFileStore& store,
-                                                             FileDialogs& dialogs,
+CmdResult<std::vector<StagedFileView>> stage_worksheet_files(StagedFileStore& store, FileDialogs& dialogs,
                                                              const std::vector<Uuid>& current) {
   if (current.size() > kMaxStagedFiles || has_repeat(current)) return file_errors::selection_limits();
   const auto current_total = store.total_size(current);
@@ -78,10 +75,10 @@ CmdResult<std::vector<StagedFileView>> stage_worksheet_files(StagedFileStore& st
   entries.reserve(prepared.size());
   for (auto& file : prepared) {
     const Uuid id = Uuid::random_v4();
-    views.push_back({id, file.file_name, file.bytes.size(), std::string(file.kind), file.width,
-                     file.height, file.page_count, std::move(file.preview_data_url)});
-    entries.emplace_back(id, StagedFile{std::move(file.bytes), std::move(file.file_name),
-                                        std::string(file.mime)});
+    views.push_back({id, file.file_name, file.bytes.size(), std::string(file.kind), file.width, file.height,
+                     file.page_count, std::move(file.preview_data_url)});
+    entries.emplace_back(
+        id, StagedFile{std::move(file.bytes), std::move(file.file_name), std::string(file.mime)});
   }
   store.insert_all(std::move(entries));
   return views;

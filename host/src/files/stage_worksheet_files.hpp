@@ -26,8 +26,7 @@ struct StagedFileView {
 OpenDialogOptions worksheet_dialog_options();
 
 // `current` names the files the front end still lists for this exam.
-CmdResult<std::vector<StagedFileView>> stage_worksheet_files(StagedFileStore& store,
-                                                             FileDialogs& dialogs,
+CmdResult<std::vector<StagedFileView>> stage_worksheet_files(StagedFileStore& store, FileDialogs& dialogs,
                                                              const std::vector<Uuid>& current);
 
 // The compact JSON array, each object's keys in the order "id", "fileName", "outputBytes",

@@ -96,8 +96,8 @@ std::string lower(std::string_view text) {
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n')) {
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
     text.remove_suffix(1);
   }
   return text;
@@ -140,8 +140,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   }
   const auto colon = line.find(':');
   if (colon != std::string_view::npos) {
-    t.response.headers.push_back({lower(trim(line.substr(0, colon))),
-                                  std::string(trim(line.substr(colon + 1)))});
+    t.response.headers.push_back(
+        {lower(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
   }
   return n;
 }
@@ -283,8 +283,7 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   if (!s.extra_ca_pem.empty()) {
-    curl_blob blob{const_cast<char*>(s.extra_ca_pem.data()), s.extra_ca_pem.size(),
-                   CURL_BLOB_NOCOPY};
+    curl_blob blob{const_cast<char*>(s.extra_ca_pem.data()), s.extra_ca_pem.size(), CURL_BLOB_NOCOPY};
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
   }
 

@@ -27,7 +27,7 @@ struct Request {
   Method method = Method::Get;
   std::string url;
   std::vector<Header> headers;
-  std::optional<std::string> body;          // sent as it is; a POST without one sends no body
+  std::optional<std::string> body;            // sent as it is; a POST without one sends no body
   std::optional<Milliseconds> total_timeout;  // replaces the client's total for this request
   std::optional<std::size_t> body_limit;      // reading stops past this many body bytes
 };
@@ -57,8 +57,8 @@ struct Settings {
   Milliseconds connect_timeout{60'000};
   Milliseconds read_timeout{60'000};  // longest wait for the next bytes of a reply
   Milliseconds total_timeout{180'000};
-  long max_connections = 64;      // at least the number of task threads, or reuse collapses
-  std::string extra_ca_pem;       // tests only: trust this CA as well
+  long max_connections = 64;  // at least the number of task threads, or reuse collapses
+  std::string extra_ca_pem;   // tests only: trust this CA as well
 };
 
 class Client {

@@ -27,8 +27,8 @@ struct AreaReducer::Impl {
 
   // Horizontal taps: output column j takes source pixels first[j] .. first[j]+count[j]-1.
   std::vector<std::uint32_t> first, count;
-  std::vector<float> weights;  // flattened, count[j] per column, summing to 1
-  std::vector<float> horizontal;  // one source row reduced horizontally
+  std::vector<float> weights;      // flattened, count[j] per column, summing to 1
+  std::vector<float> horizontal;   // one source row reduced horizontally
   std::vector<float> accumulator;  // the output row being built
   std::unique_ptr<std::uint8_t[]> out_row;
   std::uint32_t in_y = 0, out_y = 0;

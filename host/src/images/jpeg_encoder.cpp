@@ -68,9 +68,7 @@ struct Job {
     std::free(row_rgb);
   }
 
-  bool direct() const {
-    return image.layout() == PixelLayout::rgb8 || image.layout() == PixelLayout::rgba8;
-  }
+  bool direct() const { return image.layout() == PixelLayout::rgb8 || image.layout() == PixelLayout::rgba8; }
 
   const unsigned char* row(std::uint32_t y) const {
     const std::uint8_t* src = image.row(y);

@@ -15,8 +15,8 @@ inline void copy_pixel(std::uint8_t* dst, const std::uint8_t* src) {
 
 // Writes column x of a band of stored rows as one run in an upright row (orientations 5–8).
 template <unsigned N>
-void write_band(const std::uint8_t* band, std::uint32_t rows, std::uint32_t first_row,
-                std::uint32_t width, std::uint32_t height, Orientation o, Image& out) {
+void write_band(const std::uint8_t* band, std::uint32_t rows, std::uint32_t first_row, std::uint32_t width,
+                std::uint32_t height, Orientation o, Image& out) {
   const bool reversed_columns = (o == Orientation::rotate_90 || o == Orientation::transverse);
   const bool reversed_rows = (o == Orientation::transverse || o == Orientation::rotate_270);
   const std::size_t band_stride = std::size_t(width) * N;
@@ -60,8 +60,8 @@ std::optional<Orientation> orientation_from_tag(unsigned value) {
   return static_cast<Orientation>(value);
 }
 
-OrientedSink::OrientedSink(std::uint32_t stored_width, std::uint32_t stored_height,
-                           PixelLayout layout, Orientation orientation)
+OrientedSink::OrientedSink(std::uint32_t stored_width, std::uint32_t stored_height, PixelLayout layout,
+                           Orientation orientation)
     : width_(stored_width),
       height_(stored_height),
       bpp_(pixel_bytes(layout)),
@@ -96,8 +96,7 @@ void OrientedSink::put_row(const std::uint8_t* row) {
 
 void OrientedSink::flush_band() {
   with_pixel_size(bpp_, [&](auto n) {
-    write_band<decltype(n)::value>(band_.get(), band_rows_, band_first_, width_, height_,
-                                   orientation_, out_);
+    write_band<decltype(n)::value>(band_.get(), band_rows_, band_first_, width_, height_, orientation_, out_);
   });
   band_rows_ = 0;
 }

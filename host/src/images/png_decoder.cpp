@@ -77,7 +77,7 @@ Result<Image, DecodeFailure> decode_png_upright(std::string_view bytes, std::uin
   spng_ihdr ihdr{};
   if (const int rc = spng_get_ihdr(c.ctx, &ihdr); rc != 0) {
     return (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT) ? DecodeFailure::limits
-                                                                 : DecodeFailure::header;
+                                                               : DecodeFailure::header;
   }
   spng_trns trns{};
   const bool has_trns = spng_get_trns(c.ctx, &trns) == 0;
@@ -85,8 +85,7 @@ Result<Image, DecodeFailure> decode_png_upright(std::string_view bytes, std::uin
   const Size stored{ihdr.width, ihdr.height};
   std::size_t decoded_size = 0;
   if (!detail::within_limits(stored, plan.layout, limits) ||
-      spng_decoded_image_size(c.ctx, plan.format, &decoded_size) != 0 ||
-      decoded_size > limits.max_bytes) {
+      spng_decoded_image_size(c.ctx, plan.format, &decoded_size) != 0 || decoded_size > limits.max_bytes) {
     return DecodeFailure::limits;
   }
 

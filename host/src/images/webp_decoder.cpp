@@ -68,8 +68,7 @@ Result<Image, DecodeFailure> decode_webp_upright(std::string_view bytes, std::ui
     return DecodeFailure::header;
   }
   const PixelLayout layout = features.has_alpha ? PixelLayout::rgba8 : PixelLayout::rgb8;
-  const Size stored{static_cast<std::uint32_t>(features.width),
-                    static_cast<std::uint32_t>(features.height)};
+  const Size stored{static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height)};
   if (!detail::within_limits(stored, layout, limits)) return DecodeFailure::limits;
   if (features.has_animation) return DecodeFailure::pixels;
 
@@ -82,9 +81,8 @@ Result<Image, DecodeFailure> decode_webp_upright(std::string_view bytes, std::ui
     Image whole(stored.width, stored.height, layout);
     const int stride = static_cast<int>(whole.stride());
     const std::uint8_t* done =
-        features.has_alpha
-            ? WebPDecodeRGBAInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride)
-            : WebPDecodeRGBInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride);
+        features.has_alpha ? WebPDecodeRGBAInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride)
+                           : WebPDecodeRGBInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride);
     if (!done) return DecodeFailure::pixels;
     if (target == stored && o == Orientation::normal) return whole;
     detail::UprightPipeline pipeline(stored, target, layout, o);

@@ -110,8 +110,8 @@ bool parse(std::string_view text, Document& out, std::size_t max_depth) {
   if (text.find('\0') != std::string_view::npos) return false;
   Document doc;
   Builder builder(doc, max_depth);
-  const bool ok = json::sax_parse(text.begin(), text.end(), &builder,
-                                  nlohmann::detail::input_format_t::json, /*strict=*/true);
+  const bool ok = json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                                  /*strict=*/true);
   if (!ok) return false;
   out = std::move(doc);
   return true;

@@ -18,8 +18,8 @@
 // the first bad value is reported; only then is the first missing required member named, in
 // declaration order. Every record, whatever its subsystem, is read this one way.
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
@@ -152,8 +152,7 @@ struct Reader<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bo
     const auto name = integer_name(std::is_signed_v<I>, int(sizeof(I) * 8));
     if (v.is_number_unsigned()) {
       const auto u = v.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
-        return integer_out_of_range(v, name);
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return integer_out_of_range(v, name);
       out = static_cast<I>(u);
       return std::nullopt;
     }

@@ -16,9 +16,7 @@ CommandError unsupported_logo() {
 
 }  // namespace
 
-CommandError invalid_logo_error() {
-  return {"invalid_file", "Não foi possível preparar essa logomarca."};
-}
+CommandError invalid_logo_error() { return {"invalid_file", "Não foi possível preparar essa logomarca."}; }
 
 CmdResult<void> check_prepared_logo_size(std::size_t encoded_bytes) {
   if (encoded_bytes == 0 || encoded_bytes > kMaxClinicLogoBytes) {

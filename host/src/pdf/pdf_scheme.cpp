@@ -26,8 +26,7 @@ bool origin_allowed(std::string_view origin) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte != '\t' && (byte < 32 || byte > 126)) return false;
   }
-  return std::find(kAllowedPdfOrigins.begin(), kAllowedPdfOrigins.end(), origin) !=
-         kAllowedPdfOrigins.end();
+  return std::find(kAllowedPdfOrigins.begin(), kAllowedPdfOrigins.end(), origin) != kAllowedPdfOrigins.end();
 }
 
 // The path of "scheme://authority/path?query#fragment".

@@ -19,8 +19,7 @@ CmdResult<std::string> open_report_pdf(AppState& state, const Uuid& report_id) {
   const std::string path = "reports/" + report_id.to_string() + "/pdf";
   auto reply = state.api->send_authorized(http::Method::Get, path, nullptr, report_pdf_send_options());
   if (!reply) return std::move(reply).error();
-  auto pdf = read_report_pdf_response(std::move(reply).value(), report_id,
-                                      report_copy_unavailable_error);
+  auto pdf = read_report_pdf_response(std::move(reply).value(), report_id, report_copy_unavailable_error);
   if (!pdf) return std::move(pdf).error();
   auto issued = state.pdf_store.insert(std::move(pdf).value());
   if (!issued) return std::move(issued).error();

@@ -17,7 +17,9 @@ bool visible_or_tab(std::string_view value) {
 }
 
 std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return s;
@@ -73,16 +75,15 @@ std::optional<std::int64_t> header_i64(const http::Response& reply, std::string_
   constexpr std::uint64_t max_positive = 9223372036854775807ull;
   if (negative) {
     if (magnitude > max_positive + 1) return std::nullopt;
-    return magnitude == max_positive + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+    return magnitude == max_positive + 1 ? std::numeric_limits<std::int64_t>::min()
+                                         : -static_cast<std::int64_t>(magnitude);
   }
   if (magnitude > max_positive) return std::nullopt;
   return static_cast<std::int64_t>(magnitude);
 }
 
-CmdResult<ReportPdf> read_report_pdf_response(http::Response reply,
-                                              std::optional<Uuid> known_report_id,
-                                              UnavailableError unavailable,
-                                              BodyFailure on_body_failure) {
+CmdResult<ReportPdf> read_report_pdf_response(http::Response reply, std::optional<Uuid> known_report_id,
+                                              UnavailableError unavailable, BodyFailure on_body_failure) {
   if (reply.status < 200 || reply.status > 299) return error_from_response(reply);
   // The client refused an announced or a read length above 32 MiB.
   if (reply.body_state == http::BodyState::too_large) return unavailable();

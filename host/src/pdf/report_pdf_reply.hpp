@@ -31,8 +31,7 @@ enum class BodyFailure { network_error, unavailable };
 inline SendOptions report_pdf_send_options() { return SendOptions{kMaxReportPdfBytes}; }
 
 // The reply is consumed: the PDF's bytes move into the result.
-CmdResult<ReportPdf> read_report_pdf_response(http::Response reply,
-                                              std::optional<Uuid> known_report_id,
+CmdResult<ReportPdf> read_report_pdf_response(http::Response reply, std::optional<Uuid> known_report_id,
                                               UnavailableError unavailable,
                                               BodyFailure on_body_failure = BodyFailure::network_error);
 

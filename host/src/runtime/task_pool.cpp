@@ -39,8 +39,7 @@ void TaskPool::worker() {
   std::unique_lock lock(lock_);
   for (;;) {
     ++waiting_;
-    work_ready_.wait_for(lock, std::chrono::seconds(30),
-                         [this] { return stopping_ || !queue_.empty(); });
+    work_ready_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_ || !queue_.empty(); });
     --waiting_;
     if (queue_.empty()) {
       if (stopping_) return;

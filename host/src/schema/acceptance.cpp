@@ -49,13 +49,12 @@ bool structure_passes(const SchemaContract& c) {
   const KeySet field_set = key_set(field_keys);
   const KeySet setting_set = key_set(setting_keys);
   const KeySet route_set = key_set(member_texts(c.exam_technical.routes, &OptionItem::value));
-  const KeySet transducer_set =
-      key_set(member_texts(c.exam_technical.transducers, &OptionItem::value));
+  const KeySet transducer_set = key_set(member_texts(c.exam_technical.transducers, &OptionItem::value));
 
   return categories_pass(c, kind_set) && groups_pass(c, field_set) &&
          validate_schema_reports(c, group_set, setting_set, route_set, transducer_set) &&
-         validate_schema_fields(c.fields, field_set) &&
-         validate_reference_settings(c, setting_set) && validate_exam_technical(c) &&
+         validate_schema_fields(c.fields, field_set) && validate_reference_settings(c, setting_set) &&
+         validate_exam_technical(c) &&
          set_equals(referenced_keys(c.categories, &Category::report_kinds), kind_set) &&
          set_equals(referenced_keys(c.reports, &Report::group_ids), group_set) &&
          set_equals(referenced_keys(c.groups, &Group::field_keys), field_set) &&

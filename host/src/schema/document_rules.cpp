@@ -25,9 +25,7 @@ bool safe_integer(const json& v) {
 }
 
 bool positive_integer(const json& v) { return safe_integer(v) && v > 0; }
-bool non_empty_text(const json& v) {
-  return v.is_string() && !v.get_ref<const std::string&>().empty();
-}
+bool non_empty_text(const json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
 
 bool texts(const json& v) {
   if (!v.is_array()) return false;
@@ -64,8 +62,8 @@ bool objects(const json* list) {
 bool options_at(const json& record, std::string_view key) { return objects(member(record, key)); }
 
 bool template_passes(const json& t) {
-  if (!exact_keys(t, {"id", "label", "category", "report_kinds", "search_terms",
-                      "description_template", "required_tokens", "status_field", "deprecated"})) {
+  if (!exact_keys(t, {"id", "label", "category", "report_kinds", "search_terms", "description_template",
+                      "required_tokens", "status_field", "deprecated"})) {
     return false;
   }
   for (const auto key : {"id", "label", "category", "description_template"}) {
@@ -73,8 +71,7 @@ bool template_passes(const json& t) {
   }
   if (!texts(t["report_kinds"]) || t["report_kinds"].empty()) return false;
   if (!texts(t["search_terms"]) || !texts(t["required_tokens"])) return false;
-  return (t["status_field"].is_null() || t["status_field"].is_string()) &&
-         t["deprecated"].is_boolean();
+  return (t["status_field"].is_null() || t["status_field"].is_string()) && t["deprecated"].is_boolean();
 }
 
 bool catalog_passes(const json* catalog) {
@@ -88,8 +85,7 @@ bool catalog_passes(const json* catalog) {
     return false;
   }
   const json& messages = c["validation_messages"];
-  if (!exact_keys(messages,
-                  {"too_many_findings", "description_required", "description_too_long"})) {
+  if (!exact_keys(messages, {"too_many_findings", "description_required", "description_too_long"})) {
     return false;
   }
   for (const auto& [key, text] : messages.items()) {
@@ -109,8 +105,7 @@ bool report_passes(const json& r) {
   if (defaults && !defaults->is_object()) return false;
   const json* indication = member(r, "technical_indication");
   const json* technique = member(r, "technical_defaults");
-  if (!indication || !indication->is_object() || !technique || !technique->is_object())
-    return false;
+  if (!indication || !indication->is_object() || !technique || !technique->is_object()) return false;
   return options_at(*indication, "options");
 }
 
@@ -149,8 +144,7 @@ bool setting_passes(const json& s) { return options_at(s, "options"); }
 bool passes_document_rules(const json& document) {
   if (!document.is_object()) return false;
   if (!catalog_passes(member(document, "pathology_catalog"))) return false;
-  if (!objects(member(document, "categories")) || !objects(member(document, "groups")))
-    return false;
+  if (!objects(member(document, "categories")) || !objects(member(document, "groups"))) return false;
   if (!each(member(document, "reports"), report_passes)) return false;
   if (!each(member(document, "fields"), field_passes)) return false;
   if (!each(member(document, "reference_settings"), setting_passes)) return false;

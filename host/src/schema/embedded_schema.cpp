@@ -10,8 +10,7 @@ extern const std::size_t report_schema_size;
 namespace quillora::schema {
 
 std::string_view report_schema_json() {
-  return {reinterpret_cast<const char*>(generated::report_schema_bytes),
-          generated::report_schema_size};
+  return {reinterpret_cast<const char*>(generated::report_schema_bytes), generated::report_schema_size};
 }
 
 }  // namespace quillora::schema

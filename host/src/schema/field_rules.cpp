@@ -8,9 +8,7 @@
 namespace quillora::schema {
 namespace {
 
-bool present_and_not_blank(const std::optional<std::string>& text) {
-  return !text || !is_blank(*text);
-}
+bool present_and_not_blank(const std::optional<std::string>& text) { return !text || !is_blank(*text); }
 
 bool option_values_distinct(const std::vector<OptionItem>& options) {
   return all_distinct(member_texts(options, &OptionItem::value));
@@ -19,8 +17,7 @@ bool option_values_distinct(const std::vector<OptionItem>& options) {
 bool fraction_digits_and_bounds(const Field& f) {
   if (f.input == FieldInputKind::decimal) {
     if (!f.max_fraction_digits || *f.max_fraction_digits > 6) return false;
-    const std::uint32_t allowed =
-        std::uint32_t{*f.max_fraction_digits} + scale_digits(f.display_scale);
+    const std::uint32_t allowed = std::uint32_t{*f.max_fraction_digits} + scale_digits(f.display_scale);
     if (!f.display_fraction_digits || *f.display_fraction_digits > allowed) return false;
     return !f.integer_bounds;
   }
@@ -35,8 +32,7 @@ bool fraction_digits_and_bounds(const Field& f) {
 bool is_i64_integer(const json::json& v) {
   if (v.is_number_integer() && !v.is_number_unsigned()) return true;
   return v.is_number_unsigned() &&
-         v.get<std::uint64_t>() <=
-             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+         v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
 bool field_passes(const Field& f, const KeySet& field_keys) {
@@ -49,8 +45,7 @@ bool field_passes(const Field& f, const KeySet& field_keys) {
   if (f.options.empty() == (f.input == FieldInputKind::options)) return false;
   if (!fraction_digits_and_bounds(f)) return false;
   if (f.reason_for && (*f.reason_for == f.key || !field_keys.contains(*f.reason_for))) return false;
-  if (f.display_unit && (f.input != FieldInputKind::decimal || is_blank(*f.display_unit)))
-    return false;
+  if (f.display_unit && (f.input != FieldInputKind::decimal || is_blank(*f.display_unit))) return false;
   if (f.display_scale) {
     if (f.input != FieldInputKind::decimal || !f.display_unit) return false;
     if (!std::isfinite(*f.display_scale) || !(*f.display_scale > 0)) return false;

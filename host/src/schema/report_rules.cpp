@@ -26,8 +26,7 @@ bool indication_passes(const TechnicalIndication& t) {
 }
 
 bool report_passes(const Report& r, const GroupMap& groups, const KeySet& group_ids,
-                   const KeySet& setting_keys, const KeySet& route_values,
-                   const KeySet& transducer_values) {
+                   const KeySet& setting_keys, const KeySet& route_values, const KeySet& transducer_values) {
   for (const auto* text : {&r.title, &r.subtitle, &r.symbol, &r.window_label}) {
     if (is_blank(*text)) return false;
   }
@@ -46,8 +45,7 @@ bool report_passes(const Report& r, const GroupMap& groups, const KeySet& group_
   return distinct_and_in(r.primary_field_keys, key_set(field_list));
 }
 
-bool setting_passes(const ReferenceSetting& s, const SchemaContract& contract,
-                    const KeySet& setting_keys) {
+bool setting_passes(const ReferenceSetting& s, const SchemaContract& contract, const KeySet& setting_keys) {
   if (is_blank(s.label) || is_blank(s.help)) return false;
   const auto values = member_texts(s.options, &OptionItem::value);
   if (values.empty() || !all_distinct(values)) return false;

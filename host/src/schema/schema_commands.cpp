@@ -5,12 +5,11 @@
 namespace quillora {
 
 void register_schema_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("get_report_schema",
-                      [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
-                        auto reply = schema::fetch_report_schema(*state.api);
-                        if (!reply) return Refusal(reply.error());
-                        return schema::reply_json_text(*reply);
-                      });
+  dispatcher.add_task("get_report_schema", [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
+    auto reply = schema::fetch_report_schema(*state.api);
+    if (!reply) return Refusal(reply.error());
+    return schema::reply_json_text(*reply);
+  });
 }
 
 }  // namespace quillora

@@ -6,8 +6,7 @@
 
 namespace quillora::schema {
 
-std::optional<json::json> read_network_schema(const http::Response& reply,
-                                              const json::json& embedded) {
+std::optional<json::json> read_network_schema(const http::Response& reply, const json::json& embedded) {
   if (reply.status < 200 || reply.status > 299) return std::nullopt;
   if (reply.body_state != http::BodyState::complete) return std::nullopt;
   json::Document doc;
@@ -20,8 +19,7 @@ CmdResult<ReportSchemaReply> fetch_report_schema(const ApiClient& api) {
   return fetch_report_schema(api, report_schema_json());
 }
 
-CmdResult<ReportSchemaReply> fetch_report_schema(const ApiClient& api,
-                                                 std::string_view bundle_text) {
+CmdResult<ReportSchemaReply> fetch_report_schema(const ApiClient& api, std::string_view bundle_text) {
   // Parsed afresh at every call: nothing of one answer outlives it.
   json::Document bundle;
   if (!json::parse(bundle_text, bundle, kSchemaMaxDepth)) {
@@ -29,8 +27,8 @@ CmdResult<ReportSchemaReply> fetch_report_schema(const ApiClient& api,
   }
   if (auto url = api.endpoint("report-schema"); !url) return std::move(url).error();
   // No token and no retry: sign-in state plays no part, and the caller asks again if it wants.
-  auto reply = api.send_plain(http::Method::Get, "report-schema", std::nullopt,
-                              api.schema_timeout(), SendOptions{kSchemaBodyLimit});
+  auto reply = api.send_plain(http::Method::Get, "report-schema", std::nullopt, api.schema_timeout(),
+                              SendOptions{kSchemaBodyLimit});
   if (reply) {
     if (auto fetched = read_network_schema(*reply, bundle.value)) {
       return ReportSchemaReply{std::move(*fetched), SchemaSource::network};

@@ -24,15 +24,13 @@ struct ReportSchemaReply {
 };
 
 // The fetched document when the reply is a 2xx JSON document that is accepted.
-std::optional<json::json> read_network_schema(const http::Response& reply,
-                                              const json::json& embedded);
+std::optional<json::json> read_network_schema(const http::Response& reply, const json::json& embedded);
 
 // Fails only when the compiled-in document does not parse ("invalid_bundle") or the service
 // address cannot be formed.
 CmdResult<ReportSchemaReply> fetch_report_schema(const ApiClient& api);
 // The same with another compiled-in text (tests).
-CmdResult<ReportSchemaReply> fetch_report_schema(const ApiClient& api,
-                                                 std::string_view bundle_text);
+CmdResult<ReportSchemaReply> fetch_report_schema(const ApiClient& api, std::string_view bundle_text);
 
 // {"schema":…,"source":…} without white space, every object's keys in ascending order.
 std::string reply_json_text(const ReportSchemaReply& reply);

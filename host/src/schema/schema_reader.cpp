@@ -13,8 +13,8 @@ namespace quillora::json {
 
 template <>
 struct EnumNames<schema::FieldInputKind> {
-  static constexpr std::array<std::string_view, 7> names = {
-      "boolean", "date", "decimal", "integer", "long_text", "options", "text"};
+  static constexpr std::array<std::string_view, 7> names = {"boolean",   "date",    "decimal", "integer",
+                                                            "long_text", "options", "text"};
 };
 template <>
 struct EnumNames<schema::CapturePolicy> {
@@ -26,8 +26,7 @@ struct RecordSpec<schema::OptionItem> {
   static constexpr std::string_view name = "OptionItem";
   static constexpr auto fields() {
     using T = schema::OptionItem;
-    return std::make_tuple(field("value", &T::value), field("label", &T::label),
-                           field("detail", &T::detail));
+    return std::make_tuple(field("value", &T::value), field("label", &T::label), field("detail", &T::detail));
   }
 };
 
@@ -45,9 +44,8 @@ struct RecordSpec<schema::ReferenceSetting> {
   static constexpr std::string_view name = "ReferenceSetting";
   static constexpr auto fields() {
     using T = schema::ReferenceSetting;
-    return std::make_tuple(field("key", &T::key), field("label", &T::label),
-                           field("help", &T::help), field("default_value", &T::default_value),
-                           field("options", &T::options),
+    return std::make_tuple(field("key", &T::key), field("label", &T::label), field("help", &T::help),
+                           field("default_value", &T::default_value), field("options", &T::options),
                            nullable("depends_on", &T::depends_on));
   }
 };
@@ -67,8 +65,7 @@ struct RecordSpec<schema::Category> {
   static constexpr std::string_view name = "Category";
   static constexpr auto fields() {
     using T = schema::Category;
-    return std::make_tuple(field("id", &T::id), field("title", &T::title),
-                           field("subtitle", &T::subtitle),
+    return std::make_tuple(field("id", &T::id), field("title", &T::title), field("subtitle", &T::subtitle),
                            field("report_kinds", &T::report_kinds));
   }
 };
@@ -78,8 +75,8 @@ struct RecordSpec<schema::Group> {
   static constexpr std::string_view name = "Group";
   static constexpr auto fields() {
     using T = schema::Group;
-    return std::make_tuple(field("id", &T::id), field("title", &T::title),
-                           field("symbol", &T::symbol), field("field_keys", &T::field_keys));
+    return std::make_tuple(field("id", &T::id), field("title", &T::title), field("symbol", &T::symbol),
+                           field("field_keys", &T::field_keys));
   }
 };
 
@@ -90,8 +87,7 @@ struct RecordSpec<schema::TechnicalIndication> {
     using T = schema::TechnicalIndication;
     return std::make_tuple(field("visible", &T::visible), field("required", &T::required),
                            field("label", &T::label), field("help", &T::help),
-                           nullable("default_value", &T::default_value),
-                           field("options", &T::options));
+                           nullable("default_value", &T::default_value), field("options", &T::options));
   }
 };
 
@@ -111,8 +107,7 @@ struct RecordSpec<schema::Report> {
     using T = schema::Report;
     return std::make_tuple(field("report_kind", &T::report_kind), field("title", &T::title),
                            field("subtitle", &T::subtitle), field("symbol", &T::symbol),
-                           field("window_label", &T::window_label),
-                           field("group_ids", &T::group_ids),
+                           field("window_label", &T::window_label), field("group_ids", &T::group_ids),
                            field("primary_field_keys", &T::primary_field_keys),
                            field("reference_setting_keys", &T::reference_setting_keys),
                            field("technical_indication", &T::technical_indication),
@@ -127,9 +122,8 @@ struct RecordSpec<schema::Field> {
     using T = schema::Field;
     return std::make_tuple(
         field("key", &T::key), field("label", &T::label), nullable("unit", &T::unit),
-        field("input", &T::input), field("options", &T::options),
-        field("capture_policy", &T::capture_policy), nullable("help", &T::help),
-        nullable("max_fraction_digits", &T::max_fraction_digits),
+        field("input", &T::input), field("options", &T::options), field("capture_policy", &T::capture_policy),
+        nullable("help", &T::help), nullable("max_fraction_digits", &T::max_fraction_digits),
         nullable("display_fraction_digits", &T::display_fraction_digits),
         nullable("display_unit", &T::display_unit), nullable("display_scale", &T::display_scale),
         nullable("boolean_true_label", &T::boolean_true_label),
@@ -144,10 +138,9 @@ struct RecordSpec<schema::SchemaContract> {
   static constexpr std::string_view name = "SchemaContract";
   static constexpr auto fields() {
     using T = schema::SchemaContract;
-    return std::make_tuple(field("schema_version", &T::schema_version),
-                           field("categories", &T::categories), field("reports", &T::reports),
-                           field("groups", &T::groups), field("fields", &T::fields),
-                           field("default_references", &T::default_references),
+    return std::make_tuple(field("schema_version", &T::schema_version), field("categories", &T::categories),
+                           field("reports", &T::reports), field("groups", &T::groups),
+                           field("fields", &T::fields), field("default_references", &T::default_references),
                            field("reference_settings", &T::reference_settings),
                            field("exam_technical", &T::exam_technical));
   }
@@ -158,8 +151,7 @@ template <>
 struct Reader<schema::IntegerBounds> {
   static ReadError read(const json& v, schema::IntegerBounds& out, const ReadContext& ctx) {
     if (!v.is_array()) return invalid_type(v, "a tuple of size 2");
-    if (v.size() != 2)
-      return "invalid length " + std::to_string(v.size()) + ", expected a tuple of size 2";
+    if (v.size() != 2) return "invalid length " + std::to_string(v.size()) + ", expected a tuple of size 2";
     std::int64_t pair[2] = {0, 0};
     for (std::size_t i = 0; i < 2; ++i) {
       if (auto err = quillora::json::read(v[i], pair[i], ctx)) return err;

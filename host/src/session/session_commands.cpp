@@ -36,8 +36,7 @@ Outcome bootstrap_session(AppState& state) {
   auto refresh_lock = api.lock_refresh();
   auto session = api.refresh_session();
   if (session) {
-    return R"({"status":"authenticated","session":)" +
-           SessionView::from_wire(*session).to_json_text() + "}";
+    return R"({"status":"authenticated","session":)" + SessionView::from_wire(*session).to_json_text() + "}";
   }
   if (session.error().code == "unauthorized") {
     auto cleared = api.clear_session();

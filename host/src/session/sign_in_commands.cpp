@@ -12,9 +12,7 @@ namespace quillora {
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alnum(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool is_ascii_alnum(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Keeps the new session, or signs it out at the service when this device cannot keep it.
 Outcome keep_session(ApiClient& api, const SessionWire& session) {
@@ -99,18 +97,19 @@ void register_session_commands(Dispatcher& dispatcher) {
   });
   for (auto [name, path] : {std::pair{"request_whatsapp_code", "auth/whatsapp/request"},
                             std::pair{"request_sms_code", "auth/sms/request"}}) {
-    dispatcher.add_task(name, [path = std::string(path)](AppState& s, const CommandArgs& a,
-                                                         const Caller&) -> Outcome {
-      auto input = a.get<WhatsAppCodeInput>("input");
-      if (!input) return std::move(input).error();
-      return request_code(s, path, *input);
-    });
+    dispatcher.add_task(
+        name, [path = std::string(path)](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
+          auto input = a.get<WhatsAppCodeInput>("input");
+          if (!input) return std::move(input).error();
+          return request_code(s, path, *input);
+        });
   }
-  dispatcher.add_task("verify_whatsapp_code", [](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
-    auto input = a.get<WhatsAppVerification>("input");
-    if (!input) return std::move(input).error();
-    return verify_whatsapp_code(s, *input);
-  });
+  dispatcher.add_task("verify_whatsapp_code",
+                      [](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
+                        auto input = a.get<WhatsAppVerification>("input");
+                        if (!input) return std::move(input).error();
+                        return verify_whatsapp_code(s, *input);
+                      });
 }
 
 }  // namespace quillora

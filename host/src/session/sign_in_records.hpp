@@ -60,8 +60,7 @@ struct LoginInput {
 
   static constexpr std::string_view record_name = "LoginInput";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("crm", &LoginInput::crm),
-                           json::field("crmUf", &LoginInput::crm_uf),
+    return std::make_tuple(json::field("crm", &LoginInput::crm), json::field("crmUf", &LoginInput::crm_uf),
                            json::field("accessCode", &LoginInput::access_code));
   }
 };

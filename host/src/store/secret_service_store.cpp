@@ -11,13 +11,19 @@ namespace quillora {
 namespace {
 
 const SecretSchema* schema() {
-  static const SecretSchema value = {
-      "com.quillora.desktop.RefreshToken",
-      SECRET_SCHEMA_NONE,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema value = {"com.quillora.desktop.RefreshToken",
+                                     SECRET_SCHEMA_NONE,
+                                     {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                     0,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
   return &value;
 }
 
@@ -41,8 +47,7 @@ bool bus_call_bool(GDBusConnection* bus, const char* method, const char* name) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
-      &error);
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
   if (!reply) {
     g_clear_error(&error);
     return false;
@@ -56,9 +61,8 @@ bool bus_call_bool(GDBusConnection* bus, const char* method, const char* name) {
 bool is_activatable(GDBusConnection* bus, const char* name) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 1000,
-      nullptr, &error);
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListActivatableNames",
+      nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
   if (!reply) {
     g_clear_error(&error);
     return false;
@@ -105,8 +109,8 @@ bool default_collection_locked() {
     g_clear_error(&error);
     return false;
   }
-  SecretCollection* collection = secret_collection_for_alias_sync(
-      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, nullptr, &error);
   g_object_unref(service);
   if (!collection) {
     g_clear_error(&error);
@@ -129,8 +133,8 @@ bool SecretServiceStore::is_available() { return open(); }
 CmdResult<std::optional<std::string>> SecretServiceStore::load() {
   if (!open()) return store_errors::unavailable();
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(
-      schema(), nullptr, &error, "service", kService.c_str(), "user", kUser.c_str(), nullptr);
+  SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service",
+                                                          kService.c_str(), "user", kUser.c_str(), nullptr);
   if (error) {
     g_clear_error(&error);
     return store_errors::read_failed();
@@ -165,8 +169,8 @@ CmdResult<void> SecretServiceStore::save(std::string_view token) {
 CmdResult<void> SecretServiceStore::remove() {
   if (!open()) return store_errors::unavailable();
   GError* error = nullptr;
-  const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service",
-                                                      kService.c_str(), "user", kUser.c_str(), nullptr);
+  const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service", kService.c_str(),
+                                                      "user", kUser.c_str(), nullptr);
   if (error) {
     g_clear_error(&error);
     return store_errors::remove_failed();

@@ -10,12 +10,10 @@ CommandError read_failed() {
   return {"secure_store_unavailable", "Não foi possível ler a sessão no cofre seguro do sistema."};
 }
 CommandError write_failed() {
-  return {"secure_store_unavailable",
-          "Não foi possível proteger a sessão no cofre seguro do sistema."};
+  return {"secure_store_unavailable", "Não foi possível proteger a sessão no cofre seguro do sistema."};
 }
 CommandError remove_failed() {
-  return {"secure_store_unavailable",
-          "Não foi possível remover a sessão do cofre seguro do sistema."};
+  return {"secure_store_unavailable", "Não foi possível remover a sessão do cofre seguro do sistema."};
 }
 CommandError not_responding() {
   return {"secure_store_unavailable", "O cofre seguro do sistema não respondeu. Tente novamente."};

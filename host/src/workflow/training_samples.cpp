@@ -65,12 +65,9 @@ CmdResult<std::string> training_file(ApiClient& api, const Uuid& sample_id) {
   if (reply->status < 200 || reply->status > 299) return error_from_response(*reply);
   std::string mime_type = training_media_type(reply->header("content-type"));
   switch (reply->body_state) {
-    case http::BodyState::complete:
-      break;
-    case http::BodyState::failed:
-      return errors::network();
-    case http::BodyState::too_large:
-      return too_large();
+    case http::BodyState::complete: break;
+    case http::BodyState::failed: return errors::network();
+    case http::BodyState::too_large: return too_large();
   }
   if (reply->body.size() > kMaxTrainingFileBytes) return too_large();
   nlohmann::json answer = nlohmann::json::object();

@@ -24,8 +24,8 @@ std::vector<Shape> every_command() {
        R"({"crm":null,"crm_uf":null,"full_name":null,"rqe":null,"specialty":null})"},
       {"get_doctor_signature", "{}", "GET", "/me/signature", std::nullopt},
       {"save_doctor_signature", R"({"input":null})", "PUT", "/me/signature", "null"},
-      {"update_reference_preferences", R"({"input":{"preferences":{}}})", "PUT",
-       "/me/reference-preferences", R"({"preferences":{}})"},
+      {"update_reference_preferences", R"({"input":{"preferences":{}}})", "PUT", "/me/reference-preferences",
+       R"({"preferences":{}})"},
       {"get_ledger", "{}", "GET", "/me/ledger", std::nullopt},
       {"list_clinics", "{}", "GET", "/me/clinics", std::nullopt},
       {"create_clinic", "{}", "POST", "/me/clinics", std::nullopt},
@@ -49,12 +49,13 @@ std::vector<Shape> every_command() {
        R"({"input":{"patientId":")" + id + R"(","fullName":"Ana","birthdateIso":"","reportKind":"abdome"}})",
        "POST", "/me/patients/resolve-review",
        R"({"birthdate_iso":"","cpf":null,"extracted_original":null,"extraction_proof":null,)"
-       R"("full_name":"Ana","patient_id":")" + id + R"(","report_kind":"abdome"})"},
+       R"("full_name":"Ana","patient_id":")" +
+           id + R"(","report_kind":"abdome"})"},
       {"create_equipment", R"({"input":{"manufacturer":"GE","model":"Logiq"}})", "POST", "/me/equipment",
        R"({"anvisa_registration":null,"archived":false,"asset_tag":null,"manufacturer":"GE",)"
        R"("model":"Logiq","serial_number":null})"},
-      {"update_equipment", R"({"id":")" + id + R"(","input":{"manufacturer":"GE","model":"Logiq"}})",
-       "PUT", "/me/equipment/" + id,
+      {"update_equipment", R"({"id":")" + id + R"(","input":{"manufacturer":"GE","model":"Logiq"}})", "PUT",
+       "/me/equipment/" + id,
        R"({"anvisa_registration":null,"archived":false,"asset_tag":null,"manufacturer":"GE",)"
        R"("model":"Logiq","serial_number":null})"},
   };
@@ -150,7 +151,8 @@ TEST_F(AccountRequests, ServiceRepliesBecomeTheErrorsThePageShows) {
       {"success that is not JSON", fake::Reply::text(200, "<html>", "text/html"),
        R"({"code":"invalid_server_response","message":"O servidor devolveu uma resposta incompatível com esta versão do aplicativo."})"},
       {"the service's own refusal",
-       fake::Reply::json(422, R"({"message":"CPF já cadastrado.","error":"duplicate","issues":{"z":1,"a":[]}})"),
+       fake::Reply::json(422,
+                         R"({"message":"CPF já cadastrado.","error":"duplicate","issues":{"z":1,"a":[]}})"),
        R"({"code":"duplicate","issues":{"a":[],"z":1},"message":"CPF já cadastrado.","status":422})"},
       {"a refusal without a body of its own", fake::Reply::text(503, ""),
        R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":503})"},

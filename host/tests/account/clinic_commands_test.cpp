@@ -113,7 +113,8 @@ TEST_F(AccountClinics, ClinicArgumentsTheBridgeRefuses) {
     SCOPED_TRACE(c.args);
     const Answer answer = call("update_clinic_by_id", c.args);
     EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.json, bridge_text("invalid args `" + c.key + "` for command `update_clinic_by_id`: " + c.reason));
+    EXPECT_EQ(answer.json,
+              bridge_text("invalid args `" + c.key + "` for command `update_clinic_by_id`: " + c.reason));
   }
   for (const std::string command : {"activate_clinic", "archive_clinic"}) {
     const Answer answer = call(command, R"({"id":"not-a-uuid"})");

@@ -16,7 +16,6 @@ const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnect
 
 std::string until_close(const std::string& body) { return kHead + "\r\n" + body; }
 
-
 CmdResult<std::string> download_from(const RawReplyServer& server) {
   auto api = ApiClient::create(server.base_url(), std::make_shared<MemoryStore>(), fast_settings());
   EXPECT_TRUE(api.ok());

@@ -18,9 +18,12 @@
 namespace quillora::testing {
 namespace {
 
-constexpr const char* kPickFailed = R"({"code":"invalid_file","message":"Não foi possível preparar essa logomarca."})";
-constexpr const char* kNotStaged = R"({"code":"staged_file_not_found","message":"Selecione a logomarca novamente."})";
-constexpr const char* kUnauthorized = R"({"code":"unauthorized","message":"Entre novamente para continuar."})";
+constexpr const char* kPickFailed =
+    R"({"code":"invalid_file","message":"Não foi possível preparar essa logomarca."})";
+constexpr const char* kNotStaged =
+    R"({"code":"staged_file_not_found","message":"Selecione a logomarca novamente."})";
+constexpr const char* kUnauthorized =
+    R"({"code":"unauthorized","message":"Entre novamente para continuar."})";
 constexpr const char* kBadLogo = R"({"code":"invalid_file","message":"A logo da clínica é inválida."})";
 
 class ScriptedDialogs final : public FileDialogs {
@@ -103,7 +106,8 @@ TEST_F(AccountClinicLogo, APickedLogoIsPreparedStagedAndPreviewed) {
   const auto view = nlohmann::ordered_json::parse(answer.json);
   std::vector<std::string> keys;
   for (const auto& [key, value] : view.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "fileName", "outputBytes", "width", "height", "previewDataUrl"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id", "fileName", "outputBytes", "width", "height", "previewDataUrl"}));
 
   const auto id = Uuid::parse(view["id"].get<std::string>());
   ASSERT_TRUE(id);
@@ -211,7 +215,8 @@ TEST_F(AccountClinicLogo, RefusedUploadsKeepTheLogoStaged) {
       {"refresh refused", 401, 0,
        R"({"code":"unauthorized","message":"Entre novamente para continuar.","status":401})", false},
       {"refresh unreachable", 503, 0,
-       R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":503})", true},
+       R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":503})",
+       true},
       {"resend too large", 200, 413,
        R"({"code":"bad_request","message":"O arquivo excede o limite aceito.","status":413})", true},
   };
@@ -311,9 +316,10 @@ TEST_F(AccountClinicLogo, TheDownloadedLogoMustBeAnImageTypeByteForByte) {
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {"image/png", true},       {"image/jpeg", true},  {"image/webp", true},
-      {"image/png; charset=binary", false}, {"IMAGE/PNG", false}, {"image/gif", false},
-      {"image/svg+xml", false},  {std::nullopt, false},
+      {"image/png", true},      {"image/jpeg", true},
+      {"image/webp", true},     {"image/png; charset=binary", false},
+      {"IMAGE/PNG", false},     {"image/gif", false},
+      {"image/svg+xml", false}, {std::nullopt, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type.value_or("no type"));
@@ -325,7 +331,8 @@ TEST_F(AccountClinicLogo, TheDownloadedLogoMustBeAnImageTypeByteForByte) {
     });
     const Answer answer = call("get_clinic_logo", R"({"clinicId":"{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}"})");
     EXPECT_EQ(answer.ok, c.accepted);
-    EXPECT_EQ(answer.json, c.accepted ? nlohmann::json(images::data_url(*c.type, "\x89PNG-bytes")).dump() : kBadLogo);
+    EXPECT_EQ(answer.json,
+              c.accepted ? nlohmann::json(images::data_url(*c.type, "\x89PNG-bytes")).dump() : kBadLogo);
   }
 }
 
@@ -341,7 +348,8 @@ TEST_F(AccountClinicLogo, TheDownloadedLogoIsBetweenOneByteAndTwoMebibytes) {
                        Case{kMaxClinicLogoBytes + 1, false}, Case{3 * kMaxClinicLogoBytes, false}}) {
     SCOPED_TRACE(c.size);
     const std::string body(c.size, 'L');
-    server_->on("GET", path, [&body](const fake::Request&) { return fake::Reply::text(200, body, "image/jpeg"); });
+    server_->on("GET", path,
+                [&body](const fake::Request&) { return fake::Reply::text(200, body, "image/jpeg"); });
     const Answer answer = call("get_clinic_logo", args);
     EXPECT_EQ(answer.ok, c.accepted);
     if (c.accepted) {
@@ -367,8 +375,9 @@ TEST_F(AccountClinicLogo, TheDownloadedLogoIsBetweenOneByteAndTwoMebibytes) {
     reply.stall_for = std::chrono::milliseconds(0);
     return reply;
   });
-  EXPECT_EQ(call("get_clinic_logo", args).json,
-            R"({"code":"network_error","message":"Não foi possível conectar ao Quillora. Verifique sua rede e tente novamente."})");
+  EXPECT_EQ(
+      call("get_clinic_logo", args).json,
+      R"({"code":"network_error","message":"Não foi possível conectar ao Quillora. Verifique sua rede e tente novamente."})");
 }
 
 TEST_F(AccountClinicLogo, TheDownloadFollowsTheAuthorizedRoad) {
@@ -386,12 +395,15 @@ TEST_F(AccountClinicLogo, TheDownloadFollowsTheAuthorizedRoad) {
   EXPECT_EQ(call("get_clinic_logo", args).json, nlohmann::json(images::data_url("image/webp", "L")).dump());
 
   // A refusal is the service's error whatever its body holds.
-  server_->on("GET", path, [](const fake::Request&) { return fake::Reply::text(404, "not here", "image/png"); });
-  EXPECT_EQ(call("get_clinic_logo", args).json,
-            R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":404})");
-  EXPECT_EQ(call("get_clinic_logo", R"({"clinicId":"logo"})").json,
-            bridge_text("invalid args `clinicId` for command `get_clinic_logo`: invalid value: string \"logo\", "
-                        "expected a UUID string"));
+  server_->on("GET", path,
+              [](const fake::Request&) { return fake::Reply::text(404, "not here", "image/png"); });
+  EXPECT_EQ(
+      call("get_clinic_logo", args).json,
+      R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":404})");
+  EXPECT_EQ(
+      call("get_clinic_logo", R"({"clinicId":"logo"})").json,
+      bridge_text("invalid args `clinicId` for command `get_clinic_logo`: invalid value: string \"logo\", "
+                  "expected a UUID string"));
 }
 
 TEST_F(AccountClinicLogo, DeletingTheLogoSendsNullAndLeavesAPickedLogoStaged) {

@@ -91,7 +91,9 @@ TEST_F(AccountPatients, PatientInputsAndTheBodiesTheyBecome) {
     SCOPED_TRACE(c.input);
     server_->clear_requests();
     EXPECT_TRUE(call("create_patient", R"({"input":)" + c.input + "}").ok);
-    EXPECT_TRUE(call("update_patient", R"({"id":"urn:uuid:6BA7B810-9DAD-11D1-80B4-00C04FD430C8","input":)" + c.input + "}").ok);
+    EXPECT_TRUE(call("update_patient",
+                     R"({"id":"urn:uuid:6BA7B810-9DAD-11D1-80B4-00C04FD430C8","input":)" + c.input + "}")
+                    .ok);
     const auto requests = server_->requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].body, c.body);
@@ -106,14 +108,16 @@ TEST_F(AccountPatients, PatientArgumentsTheBridgeRefuses) {
   };
   const std::string id = R"("id":"6ba7b810-9dad-11d1-80b4-00c04fd430c8")";
   const std::vector<Case> cases = {
-      {"create_patient", R"({"input":{"full_name":"Ana","birthdateIso":"x"}})", "input", "missing field `fullName`"},
+      {"create_patient", R"({"input":{"full_name":"Ana","birthdateIso":"x"}})", "input",
+       "missing field `fullName`"},
       {"create_patient", R"({"input":{"fullName":"Ana"}})", "input", "missing field `birthdateIso`"},
       {"create_patient", R"({"input":{"fullName":null,"birthdateIso":"x"}})", "input",
        "invalid type: null, expected a string"},
       // A wrong value is reported before a missing key.
       {"create_patient", R"({"input":{"cpf":11}})", "input", "invalid type: integer `11`, expected a string"},
       // Of two wrong values, the one under the smaller key ("cpf" before "fullName").
-      {"create_patient", R"({"input":{"fullName":1,"cpf":2}})", "input", "invalid type: integer `2`, expected a string"},
+      {"create_patient", R"({"input":{"fullName":1,"cpf":2}})", "input",
+       "invalid type: integer `2`, expected a string"},
       {"create_patient", R"({"input":["Ana",null]})", "input",
        "invalid length 2, expected struct PatientInput with 3 elements"},
       {"create_patient", R"({"input":["Ana",null,"x","y"]})", "input",
@@ -148,14 +152,18 @@ TEST_F(AccountPatients, ReviewPatientInputsAndTheResolveBody) {
     std::string input, body;
   };
   const std::vector<Case> cases = {
-      {"{" + base + R"(,"patientId":"{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}"})", body(canonical, "null", "null", "null")},
-      {"{" + base + R"(,"patientId":"urn:uuid:)" + canonical + R"(","cpf":null,"extractionProof":null,"extractedOriginal":null})",
+      {"{" + base + R"(,"patientId":"{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}"})",
+       body(canonical, "null", "null", "null")},
+      {"{" + base + R"(,"patientId":"urn:uuid:)" + canonical +
+           R"(","cpf":null,"extractionProof":null,"extractedOriginal":null})",
        body(canonical, "null", "null", "null")},
       {"{" + base + R"(,"patientId":"00000000000000000000000000000000","cpf":"","clinicId":"x"})",
        body("00000000-0000-0000-0000-000000000000", R"("")", "null", "null")},
-      {"{" + base + R"(,"patientId":")" + canonical + R"(","extractedOriginal":{"z":{"b":[1,{"d":0,"c":1}]},"a":1.5},"extractionProof":"p"})",
+      {"{" + base + R"(,"patientId":")" + canonical +
+           R"(","extractedOriginal":{"z":{"b":[1,{"d":0,"c":1}]},"a":1.5},"extractionProof":"p"})",
        body(canonical, "null", R"({"a":1.5,"z":{"b":[1,{"c":1,"d":0}]}})", R"("p")")},
-      {"{" + base + R"(,"patientId":")" + canonical + R"(","extractedOriginal":false})", body(canonical, "null", "false", "null")},
+      {"{" + base + R"(,"patientId":")" + canonical + R"(","extractedOriginal":false})",
+       body(canonical, "null", "false", "null")},
       {R"([")" + canonical + R"(","Ana","123","1990-05-17","obstetrico",["x"],"p"])",
        body(canonical, R"("123")", R"(["x"])", R"("p")")},
   };
@@ -184,7 +192,8 @@ TEST_F(AccountPatients, ReviewPatientInputsTheBridgeRefuses) {
        "invalid value: string \"6ba7b810-9dad-11d1-80b4-00c04fd430c\", expected a UUID string"},
       {R"({"patientId":"6ba7b810-9dad-11d1-80b4-00c04fd430cz","fullName":"Ana"})",
        "invalid value: string \"6ba7b810-9dad-11d1-80b4-00c04fd430cz\", expected a UUID string"},
-      {"{" + id + R"(,"fullName":null,"birthdateIso":"","reportKind":"k"})", "invalid type: null, expected a string"},
+      {"{" + id + R"(,"fullName":null,"birthdateIso":"","reportKind":"k"})",
+       "invalid type: null, expected a string"},
       {R"(["6ba7b810-9dad-11d1-80b4-00c04fd430c8","Ana",null,"","k",null])",
        "invalid length 6, expected struct ResolveReviewPatientInput with 7 elements"},
       {R"("text")", "invalid type: string \"text\", expected struct ResolveReviewPatientInput"},
@@ -203,9 +212,10 @@ TEST_F(AccountPatients, AnAmbiguousIdentityReachesTheReviewScreenAsTheServicesOw
   server_->on("POST", "/me/patients/resolve-review", [](const fake::Request&) {
     return fake::Reply::json(409, R"({"error":"patient_identity_ambiguous","message":"Confira o CPF."})");
   });
-  const Answer answer = call("resolve_review_patient",
-                             R"({"input":{"patientId":"00000000-0000-0000-0000-000000000000","fullName":"Ana",)"
-                             R"("birthdateIso":"1990-05-17","reportKind":"k"}})");
+  const Answer answer =
+      call("resolve_review_patient",
+           R"({"input":{"patientId":"00000000-0000-0000-0000-000000000000","fullName":"Ana",)"
+           R"("birthdateIso":"1990-05-17","reportKind":"k"}})");
   EXPECT_EQ(answer.json, R"({"code":"patient_identity_ambiguous","message":"Confira o CPF.","status":409})");
 }
 

@@ -61,7 +61,8 @@ TEST_F(AccountProfile, ProfileInputsTheBridgeRefuses) {
       {R"({"input":{"crm":123456}})", "invalid type: integer `123456`, expected a string"},
       {R"({"input":{"rqe":true}})", "invalid type: boolean `true`, expected a string"},
       {R"({"input":{"fullName":"A","fullName":"B"}})", "duplicate field `fullName`"},
-      {R"({"input":["Ana","1","SP",null]})", "invalid length 4, expected struct ProfileInput with 5 elements"},
+      {R"({"input":["Ana","1","SP",null]})",
+       "invalid length 4, expected struct ProfileInput with 5 elements"},
       {R"({"input":["Ana","1","SP",null,"US","x"]})", "invalid length 6, expected fewer elements in array"},
   };
   for (const auto& c : cases) {
@@ -96,7 +97,8 @@ TEST_F(AccountProfile, AStoredDrawingOrNoneIsAnsweredAsTheServiceSentIt) {
     return fake::Reply::json(200, R"({"strokes":[[{"y":1,"x":2}]]})");
   });
   EXPECT_EQ(call("get_doctor_signature").json, R"({"strokes":[[{"x":2,"y":1}]]})");
-  server_->on("GET", "/me/ledger", [](const fake::Request&) { return fake::Reply::json(200, R"([{"b":1,"a":2}])"); });
+  server_->on("GET", "/me/ledger",
+              [](const fake::Request&) { return fake::Reply::json(200, R"([{"b":1,"a":2}])"); });
   EXPECT_EQ(call("get_ledger").json, R"([{"a":2,"b":1}])");
 }
 
@@ -109,7 +111,8 @@ TEST_F(AccountProfile, ReferencePreferencesInputsAndTheirBodies) {
   const std::vector<Case> cases = {
       {R"({"preferences":{}})", R"({"preferences":{}})", true},
       // Keys by their bytes: upper case before "_", "_" before lower case.
-      {R"({"preferences":{"b":"2","_x":"u","B":"1","a":"é"}})", R"({"preferences":{"B":"1","_x":"u","a":"é","b":"2"}})", true},
+      {R"({"preferences":{"b":"2","_x":"u","B":"1","a":"é"}})",
+       R"({"preferences":{"B":"1","_x":"u","a":"é","b":"2"}})", true},
       {R"({"preferences":{"k":"v"},"other":1})", R"({"preferences":{"k":"v"}})", true},
       {R"([{"k":"v"}])", R"({"preferences":{"k":"v"}})", true},
       {R"({"preferences":{"k":null}})", "invalid type: null, expected a string", false},
@@ -130,13 +133,15 @@ TEST_F(AccountProfile, ReferencePreferencesInputsAndTheirBodies) {
 
 TEST_F(AccountProfile, TheAccountRecordReachesThePageWithTheSameValuesInSortedOrder) {
   server_->on("GET", "/me", [](const fake::Request&) {
-    return fake::Reply::json(200, R"({"user":{"id":"u","full_name":"Ana"},"clinic":{"name":"C","has_logo":false},)"
-                                  R"("account":{"balance_cents":-5,"ratio":0.5}})");
+    return fake::Reply::json(200,
+                             R"({"user":{"id":"u","full_name":"Ana"},"clinic":{"name":"C","has_logo":false},)"
+                             R"("account":{"balance_cents":-5,"ratio":0.5}})");
   });
   const Answer answer = call("get_me");
   ASSERT_TRUE(answer.ok);
-  EXPECT_EQ(answer.json, R"({"account":{"balance_cents":-5,"ratio":0.5},"clinic":{"has_logo":false,"name":"C"},)"
-                         R"("user":{"full_name":"Ana","id":"u"}})");
+  EXPECT_EQ(answer.json,
+            R"({"account":{"balance_cents":-5,"ratio":0.5},"clinic":{"has_logo":false,"name":"C"},)"
+            R"("user":{"full_name":"Ana","id":"u"}})");
 }
 
 }  // namespace

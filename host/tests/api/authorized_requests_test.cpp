@@ -27,9 +27,8 @@ class AuthorizedTest : public ServiceTest {
     });
   }
   void refresh_answers(int status, std::string body) {
-    server_->on("POST", "/auth/refresh", [status, body](const fake::Request&) {
-      return Reply::json(status, body);
-    });
+    server_->on("POST", "/auth/refresh",
+                [status, body](const fake::Request&) { return Reply::json(status, body); });
   }
   std::size_t refreshes() const { return server_->count("POST", "/auth/refresh"); }
   bool signed_out() { return !api_->has_session() && !store_->token().has_value(); }
@@ -95,8 +94,7 @@ TEST_F(AuthorizedTest, RefreshOutcomesAndTheSession) {
       {"refused naming unauthorized", 401, R"({"error":"unauthorized","message":"Sessão encerrada."})",
        "unauthorized", 401, true},
       {"service failing", 500, "", "server_error", 500, false},
-      {"undecodable session", 200, R"({"access_token":"a"})", "invalid_server_response", std::nullopt,
-       false},
+      {"undecodable session", 200, R"({"access_token":"a"})", "invalid_server_response", std::nullopt, false},
   };
   for (const auto& c : cases) {
     server_->clear_requests();
@@ -217,9 +215,8 @@ TEST_F(AuthorizedTest, MultipartIsBuiltAgainForTheResend) {
 
 TEST_F(AuthorizedTest, MultipartFieldRules) {
   sign_in();
-  server_->on("POST", "/up", [](const fake::Request& r) {
-    return Reply::json(200, std::to_string(r.parts.size()));
-  });
+  server_->on("POST", "/up",
+              [](const fake::Request& r) { return Reply::json(200, std::to_string(r.parts.size())); });
   const std::vector<StagedFile> one = {{"x", "a.jpg", "image/jpeg"}};
   EXPECT_EQ(json::write(*api_->send_multipart_authorized(one, "up", "", "")), "1");
   EXPECT_EQ(json::write(*api_->send_multipart_authorized(one, "up", "report_kind", "")), "2");

@@ -8,8 +8,7 @@
 namespace quillora {
 namespace {
 
-http::Response reply(int status, std::string body,
-                     http::BodyState state = http::BodyState::complete) {
+http::Response reply(int status, std::string body, http::BodyState state = http::BodyState::complete) {
   http::Response r;
   r.status = status;
   r.body = std::move(body);
@@ -26,11 +25,12 @@ TEST(ErrorFromResponse, DefaultsAndServiceBodies) {
   const Case cases[] = {
       {429, "",
        R"({"code":"too_many_requests","message":"Muitas tentativas. Aguarde um pouco e tente novamente.","status":429})"},
-      {413, "<html>",
-       R"({"code":"bad_request","message":"O arquivo excede o limite aceito.","status":413})"},
+      {413, "<html>", R"({"code":"bad_request","message":"O arquivo excede o limite aceito.","status":413})"},
       {401, "", R"({"code":"unauthorized","message":"Entre novamente para continuar.","status":401})"},
-      {500, "  ", R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":500})"},
-      {418, "", R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":418})"},
+      {500, "  ",
+       R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":500})"},
+      {418, "",
+       R"({"code":"server_error","message":"O servidor não conseguiu concluir a solicitação.","status":418})"},
       {409, R"({"error":"emission_conflict","message":"Já emitido."})",
        R"({"code":"emission_conflict","message":"Já emitido.","status":409})"},
       {422, R"({"error":"missing_required_fields","message":"Faltam campos.","issues":[{"field":"a"}]})",
@@ -57,7 +57,8 @@ TEST(ErrorFromResponse, DefaultsAndServiceBodies) {
       // that names no code is not "unauthorized".
       {422, R"({"error":"","message":"Faltam campos.","issues":[{"field":"a"}]})",
        R"({"code":"","issues":[{"field":"a"}],"message":"Faltam campos.","status":422})"},
-      {409, R"({"error":" ","message":"Já emitido."})", R"({"code":" ","message":"Já emitido.","status":409})"},
+      {409, R"({"error":" ","message":"Já emitido."})",
+       R"({"code":" ","message":"Já emitido.","status":409})"},
       {401, R"({"error":"","message":"Sessão encerrada."})",
        R"({"code":"","message":"Sessão encerrada.","status":401})"},
       // No text for the physician (Unicode white space counts as none): the code stays, the

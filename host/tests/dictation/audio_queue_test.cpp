@@ -10,7 +10,8 @@ namespace {
 // chunks: a network pause shorter than that loses nothing.
 TEST(AudioQueue, HoldsAboutThreeSecondsOfAudioWhateverTheChunkSize) {
   constexpr std::size_t kThreeSeconds = 3 * 24000 * 2;
-  for (const std::size_t chunk_bytes : {std::size_t{48}, std::size_t{480}, std::size_t{960}, std::size_t{4800}}) {
+  for (const std::size_t chunk_bytes :
+       {std::size_t{48}, std::size_t{480}, std::size_t{960}, std::size_t{4800}}) {
     SCOPED_TRACE(chunk_bytes);
     AudioQueue queue;
     const std::size_t fits = kThreeSeconds / chunk_bytes;

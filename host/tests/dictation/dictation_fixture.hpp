@@ -14,8 +14,8 @@
 #include "dictation/dictation_commands.hpp"
 #include "fake_service/server.hpp"
 #include "json/parse.hpp"
-#include "support/memory_store.hpp"
 #include "support/dispatch.hpp"
+#include "support/memory_store.hpp"
 #include "support/service_fixture.hpp"
 
 namespace quillora::dictation_tests {
@@ -76,7 +76,9 @@ struct ScriptedMicrophone {
   }
   // For a microphone that a capture thread may outlive (the loop never waits for it).
   static CaptureRunner runner(std::shared_ptr<ScriptedMicrophone> shared) {
-    return [shared](AudioSender sender, Flag stop, Flag failure) { shared->run(std::move(sender), stop, failure); };
+    return [shared](AudioSender sender, Flag stop, Flag failure) {
+      shared->run(std::move(sender), stop, failure);
+    };
   }
 
   void run(AudioSender sender, const Flag& stop, const Flag& failure) {
@@ -144,21 +146,24 @@ class DictationTest : public ::testing::Test {
   StartCall start(std::string_view extra_args = "", Caller caller = {}) {
     StartCall call;
     call.events = std::make_shared<EventSink>();
-    const std::string args = std::string(R"({"events":{"__channel__":1})") +
-                             (extra_args.empty() ? "" : ",") + std::string(extra_args) + "}";
+    const std::string args = std::string(R"({"events":{"__channel__":1})") + (extra_args.empty() ? "" : ",") +
+                             std::string(extra_args) + "}";
     auto doc = std::make_shared<json::Document>();
     EXPECT_TRUE(json::parse(args, *doc)) << args;
     auto promise = std::make_shared<std::promise<testing::Answer>>();
     call.answer = promise->get_future();
-    const bool handled = dispatcher_->invoke(
-        "start_dictation", CommandArgs("start_dictation", std::move(doc), call.events), std::move(caller),
-        [promise](bool ok, std::string text) { promise->set_value({true, ok, std::move(text)}); });
+    const bool handled =
+        dispatcher_->invoke("start_dictation", CommandArgs("start_dictation", std::move(doc), call.events),
+                            std::move(caller), [promise](bool ok, std::string text) {
+                              promise->set_value({true, ok, std::move(text)});
+                            });
     EXPECT_TRUE(handled);
     return call;
   }
 
   testing::Answer stop(bool cancel) {
-    return testing::call(*dispatcher_, "stop_dictation", cancel ? R"({"cancel":true})" : R"({"cancel":false})");
+    return testing::call(*dispatcher_, "stop_dictation",
+                         cancel ? R"({"cancel":true})" : R"({"cancel":false})");
   }
 
   // Waits until the session loop waits on the clock, then moves the clock on.
@@ -173,11 +178,13 @@ class DictationTest : public ::testing::Test {
     return !state_->dictation.active.has_value();
   }
 
-  std::vector<fake::WsFrame> frames_until_seen(const fake::WsFrame& frame, std::chrono::milliseconds limit = 10s) {
+  std::vector<fake::WsFrame> frames_until_seen(const fake::WsFrame& frame,
+                                               std::chrono::milliseconds limit = 10s) {
     const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
       auto frames = server_->ws_frames();
-      if (std::find(frames.begin(), frames.end(), frame) != frames.end() || std::chrono::steady_clock::now() >= until) {
+      if (std::find(frames.begin(), frames.end(), frame) != frames.end() ||
+          std::chrono::steady_clock::now() >= until) {
         return frames;
       }
       std::this_thread::sleep_for(2ms);

@@ -25,7 +25,8 @@ std::string nested_transcript(std::size_t depth) {
 
 TEST_F(DictationTest, EveryServiceMessageBecomesItsEventInOrder) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> table = {
-      {R"({"type":"status","phase":"transcribing","extra":1})", R"({"phase":"transcribing","type":"status"})"},
+      {R"({"type":"status","phase":"transcribing","extra":1})",
+       R"({"phase":"transcribing","type":"status"})"},
       {R"({"type":"status","phase":"connecting"})", std::nullopt},
       {R"({"type":"status","phase":"Processing"})", std::nullopt},
       {R"({"type":"status"})", std::nullopt},
@@ -37,9 +38,9 @@ TEST_F(DictationTest, EveryServiceMessageBecomesItsEventInOrder) {
        R"({"body":"abc","captured_speech":"","cursor_utf16":null,"display_body":null,"display_cursor_utf16":null,"instruction":"corrigir","provisional":"","type":"document"})"},
       {R"({"type":"edit_confirmation","original_body":"a","proposed_body":"b","removed":["a"],"added":"b"})",
        R"({"added":"b","original_body":"a","proposed_body":"b","removed":["a"],"type":"edit_confirmation"})"},
-      {nested_transcript(127),
-       R"({"confirmed":"","cursor_utf16":null,"display_body":)" + std::string(127, '[') + std::string(127, ']') +
-           R"(,"display_cursor_utf16":null,"provisional":"","type":"transcript"})"},
+      {nested_transcript(127), R"({"confirmed":"","cursor_utf16":null,"display_body":)" +
+                                   std::string(127, '[') + std::string(127, ']') +
+                                   R"(,"display_cursor_utf16":null,"provisional":"","type":"transcript"})"},
       {R"({"type":"edit_confirmation"})",
        R"({"added":null,"original_body":null,"proposed_body":null,"removed":null,"type":"edit_confirmation"})"},
       {R"({"type":"unknown"})", std::nullopt},
@@ -72,12 +73,14 @@ TEST_F(DictationTest, TheServicesErrorMessageIsRelayedAsItCame) {
   for (const auto& [message, text] : std::vector<std::pair<std::string, std::string>>{
            {R"({"type":"error","message":"Cota excedida."})", "Cota excedida."},
            {R"({"type":"error","message":42})",
-            "O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar."}}) {
+            "O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para "
+            "retomar."}}) {
     server_->on_websocket("/me/dictation", sends({message}));
     StartCall call = start();
     ASSERT_TRUE(call.answered_within(5s));
     EXPECT_EQ(call.answer.get().json, "null");
-    EXPECT_EQ(call.events->messages(), (std::vector<std::string>{nlohmann::json{{"message", text}, {"type", "error"}}.dump()}));
+    EXPECT_EQ(call.events->messages(),
+              (std::vector<std::string>{nlohmann::json{{"message", text}, {"type", "error"}}.dump()}));
   }
 }
 
@@ -95,18 +98,24 @@ TEST_F(DictationTest, WhatTheServiceMustNotSendEndsTheSessionAsDictationFailed) 
       // the value into the event would exhaust the stack.
       {"JSON nested past the reader's limit", sends({nested_transcript(128)}), 0},
       {"JSON nested 300000 deep", sends({nested_transcript(300'000)}), 0},
-      {"a binary message", [](const fake::Request&, fake::WsSession& ws) {
+      {"a binary message",
+       [](const fake::Request&, fake::WsSession& ws) {
          ws.send_binary("abc");
          drain(ws);
-       }, 0},
-      {"a close", [](const fake::Request&, fake::WsSession& ws) {
+       },
+       0},
+      {"a close",
+       [](const fake::Request&, fake::WsSession& ws) {
          ws.send_text(R"({"type":"ready"})");
          ws.close();
-       }, 1},
-      {"a dropped connection", [](const fake::Request&, fake::WsSession& ws) {
+       },
+       1},
+      {"a dropped connection",
+       [](const fake::Request&, fake::WsSession& ws) {
          ws.send_text(R"({"type":"transcript","confirmed":"a"})");
          ws.drop();
-       }, 1},
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,7 +252,9 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
     // is not is given a short while to show up.
     std::vector<fake::WsFrame> frames =
         c.close_frame ? frames_until_seen(fake::WsFrame{"close", ""}) : frames_until(1, 300ms);
-    const auto has = [&](const fake::WsFrame& f) { return std::find(frames.begin(), frames.end(), f) != frames.end(); };
+    const auto has = [&](const fake::WsFrame& f) {
+      return std::find(frames.begin(), frames.end(), f) != frames.end();
+    };
     for (int i = 0; i < 2500 && c.close_frame && !has(fake::WsFrame{"close", ""}); ++i) {
       std::this_thread::sleep_for(2ms);
       frames = server_->ws_frames();
@@ -263,10 +274,11 @@ TEST_F(DictationTest, StopAndCancelInEachPhase) {
 }
 
 TEST_F(DictationTest, AStopMadeWhileConnectingIsSeenByTheLoop) {
-  server_->on_websocket("/me/dictation", sends({}), [this](const fake::Request&) -> std::optional<fake::Reply> {
-    EXPECT_TRUE(stop(false).ok);  // the session is in the slot; its loop has not started
-    return std::nullopt;
-  });
+  server_->on_websocket(
+      "/me/dictation", sends({}), [this](const fake::Request&) -> std::optional<fake::Reply> {
+        EXPECT_TRUE(stop(false).ok);  // the session is in the slot; its loop has not started
+        return std::nullopt;
+      });
   StartCall call = start();
   ASSERT_TRUE(call.answered_within(5s));
   EXPECT_EQ(call.answer.get().json, "null");
@@ -284,7 +296,8 @@ TEST_F(DictationTest, OnlyOneSessionAndOnlyFromTheMainWindow) {
   StartCall other_window = start("", Caller{"settings", true});
   ASSERT_TRUE(other_window.answered_within(2s));
   EXPECT_EQ(other_window.answer.get().json, failed_json());
-  const auto stop_elsewhere = testing::call(*dispatcher_, "stop_dictation", R"({"cancel":true})", Caller{"settings", true});
+  const auto stop_elsewhere =
+      testing::call(*dispatcher_, "stop_dictation", R"({"cancel":true})", Caller{"settings", true});
   EXPECT_EQ(stop_elsewhere.json, failed_json());
   EXPECT_FALSE(first.answered_within(100ms)) << "the first session goes on";
 
@@ -338,8 +351,9 @@ TEST_F(DictationTest, AFullAudioQueueEndsTheSessionEvenWithGoodChunksWaiting) {
   });
   StartCall call = start();
   ASSERT_TRUE(call.answered_within(5s));
-  EXPECT_EQ(call.answer.get().json,
-            R"({"code":"microphone_unavailable","message":"Não foi possível capturar o áudio. Confira a permissão e o microfone selecionado no sistema."})");
+  EXPECT_EQ(
+      call.answer.get().json,
+      R"({"code":"microphone_unavailable","message":"Não foi possível capturar o áudio. Confira a permissão e o microfone selecionado no sistema."})");
 }
 
 // A service that stops reading: the socket's buffers fill, and the audio send cannot finish.
@@ -425,8 +439,9 @@ TEST_F(DictationTest, ACancelOrAStopBeforeReadyDoesNotWaitForTheServicesClose) {
     bool ready;
     bool cancel;
   };
-  for (const Case& c : {Case{"a cancel while recording", true, true}, Case{"a cancel before ready", false, true},
-                        Case{"a stop before ready", false, false}}) {
+  for (const Case& c :
+       {Case{"a cancel while recording", true, true}, Case{"a cancel before ready", false, true},
+        Case{"a stop before ready", false, false}}) {
     SCOPED_TRACE(c.name);
     const bool ready = c.ready;
     auto upgraded = std::make_shared<std::atomic<bool>>(false);

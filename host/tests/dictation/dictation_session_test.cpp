@@ -1,7 +1,7 @@
 // Sessions against the service double over loopback: the handshake, the builder frame, the
 // whole road from "ready" to "done", the opening's failures, and TLS.
-#include "dictation/dictation_fixture.hpp"
 #include "dictation/dictation_session.hpp"
+#include "dictation/dictation_fixture.hpp"
 
 namespace quillora::dictation_tests {
 namespace {
@@ -24,7 +24,8 @@ fake::WsHandler ready_then_done(bool expects_builder) {
 TEST_F(DictationTest, ASessionStreamsTheMicrophoneFinishesOnStopAndRelaysTheServicesEvents) {
   microphone_.blocks = {std::vector<std::int16_t>(240, 1000), std::vector<std::int16_t>(240, -1000)};
   server_->on_websocket("/me/dictation", ready_then_done(true));
-  StartCall call = start(R"("builder":{"type":"builder","body":"a\"b\\c\n\u0001é\u007f","auto_intent":true})");
+  StartCall call =
+      start(R"("builder":{"type":"builder","body":"a\"b\\c\n\u0001é\u007f","auto_intent":true})");
   ASSERT_TRUE(call.events->wait_for(1));  // ready
   const auto audio = frames_until(3);
   ASSERT_GE(audio.size(), 3u);
@@ -54,7 +55,11 @@ TEST_F(DictationTest, ASessionStreamsTheMicrophoneFinishesOnStopAndRelaysTheServ
   // converter made it, then "finish" once.
   const auto frames = server_->ws_frames();
   ASSERT_GE(frames.size(), 4u);
-  EXPECT_EQ(frames[0], (fake::WsFrame{"text", "{\"auto_intent\":true,\"body\":\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\x7F\",\"type\":\"builder\"}"}));
+  EXPECT_EQ(
+      frames[0],
+      (fake::WsFrame{
+          "text",
+          "{\"auto_intent\":true,\"body\":\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\x7F\",\"type\":\"builder\"}"}));
   std::string expected_audio;
   for (const std::int16_t value : {1000, -1000}) {
     const auto bits = static_cast<std::uint16_t>(value);
@@ -68,11 +73,12 @@ TEST_F(DictationTest, ASessionStreamsTheMicrophoneFinishesOnStopAndRelaysTheServ
   EXPECT_EQ(frames[3], (fake::WsFrame{"text", "finish"}));
   EXPECT_EQ(std::count(frames.begin(), frames.end(), fake::WsFrame{"text", "finish"}), 1);
 
-  EXPECT_EQ(call.events->messages(),
-            (std::vector<std::string>{
-                R"({"type":"ready"})",
-                R"({"body":"Texto final.","captured_speech":"","cursor_utf16":null,"display_body":null,"display_cursor_utf16":null,"instruction":"","provisional":"","type":"document"})",
-                R"({"type":"done"})"}));
+  EXPECT_EQ(
+      call.events->messages(),
+      (std::vector<std::string>{
+          R"({"type":"ready"})",
+          R"({"body":"Texto final.","captured_speech":"","cursor_utf16":null,"display_body":null,"display_cursor_utf16":null,"instruction":"","provisional":"","type":"document"})",
+          R"({"type":"done"})"}));
   EXPECT_TRUE(call.events->ended());
 }
 
@@ -89,8 +95,18 @@ TEST_F(DictationTest, TheBuilderFrameIsLimitedTo128000BytesOfUtf8) {
   };
   const std::vector<Case> cases = {{std::string(127989, 'a'), true},
                                    {std::string(127990, 'a'), false},
-                                   {[] { std::string s; for (int i = 0; i < 63994; ++i) s += "\xC3\xA9"; return s + "a"; }(), true},
-                                   {[] { std::string s; for (int i = 0; i < 63995; ++i) s += "\xC3\xA9"; return s; }(), false}};
+                                   {[] {
+                                      std::string s;
+                                      for (int i = 0; i < 63994; ++i) s += "\xC3\xA9";
+                                      return s + "a";
+                                    }(),
+                                    true},
+                                   {[] {
+                                      std::string s;
+                                      for (int i = 0; i < 63995; ++i) s += "\xC3\xA9";
+                                      return s;
+                                    }(),
+                                    false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body.size() + 11);
     server_->clear_ws_frames();
@@ -149,10 +165,14 @@ TEST_F(DictationTest, AFailedOpeningIsDictationFailedWhateverTheServiceAnswered)
     fake::WsGate gate;
   };
   const std::vector<Case> cases = {
-      {"401", [](const fake::Request&) { return std::optional(fake::Reply::json(401, R"({"error":"unauthorized","message":"x"})")); }},
+      {"401",
+       [](const fake::Request&) {
+         return std::optional(fake::Reply::json(401, R"({"error":"unauthorized","message":"x"})"));
+       }},
       {"403", [](const fake::Request&) { return std::optional(fake::Reply::json(403, "{}")); }},
       {"a plain 200", [](const fake::Request&) { return std::optional(fake::Reply::text(200, "ok")); }},
-      {"never answered", [](const fake::Request&) {
+      {"never answered",
+       [](const fake::Request&) {
          fake::Reply reply = fake::Reply::text(101, "");
          reply.delay = 30s;
          return std::optional(reply);
@@ -184,7 +204,8 @@ TEST_F(DictationTest, TheMeRequestsErrorsEndTheSessionBeforeAnySocket) {
   state_->api->forget_access_token();
   StartCall signed_out = start();
   ASSERT_TRUE(signed_out.answered_within(5s));
-  EXPECT_EQ(signed_out.answer.get().json, R"({"code":"unauthorized","message":"Entre novamente para continuar."})");
+  EXPECT_EQ(signed_out.answer.get().json,
+            R"({"code":"unauthorized","message":"Entre novamente para continuar."})");
   EXPECT_EQ(server_->count("GET", "/me/dictation"), 0u);
 }
 
@@ -227,11 +248,12 @@ TEST(DictationSocket, OverTlsOnlyTrustedRootsAndTheCertificatesNamesAreAccepted)
     bool opens;
   };
   // The certificate names localhost and 127.0.0.1; 127.0.0.2 reaches the same server.
-  for (const Case& c : {Case{"trusted, by name", "https://localhost:" + port + "/me/dictation", true, true},
-                        Case{"trusted, by address", "https://127.0.0.1:" + port + "/me/dictation", true, true},
-                        Case{"another name", "https://127.0.0.2:" + port + "/me/dictation", true, false},
-                        Case{"a CA outside the built-in roots", "https://localhost:" + port + "/me/dictation",
-                             false, false}}) {
+  for (const Case& c :
+       {Case{"trusted, by name", "https://localhost:" + port + "/me/dictation", true, true},
+        Case{"trusted, by address", "https://127.0.0.1:" + port + "/me/dictation", true, true},
+        Case{"another name", "https://127.0.0.2:" + port + "/me/dictation", true, false},
+        Case{"a CA outside the built-in roots", "https://localhost:" + port + "/me/dictation", false,
+             false}}) {
     SCOPED_TRACE(c.name);
     const auto address = dictation_address(c.endpoint);
     ASSERT_TRUE(address);
@@ -251,14 +273,15 @@ TEST(DictationAddress, TheSchemeBecomesWsOrWssAndTheRestStays) {
     const char* host_header;
     const char* target;
   };
-  for (const Case& c : {Case{"https://api.example.com.br/me/dictation", true, "api.example.com.br", "443",
-                             "api.example.com.br", "/me/dictation"},
-                        Case{"https://api.example.com.br:8443/api/me/dictation", true, "api.example.com.br", "8443",
-                             "api.example.com.br:8443", "/api/me/dictation"},
-                        Case{"http://localhost:8787/me/dictation", false, "localhost", "8787", "localhost:8787",
-                             "/me/dictation"},
-                        Case{"http://127.0.0.1/me/dictation", false, "127.0.0.1", "80", "127.0.0.1", "/me/dictation"},
-                        Case{"http://[::1]:9000/me/dictation", false, "::1", "9000", "[::1]:9000", "/me/dictation"}}) {
+  for (const Case& c :
+       {Case{"https://api.example.com.br/me/dictation", true, "api.example.com.br", "443",
+             "api.example.com.br", "/me/dictation"},
+        Case{"https://api.example.com.br:8443/api/me/dictation", true, "api.example.com.br", "8443",
+             "api.example.com.br:8443", "/api/me/dictation"},
+        Case{"http://localhost:8787/me/dictation", false, "localhost", "8787", "localhost:8787",
+             "/me/dictation"},
+        Case{"http://127.0.0.1/me/dictation", false, "127.0.0.1", "80", "127.0.0.1", "/me/dictation"},
+        Case{"http://[::1]:9000/me/dictation", false, "::1", "9000", "[::1]:9000", "/me/dictation"}}) {
     SCOPED_TRACE(c.endpoint);
     const auto address = dictation_address(c.endpoint);
     ASSERT_TRUE(address);
@@ -272,8 +295,8 @@ TEST(DictationAddress, TheSchemeBecomesWsOrWssAndTheRestStays) {
 
 TEST(DictationAddress, TheAuthorizationMustBeAValidHeaderValue) {
   EXPECT_TRUE(valid_header_value("Bearer abc.DEF-123_~+/=\t\xC3\xA9"));
-  for (const std::string& bad : {std::string("Bearer a\r\nX-Evil: 1"), std::string("Bearer a\x7f"),
-                                std::string("Bearer a\0b", 10)}) {
+  for (const std::string& bad :
+       {std::string("Bearer a\r\nX-Evil: 1"), std::string("Bearer a\x7f"), std::string("Bearer a\0b", 10)}) {
     EXPECT_FALSE(valid_header_value(bad));
   }
 }

@@ -160,7 +160,8 @@ class PulseNoMicrophone : public ::testing::Test {
 
   // Runs capture on a thread of its own.
   void capture() {
-    captured_ = std::async(std::launch::async, [this] { return capture_audio(AudioSender(queue_), stop_, failure_); });
+    captured_ = std::async(std::launch::async,
+                           [this] { return capture_audio(AudioSender(queue_), stop_, failure_); });
   }
   // Takes what capture queues, as the session loop would, until capture ends (true) or the
   // limit passes; then capture is told to stop.
@@ -206,7 +207,8 @@ TEST_F(PulseNoMicrophone, AnOutputsMonitorIsNoInputDevice) {
 }
 
 TEST_F(PulseNoMicrophone, AMicrophoneThatGoesAwayEndsCaptureRatherThanRecordingTheMonitor) {
-  ASSERT_EQ(pactl("load-module module-null-source source_name=quillora_brief_microphone rate=48000 channels=1"), 0);
+  ASSERT_EQ(
+      pactl("load-module module-null-source source_name=quillora_brief_microphone rate=48000 channels=1"), 0);
   ASSERT_EQ(pactl("set-default-source quillora_brief_microphone"), 0);
   capture();
   ASSERT_TRUE(heard(20s)) << "the microphone's silence arrives";

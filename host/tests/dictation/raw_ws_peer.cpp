@@ -76,13 +76,16 @@ void RawWsPeer::serve() {
   char c = 0;
   while (request.find("\r\n\r\n") == std::string::npos && read_exact(fd, &c, 1)) request += c;
   std::string lower = request;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char ch) { return std::tolower(ch); });
   const auto at = lower.find("sec-websocket-key:");
   if (at == std::string::npos) return;
   const auto begin = request.find_first_not_of(' ', at + 18);
   const std::string key = request.substr(begin, request.find("\r\n", begin) - begin);
-  if (!write_all(fd, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                     "Sec-WebSocket-Accept: " + accept_key(key) + "\r\n\r\n")) {
+  if (!write_all(fd,
+                 "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Accept: " +
+                     accept_key(key) + "\r\n\r\n")) {
     return;
   }
   while (read_frame(fd)) {
@@ -105,7 +108,8 @@ bool RawWsPeer::read_frame(int fd) {
   if (frame.masked && !read_exact(fd, mask, 4)) return false;
   frame.payload.resize(size);
   if (size > 0 && !read_exact(fd, frame.payload.data(), size)) return false;
-  for (std::size_t i = 0; i < frame.payload.size(); ++i) frame.payload[i] = static_cast<char>(frame.payload[i] ^ mask[i % 4]);
+  for (std::size_t i = 0; i < frame.payload.size(); ++i)
+    frame.payload[i] = static_cast<char>(frame.payload[i] ^ mask[i % 4]);
   {
     std::lock_guard guard(lock_);
     frames_.push_back(std::move(frame));

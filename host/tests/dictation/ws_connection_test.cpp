@@ -28,7 +28,8 @@ std::optional<bool> sent(WsConnection& socket, Wakeup& wakeup, WsConnection::Fra
 }
 
 // Opens the socket at a plain "http" endpoint; none when it cannot be opened.
-std::unique_ptr<WsConnection> open_socket(const std::string& endpoint, const std::shared_ptr<Wakeup>& wakeup) {
+std::unique_ptr<WsConnection> open_socket(const std::string& endpoint,
+                                          const std::shared_ptr<Wakeup>& wakeup) {
   const auto address = dictation_address(endpoint);
   if (!address) return nullptr;
   WsOpenSettings settings;
@@ -40,7 +41,8 @@ std::unique_ptr<WsConnection> open_socket(const std::string& endpoint, const std
 TEST(DictationSocket, EachMessageIsOneFrameAndTheCloseCompletesWithoutThePeersAnswer) {
   RawWsPeer peer;
   auto wakeup = std::make_shared<Wakeup>();
-  const auto opened = open_socket("http://127.0.0.1:" + std::to_string(peer.port()) + "/me/dictation", wakeup);
+  const auto opened =
+      open_socket("http://127.0.0.1:" + std::to_string(peer.port()) + "/me/dictation", wakeup);
   ASSERT_TRUE(opened);
   WsConnection& socket = *opened;
 

@@ -71,7 +71,8 @@ class DictationWindowTest : public WindowTest {
   // Until the action bar's button of that accessible name can be pressed.
   bool until_enabled(const std::string& name) {
     return page_->until(
-        "const b = [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === arguments[0]"
+        "const b = [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === "
+        "arguments[0]"
         " || b.textContent.trim() === arguments[0]);"
         "return b !== undefined && !b.disabled;",
         json::array({name}));
@@ -84,14 +85,16 @@ class DictationWindowTest : public WindowTest {
     ASSERT_TRUE(until_enabled("Ditar conclusão")) << page.why();
     // In view first: WebDriver's own scrolling of a long form's inner scroller may leave the
     // click where the button was before.
-    ASSERT_EQ(page.eval("[...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === "
-                        "'Ditar conclusão').scrollIntoView({block: 'center'}); return true;"),
-              true);
+    ASSERT_EQ(
+        page.eval("[...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === "
+                  "'Ditar conclusão').scrollIntoView({block: 'center'}); return true;"),
+        true);
     ASSERT_TRUE(page.click(button("Ditar conclusão"))) << page.why();
     // The dialog listens once the service is ready; nothing has been said yet.
     ASSERT_TRUE(page.find(heading("Captura de voz"))) << page.why();
-    ASSERT_TRUE(page.until(
-        "return document.querySelector('[role=status][aria-label=\"Captura de voz em andamento\"]') !== null;"))
+    ASSERT_TRUE(
+        page.until("return document.querySelector('[role=status][aria-label=\"Captura de voz em "
+                   "andamento\"]') !== null;"))
         << page.why();
     EXPECT_EQ(page.eval(kCapturedSpeech), " ");
     ASSERT_TRUE(page.shot("02-listening")) << page.why();
@@ -110,7 +113,8 @@ class DictationWindowTest : public WindowTest {
     }
     // "Ok" ends the dictation; the session is over when the microphone can start another.
     ASSERT_TRUE(page.click(button("Ok"))) << page.why();
-    ASSERT_TRUE(page.until("return !document.querySelector('[data-testid=\"captured-speech\"]');")) << page.why();
+    ASSERT_TRUE(page.until("return !document.querySelector('[data-testid=\"captured-speech\"]');"))
+        << page.why();
     ASSERT_TRUE(until_enabled("Ditar conclusão")) << page.why();
     const json interrupted = page.eval(
         "return [...document.querySelectorAll('h2')].some((h) => ['Editor de laudo', 'Ditado interrompido']"
@@ -139,7 +143,8 @@ TEST_F(PaperDictationTest, OnThePaperWhatIsSaidFollowsWhatWasWritten) {
   ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
   ASSERT_TRUE(page.click(button(kClinic))) << page.why();
   ASSERT_TRUE(page.type({"textbox", "Laudo"}, kWritten)) << page.why();
-  ASSERT_TRUE(page.until("return (() => {" + std::string(kPaperText) + "})() === arguments[0];", json::array({kWritten})))
+  ASSERT_TRUE(page.until("return (() => {" + std::string(kPaperText) + "})() === arguments[0];",
+                         json::array({kWritten})))
       << page.why();
   ASSERT_TRUE(page.shot("01-written")) << page.why();
 
@@ -177,7 +182,8 @@ TEST_F(FormDictationTest, InAFormReviewWhatIsSaidIsAddedToTheConclusion) {
   EXPECT_TRUE(only_the_sentence(std::string_view(text).substr(before.size()))) << text;
   // Until then the conclusion stays as it was: no moment holds the speech alone, which an
   // interrupted run would leave in place of the physician's text.
-  EXPECT_EQ(page.eval("return window.__conclusions;"), json::array({text})) << page.eval("return window.__conclusions;");
+  EXPECT_EQ(page.eval("return window.__conclusions;"), json::array({text}))
+      << page.eval("return window.__conclusions;");
   ASSERT_TRUE(page.shot("04-dictated")) << page.why();
 }
 

@@ -46,7 +46,9 @@ void FileDialogAnswers::choose(const std::vector<fs::path>& paths) {
   leave({{"paths", list}});
 }
 
-void FileDialogAnswers::save_into(const fs::path& folder) { leave({{"folder", fs::absolute(folder).string()}}); }
+void FileDialogAnswers::save_into(const fs::path& folder) {
+  leave({{"folder", fs::absolute(folder).string()}});
+}
 
 void FileDialogAnswers::cancel() { leave({{"cancel", true}}); }
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <sstream>
 
-#include "support/file_bytes.hpp"
 #include "e2e/demo_service_process.hpp"
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/page.hpp"
 #include "images/image.hpp"
 #include "images/jpeg_encoder.hpp"
 #include "shell/webdriver_session.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -35,7 +35,8 @@ void write_picture(const fs::path& path, std::uint8_t shade) {
 class FileDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
     std::string error;
     service_ = DemoServiceProcess::start(QUILLORA_DEMO_SERVICE_BINARY, error);
     ASSERT_TRUE(service_) << error;
@@ -89,7 +90,8 @@ TEST_F(FileDialogsTest, OpenDialogsHandTheCommandTheFilesTheTestNamedOrNothingWh
   EXPECT_TRUE(shown->multiple);
   EXPECT_EQ(shown->filters, (std::vector<std::string>{"Imagens e PDF"}));
   EXPECT_EQ(shown->answer, "accepted") << shown->error;
-  EXPECT_EQ(shown->paths, (std::vector<std::string>{(exam / "SCAN-1.JPG").string(), (exam / "scan 2.jpg").string()}));
+  EXPECT_EQ(shown->paths,
+            (std::vector<std::string>{(exam / "SCAN-1.JPG").string(), (exam / "scan 2.jpg").string()}));
 
   // Answers the dialog cannot take are cancelled and say why; the command then gets nothing.
   struct Refused {
@@ -99,9 +101,11 @@ TEST_F(FileDialogsTest, OpenDialogsHandTheCommandTheFilesTheTestNamedOrNothingWh
   };
   fs::create_directories(fixture_.path() / "other");
   ASSERT_NO_FATAL_FAILURE(write_picture(fixture_.path() / "other" / "x.jpg", 10));
-  for (const auto& refused : {Refused{"two folders", {exam / "SCAN-1.JPG", fixture_.path() / "other" / "x.jpg"},
-                                      "the files must be in one folder"},
-                              Refused{"a file that is not there", {exam / "missing.jpg"}, "does not exist"}}) {
+  for (const auto& refused :
+       {Refused{"two folders",
+                {exam / "SCAN-1.JPG", fixture_.path() / "other" / "x.jpg"},
+                "the files must be in one folder"},
+        Refused{"a file that is not there", {exam / "missing.jpg"}, "does not exist"}}) {
     SCOPED_TRACE(refused.what);
     dialogs_.choose(refused.paths);
     const json answer = page_->invoke("pick_worksheet_files", {{"current", json::array()}});

@@ -56,7 +56,8 @@ void print_summary(const char* what, std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  std::printf("  %-34s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", what, median, values.front(), values.back());
+  std::printf("  %-34s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", what, median, values.front(),
+              values.back());
 }
 
 class FirstPageFigures : public WindowTest {
@@ -71,8 +72,9 @@ TEST_F(FirstPageFigures, FromAbrirToTheFirstPageDrawn) {
   ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
   const auto list = page.find({"region", "Laudos emitidos"});
   ASSERT_TRUE(list) << page.why();
-  const json row = page.eval("return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
-                             json::array({*list}));
+  const json row =
+      page.eval("return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
+                json::array({*list}));
   ASSERT_TRUE(row.is_string()) << page.why();
 
   std::vector<Opening> openings;

@@ -26,7 +26,8 @@ TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResume
   ASSERT_TRUE(page.find(field("Celular com DDD"))) << page.why();
   ASSERT_TRUE(page.shot("01-sign-in")) << page.why();
   ASSERT_TRUE(page.type(field("Celular com DDD"), "41987654321")) << page.why();
-  ASSERT_TRUE(page.until("return document.getElementById('login-phone').value === '(41) 98765-4321';")) << page.why();
+  ASSERT_TRUE(page.until("return document.getElementById('login-phone').value === '(41) 98765-4321';"))
+      << page.why();
   const auto whatsapp = page.find({"radio", "WhatsApp"});
   ASSERT_TRUE(whatsapp) << page.why();
   EXPECT_EQ(page.eval("return arguments[0].getAttribute('aria-checked');", json::array({*whatsapp})), "true");

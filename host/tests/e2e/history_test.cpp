@@ -13,17 +13,17 @@
 #include <memory>
 #include <sstream>
 
-#include "images/data_url.hpp"
-#include "support/file_bytes.hpp"
 #include "e2e/demo_service_process.hpp"
-#include "e2e/window_fixture.hpp"
 #include "e2e/file_dialog_answers.hpp"
-#include "e2e/page.hpp"
 #include "e2e/issued_pdf.hpp"
+#include "e2e/page.hpp"
+#include "e2e/window_fixture.hpp"
+#include "images/data_url.hpp"
 #include "images/image.hpp"
 #include "images/jpeg_encoder.hpp"
 #include "shell/webdriver_session.hpp"
 #include "store/secret_service_store.hpp"
+#include "support/file_bytes.hpp"
 #include "util/uuid.hpp"
 
 namespace quillora::testing {
@@ -58,7 +58,8 @@ const std::string kWatchOpening = std::string(kRecordOpened) + R"(
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
     if (!std::getenv("QUILLORA_TEST_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service in this run";
     std::string error;
     service_ = DemoServiceProcess::start(QUILLORA_DEMO_SERVICE_BINARY, error);
@@ -93,7 +94,8 @@ class HistoryTest : public ::testing::Test {
     ASSERT_EQ(staged.value("ok", false), true) << staged.dump() << page_->why();
     ASSERT_TRUE(dialogs_.next_shown());
     const json context = {{"report_kind", "tireoide"}, {"patient_id", "p-9"}};
-    const json read = page_->invoke("process_worksheet", {{"ids", {staged["value"][0]["id"]}}, {"context", context}});
+    const json read =
+        page_->invoke("process_worksheet", {{"ids", {staged["value"][0]["id"]}}, {"context", context}});
     ASSERT_EQ(read.value("ok", false), true) << read.dump();
     // A complete review: the service refuses one without a conclusion or a clinic.
     const json me = page_->invoke("get_me", json::object());
@@ -142,7 +144,8 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.find(heading("Histórico", 1))) << page.why();
   auto entry = row();
   ASSERT_TRUE(entry && entry->is_object()) << page.why();
-  const json shown = page.eval("return arguments[0].innerText.replace(/\\s+/g, ' ').trim();", json::array({*entry}));
+  const json shown =
+      page.eval("return arguments[0].innerText.replace(/\\s+/g, ' ').trim();", json::array({*entry}));
   EXPECT_EQ(shown.get<std::string>().rfind("Tireoide IG não informada · ", 0), 0u) << shown;
   EXPECT_TRUE(page.find(button("Retificar laudo"))) << page.why();
   ASSERT_TRUE(page.shot("history-01-list")) << page.why();
@@ -162,8 +165,8 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.shot("history-02-copy")) << page.why();
 
   // "Salvar para compartilhar" through the real save dialog: the file is the PDF's bytes.
-  ASSERT_NO_FATAL_FAILURE(
-      save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url, "laudo-" + report_id_ + ".pdf"));
+  ASSERT_NO_FATAL_FAILURE(save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url,
+                                    "laudo-" + report_id_ + ".pdf"));
   ASSERT_TRUE(page.shot("history-03-saved")) << page.why();
 
   // "Concluir": back to the list; the copy's handle is gone (404, so the load fails).
@@ -200,8 +203,9 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
                    .is_null())
       << page.why();
   ASSERT_TRUE(page.click({"button", shown.get<std::string>()})) << page.why();
-  ASSERT_TRUE(page.find(text("Não foi possível abrir esta cópia agora. Tente novamente; o laudo continua guardado e a "
-                             "reentrega não gera cobrança.")))
+  ASSERT_TRUE(page.find(
+      text("Não foi possível abrir esta cópia agora. Tente novamente; o laudo continua guardado e a "
+           "reentrega não gera cobrança.")))
       << page.why();
   const auto save = page.find(button("Salvar para compartilhar"));
   ASSERT_TRUE(save) << page.why();
@@ -219,7 +223,8 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   ASSERT_TRUE(page.find(text("Descartar a conferência em andamento?"))) << page.why();
   ASSERT_TRUE(page.shot("history-05-rectify-asks")) << page.why();
   ASSERT_TRUE(page.click(button("Continuar a conferência"))) << page.why();
-  EXPECT_TRUE(page.until("return !document.body.innerText.includes('Descartar a conferência em andamento?');"))
+  EXPECT_TRUE(
+      page.until("return !document.body.innerText.includes('Descartar a conferência em andamento?');"))
       << page.why();
   ASSERT_NO_FATAL_FAILURE(go_to("Novo laudo"));
   ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();  // a new report asks for its clinic first

@@ -55,7 +55,8 @@ inline void save_copy(WebDriverSession& session, Page& page, FileDialogAnswers& 
   EXPECT_EQ(save_dialog->title, "Salvar cópia do laudo");
   EXPECT_EQ(save_dialog->suggested_name, name);
   ASSERT_EQ(save_dialog->answer, "accepted") << save_dialog->error;
-  ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência."))) << page.why();
+  ASSERT_TRUE(page.find(text("Cópia salva. Agora você pode anexá-la no aplicativo de sua preferência.")))
+      << page.why();
   const std::string saved = read_file(folder / save_dialog->suggested_name);
   EXPECT_EQ(saved.substr(0, 5), "%PDF-");
   EXPECT_EQ(images::base64_encode(saved), served.value["base64"]) << "the saved copy is not the PDF's bytes";

@@ -32,7 +32,8 @@ constexpr const char* kClinic = "Clínica Horizonte Imagem";
 constexpr const char* kPatient = "Luíza Fernandes Prado";
 constexpr const char* kPatientCpf = "11144477735";
 constexpr const char* kWritten = "Tireoide de dimensões normais, contornos regulares e parênquima homogêneo.";
-constexpr const char* kDictated = "Exame realizado sem intercorrências.";  // the demo's sentence per second of speech
+constexpr const char* kDictated =
+    "Exame realizado sem intercorrências.";  // the demo's sentence per second of speech
 
 // The text of the paper editor as the physician reads it.
 constexpr const char* kPaperText = R"(
@@ -63,7 +64,8 @@ class JourneyTest : public WindowTest {
   // What a host command answers, as the front end receives it; fails the test on an error.
   json command(const std::string& name, const json& args = json::object()) {
     const json reply = page_->invoke(name, args);
-    EXPECT_TRUE(reply.is_object() && reply.value("ok", false)) << name << ": " << reply.dump() << page_->why();
+    EXPECT_TRUE(reply.is_object() && reply.value("ok", false))
+        << name << ": " << reply.dump() << page_->why();
     return reply.is_object() ? reply.value("value", json()) : json();
   }
 
@@ -95,9 +97,10 @@ class JourneyTest : public WindowTest {
 
   // Until the paper holds every one of these texts.
   bool paper_holds(const std::vector<std::string>& parts) {
-    return page_->until(std::string("const text = (function () {") + kPaperText +
-                            "})(); return text !== null && arguments[0].every((part) => text.includes(part));",
-                        json::array({parts}));
+    return page_->until(
+        std::string("const text = (function () {") + kPaperText +
+            "})(); return text !== null && arguments[0].every((part) => text.includes(part));",
+        json::array({parts}));
   }
 
   // The rows of the history, as their buttons read.
@@ -138,7 +141,8 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_NO_FATAL_FAILURE(expect_reports_affordable(kStartingCents / kReportCents));
   ASSERT_NO_FATAL_FAILURE(find_menu());
   const json signature = command("get_doctor_signature");
-  ASSERT_TRUE(signature.is_object() && !signature.value("strokes", json::array()).empty()) << signature.dump();
+  ASSERT_TRUE(signature.is_object() && !signature.value("strokes", json::array()).empty())
+      << signature.dump();
   EXPECT_EQ(balance(), kStartingCents);
   const json opening = ledger();
   ASSERT_EQ(opening.size(), 1u) << opening.dump();
@@ -149,7 +153,8 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   // A clinic of her own, with its logo picked through the real file dialog; added, it is the active one.
   ASSERT_NO_FATAL_FAILURE(go_to(menu_, "Clínicas", true));
   ASSERT_TRUE(page.click(button("Adicionar clínica"))) << page.why();
-  ASSERT_TRUE(page.until("return document.getElementById('clinic-name').value === 'Nova clínica';")) << page.why();
+  ASSERT_TRUE(page.until("return document.getElementById('clinic-name').value === 'Nova clínica';"))
+      << page.why();
   page.eval("document.getElementById('clinic-name').select();");
   ASSERT_TRUE(page.type(field("Nome da clínica"), kClinic)) << page.why();
   ASSERT_TRUE(page.type(field("WhatsApp"), "31999990002")) << page.why();
@@ -187,8 +192,9 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();
   ASSERT_NO_FATAL_FAILURE(shot("07-clinic-chooser"));
   ASSERT_TRUE(page.click(button(kClinic))) << page.why();
-  ASSERT_TRUE(page.until("return document.querySelector('[data-testid=clinic-header]')?.innerText.includes(arguments[0]);",
-                         json::array({kClinic})))
+  ASSERT_TRUE(page.until(
+      "return document.querySelector('[data-testid=clinic-header]')?.innerText.includes(arguments[0]);",
+      json::array({kClinic})))
       << page.why();
 
   // Written on the paper, then dictated: the known speech signal reaches the service.
@@ -200,8 +206,9 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
     std::string error;
     const auto speech = speak_into_test_microphone(error);
     ASSERT_TRUE(speech) << error;
-    ASSERT_TRUE(page.until("return document.querySelector('[data-testid=captured-speech]')?.innerText.includes(arguments[0]);",
-                           json::array({kDictated})))
+    ASSERT_TRUE(page.until(
+        "return document.querySelector('[data-testid=captured-speech]')?.innerText.includes(arguments[0]);",
+        json::array({kDictated})))
         << page.why();
     ASSERT_NO_FATAL_FAILURE(shot("09-dictating"));
     ASSERT_TRUE(page.click(button("Ok"))) << page.why();
@@ -230,10 +237,11 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_TRUE(page.type(field("Nome"), kPatient)) << page.why();
   ASSERT_TRUE(page.type(field("Nascimento"), "24081991")) << page.why();
   ASSERT_TRUE(page.type(field("CPF opcional"), kPatientCpf)) << page.why();
-  EXPECT_TRUE(page.until("return document.getElementById('patient-name-extracted').value === arguments[0] && "
-                         "document.getElementById('patient-birthdate-iso-extracted').value === '24/08/1991' && "
-                         "document.getElementById('patient-cpf-extracted').value === '111.444.777-35';",
-                         json::array({kPatient})))
+  EXPECT_TRUE(
+      page.until("return document.getElementById('patient-name-extracted').value === arguments[0] && "
+                 "document.getElementById('patient-birthdate-iso-extracted').value === '24/08/1991' && "
+                 "document.getElementById('patient-cpf-extracted').value === '111.444.777-35';",
+                 json::array({kPatient})))
       << page.why();
   ASSERT_NO_FATAL_FAILURE(shot("12-patient-step"));
 
@@ -264,8 +272,8 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   EXPECT_EQ(command("search_patients", {{"query", kPatient}}).at("patients").size(), 1u);
 
   // "Salvar para compartilhar" through the real save dialog: the file holds the issued bytes.
-  ASSERT_NO_FATAL_FAILURE(
-      save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url, file_name.get<std::string>()));
+  ASSERT_NO_FATAL_FAILURE(save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url,
+                                    file_name.get<std::string>()));
   ASSERT_NO_FATAL_FAILURE(shot("14-saved"));
 
   // "Concluir": home, where the balance pays for one report less.

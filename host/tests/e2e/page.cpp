@@ -90,7 +90,8 @@ std::optional<json> Page::find(const Query& query) {
     return std::nullopt;
   }
   if (!reply.value.contains("found")) {
-    why_ = "no " + query.describe() + " on the page, which shows: " + reply.value.value("page", std::string());
+    why_ =
+        "no " + query.describe() + " on the page, which shows: " + reply.value.value("page", std::string());
     return std::nullopt;
   }
   return reply.value["found"];
@@ -120,11 +121,10 @@ bool Page::replace(const Query& query, const std::string& keys) {
 }
 
 bool Page::pointer(const json& steps) {
-  const json body = {
-      {"actions", json::array({{{"type", "pointer"},
-                                {"id", "mouse"},
-                                {"parameters", {{"pointerType", "mouse"}}},
-                                {"actions", steps}}})}};
+  const json body = {{"actions", json::array({{{"type", "pointer"},
+                                               {"id", "mouse"},
+                                               {"parameters", {{"pointerType", "mouse"}}},
+                                               {"actions", steps}}})}};
   const auto reply = session_.command("POST", "/actions", &body);
   if (!reply.ok) why_ = "pointer actions failed: " + reply.value.dump();
   return reply.ok;
@@ -138,7 +138,8 @@ bool Page::draw(const Query& area, const std::vector<std::pair<double, double>>&
     why_ = "no rectangle for " + area.describe() + ": " + rect.value.dump();
     return false;
   }
-  const double left = rect.value["x"], top = rect.value["y"], width = rect.value["width"], height = rect.value["height"];
+  const double left = rect.value["x"], top = rect.value["y"], width = rect.value["width"],
+               height = rect.value["height"];
   json steps = json::array();
   const auto move = [&](double fx, double fy) {
     steps.push_back({{"type", "pointerMove"},
@@ -157,25 +158,31 @@ bool Page::draw(const Query& area, const std::vector<std::pair<double, double>>&
 bool Page::hover(const Query& query) {
   const auto element = find(query);
   if (!element) return false;
-  return pointer(json::array({{{"type", "pointerMove"}, {"duration", 0}, {"origin", *element}, {"x", 0}, {"y", 0}}}));
+  return pointer(
+      json::array({{{"type", "pointerMove"}, {"duration", 0}, {"origin", *element}, {"x", 0}, {"y", 0}}}));
 }
 
 bool Page::move_pointer(int x, int y) {
-  return pointer(json::array({{{"type", "pointerMove"}, {"duration", 0}, {"origin", "viewport"}, {"x", x}, {"y", y}}}));
+  return pointer(
+      json::array({{{"type", "pointerMove"}, {"duration", 0}, {"origin", "viewport"}, {"x", x}, {"y", y}}}));
 }
 
 bool Page::until(const std::string& condition, json args) {
-  const std::string script = "const done = arguments[arguments.length - 1];\n"
-                             "const args = [...arguments].slice(0, -1);\n"
-                             "const holds = () => { try { return (function () {" + condition +
-                             "}).apply(null, args); } catch (e) { return false; } };\n"
-                             "const started = performance.now();\n"
-                             "const check = () => holds() ? done(true) : performance.now() - started > " +
-                             std::to_string(kPatienceMs) + " ? done(false) : setTimeout(check, 50);\n"
-                             "check();";
+  const std::string script =
+      "const done = arguments[arguments.length - 1];\n"
+      "const args = [...arguments].slice(0, -1);\n"
+      "const holds = () => { try { return (function () {" +
+      condition +
+      "}).apply(null, args); } catch (e) { return false; } };\n"
+      "const started = performance.now();\n"
+      "const check = () => holds() ? done(true) : performance.now() - started > " +
+      std::to_string(kPatienceMs) +
+      " ? done(false) : setTimeout(check, 50);\n"
+      "check();";
   const auto reply = session_.execute_async(script, std::move(args));
   if (reply.ok && reply.value == true) return true;
-  why_ = "this never held: " + condition + (reply.ok ? "; the page shows: " + page_text() : "; " + reply.value.dump());
+  why_ = "this never held: " + condition +
+         (reply.ok ? "; the page shows: " + page_text() : "; " + reply.value.dump());
   return false;
 }
 
@@ -233,7 +240,8 @@ bool Page::shot(const std::string& name) {
   const auto png = session_.screenshot_png();
   session_.execute(kStopFrames);
   if (!png) {
-    why_ = "no screenshot for " + name + ": " + session_.command("GET", "/screenshot").value.dump().substr(0, 400);
+    why_ = "no screenshot for " + name + ": " +
+           session_.command("GET", "/screenshot").value.dump().substr(0, 400);
     return false;
   }
   std::filesystem::create_directories(shots_);
@@ -244,7 +252,8 @@ bool Page::shot(const std::string& name) {
 }
 
 std::string Page::page_text() {
-  const auto reply = session_.execute("return document.body.innerText.replace(/\\s+/g, ' ').trim().slice(0, 600);");
+  const auto reply =
+      session_.execute("return document.body.innerText.replace(/\\s+/g, ' ').trim().slice(0, 600);");
   return reply.ok && reply.value.is_string() ? reply.value.get<std::string>() : std::string("(unreadable)");
 }
 

@@ -15,7 +15,8 @@
 namespace quillora::testing {
 
 struct Query {
-  std::string role;  // button, link, heading, radio, img, region, complementary, option, textbox, field (by label), text
+  std::string role;  // button, link, heading, radio, img, region, complementary, option, textbox, field (by
+                     // label), text
   std::string name;
   nlohmann::json scope = nullptr;  // an element to search in
   int level = 0;                   // headings: 1 … 6, 0 for any
@@ -23,8 +24,12 @@ struct Query {
   std::string describe() const;
 };
 
-inline Query button(std::string name, nlohmann::json scope = nullptr) { return {"button", std::move(name), std::move(scope)}; }
-inline Query link(std::string name, nlohmann::json scope = nullptr) { return {"link", std::move(name), std::move(scope)}; }
+inline Query button(std::string name, nlohmann::json scope = nullptr) {
+  return {"button", std::move(name), std::move(scope)};
+}
+inline Query link(std::string name, nlohmann::json scope = nullptr) {
+  return {"link", std::move(name), std::move(scope)};
+}
 inline Query heading(std::string name, int level = 0) { return {"heading", std::move(name), nullptr, level}; }
 inline Query field(std::string label) { return {"field", std::move(label)}; }
 inline Query text(std::string shown) { return {"text", std::move(shown)}; }
@@ -32,7 +37,8 @@ inline Query option(std::string name) { return {"option", std::move(name)}; }
 
 class Page {
  public:
-  Page(WebDriverSession& session, std::filesystem::path shots) : session_(session), shots_(std::move(shots)) {}
+  Page(WebDriverSession& session, std::filesystem::path shots)
+      : session_(session), shots_(std::move(shots)) {}
 
   // Each waits (at most 20 s) for the element to be shown. On failure `why()` says what was
   // sought and what the page showed instead.

@@ -47,7 +47,8 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   ASSERT_TRUE(page.type(field("CPF opcional"), "390533447")) << page.why();
   EXPECT_TRUE(page.find(text("Complete os 11 dígitos do CPF."))) << page.why();
   ASSERT_TRUE(page.type(field("CPF opcional"), "05")) << page.why();
-  EXPECT_TRUE(page.until("return document.getElementById('patient-cpf').value === '390.533.447-05';")) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('patient-cpf').value === '390.533.447-05';"))
+      << page.why();
   ASSERT_TRUE(page.shot("01-patient-dialog")) << page.why();
   ASSERT_TRUE(page.click(button("Salvar paciente"))) << page.why();
   ASSERT_TRUE(page.find(text("Maria Clara Lima"))) << page.why();
@@ -72,13 +73,15 @@ TEST_F(RecordsScreensTest, PatientsClinicsAndTheProfile) {
   ASSERT_TRUE(page.click(button("Adicionar clínica"))) << page.why();
   ASSERT_TRUE(page.find(text("Nova clínica"))) << page.why();
   const auto active_name = "return document.getElementById('clinic-name').value;";
-  EXPECT_TRUE(page.until("return document.getElementById('clinic-name').value === 'Nova clínica';")) << page.why();
+  EXPECT_TRUE(page.until("return document.getElementById('clinic-name').value === 'Nova clínica';"))
+      << page.why();
   ASSERT_TRUE(page.type(field("WhatsApp"), "41999990001")) << page.why();
   ASSERT_TRUE(page.click(button("Salvar"))) << page.why();
   ASSERT_TRUE(page.find(text("41999990001"))) << page.why();
   ASSERT_TRUE(page.shot("03-clinic-added")) << page.why();
   ASSERT_TRUE(page.click(text("Clínica Quillora Demonstração"))) << page.why();
-  EXPECT_TRUE(page.until("return document.getElementById('clinic-name').value === 'Clínica Quillora Demonstração';"))
+  EXPECT_TRUE(
+      page.until("return document.getElementById('clinic-name').value === 'Clínica Quillora Demonstração';"))
       << page.eval(active_name).dump();
   ASSERT_TRUE(page.shot("04-clinic-activated")) << page.why();
 

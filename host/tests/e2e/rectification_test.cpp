@@ -50,24 +50,27 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   const auto revision = service_get("reports/" + original + "/revision");
   ASSERT_TRUE(revision.has_value());
   const std::string exam_date = (*revision)["extracted"]["exam_date_iso_extracted"];
-  const std::string exam_date_br = exam_date.substr(8, 2) + "/" + exam_date.substr(5, 2) + "/" + exam_date.substr(0, 4);
+  const std::string exam_date_br =
+      exam_date.substr(8, 2) + "/" + exam_date.substr(5, 2) + "/" + exam_date.substr(0, 4);
 
   // The issued report's values are on the form, the patient fixed, the conclusion as issued.
   ASSERT_NO_FATAL_FAILURE(open_seeded_rectification());
   ASSERT_TRUE(page.find(heading("Obstétrico 2º/3º trim.", 1))) << page.why();
   const auto patient = page.find({"region", "Paciente selecionada"});
   ASSERT_TRUE(patient) << page.why();
-  const json lines = page.eval("return [...arguments[0].querySelectorAll('p')].map((p) => p.textContent.trim());",
-                               json::array({*patient}));
+  const json lines =
+      page.eval("return [...arguments[0].querySelectorAll('p')].map((p) => p.textContent.trim());",
+                json::array({*patient}));
   ASSERT_EQ(lines.size(), 2u) << lines.dump();
   EXPECT_EQ(lines[0], kSeededPatient);
   const std::string details = lines[1];  // the age depends on today
   EXPECT_EQ(details.rfind("12/03/1985 · ", 0), 0u) << details;
   EXPECT_NE(details.find(" anos e "), std::string::npos) << details;
   EXPECT_TRUE(details.ends_with(" · CPF 529.982.247-25")) << details;
-  EXPECT_TRUE(page.find(text("Esta emissão será uma retificação append-only da versão vigente. Classifique-a abaixo "
-                             "antes de conferir. O servidor manterá o original preservado e impedirá sua nova "
-                             "impressão.")))
+  EXPECT_TRUE(
+      page.find(text("Esta emissão será uma retificação append-only da versão vigente. Classifique-a abaixo "
+                     "antes de conferir. O servidor manterá o original preservado e impedirá sua nova "
+                     "impressão.")))
       << page.why();
   EXPECT_EQ(value_of("exam_date_iso_extracted"), exam_date);
   EXPECT_EQ(value_of("ga_weeks_extracted"), "28");
@@ -87,7 +90,8 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   EXPECT_TRUE(until_focused("rectification-kind")) << page.why();
   ASSERT_TRUE(page.shot("02-kind-asked")) << page.why();
   ASSERT_TRUE(page.click(option("Correção"))) << page.why();
-  EXPECT_TRUE(page.until("return !document.body.innerText.includes('Escolha a classificação da retificação');"))
+  EXPECT_TRUE(
+      page.until("return !document.body.innerText.includes('Escolha a classificação da retificação');"))
       << page.why();
 
   // A measurement and the gestational age corrected on the form; the conclusion wiped.
@@ -102,7 +106,8 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
   ASSERT_TRUE(page.find(text("Escreva a conclusão do laudo."))) << page.why();
   EXPECT_TRUE(until_focused("technical-conclusion")) << page.why();
-  EXPECT_EQ(page.eval("return document.getElementById('technical-conclusion').getAttribute('aria-invalid');"), "true");
+  EXPECT_EQ(page.eval("return document.getElementById('technical-conclusion').getAttribute('aria-invalid');"),
+            "true");
   ASSERT_TRUE(page.shot("03-conclusion-refused")) << page.why();
   ASSERT_TRUE(page.type(field("Conclusão"), kCorrected)) << page.why();
 
@@ -120,17 +125,20 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   EXPECT_EQ(row_value("Verificação"), "Concluída no servidor");
   EXPECT_EQ(row_value("Versão documental"), "Correção");
   EXPECT_EQ(row_value("Conclusão"), kCorrected);
-  EXPECT_TRUE(page.find(text("preenchido pelo servidor"))) << page.why();  // the fetal weight, from the new biometry
+  EXPECT_TRUE(page.find(text("preenchido pelo servidor")))
+      << page.why();  // the fetal weight, from the new biometry
   ASSERT_TRUE(page.shot("04-final-review")) << page.why();
   const auto checked = page.find({"region", "Resultados conferidos"});
   ASSERT_TRUE(checked) << page.why();
-  ASSERT_FALSE(page.eval("arguments[0].scrollIntoView({block: 'end'}); return true;", json::array({*checked})).is_null());
+  ASSERT_FALSE(page.eval("arguments[0].scrollIntoView({block: 'end'}); return true;", json::array({*checked}))
+                   .is_null());
   ASSERT_TRUE(page.shot("05-final-review-end")) << page.why();
 
   // Issued: the new version opens in the viewer; a rectification is not charged again.
   ASSERT_TRUE(page.click(button("Gerar PDF"))) << page.why();
   ASSERT_TRUE(page.find(heading("Conferir documento"))) << page.why();
-  EXPECT_TRUE(page.until("return document.querySelector('canvas[aria-label=\"Página 1 do PDF\"]')?.width > 0;"))
+  EXPECT_TRUE(
+      page.until("return document.querySelector('canvas[aria-label=\"Página 1 do PDF\"]')?.width > 0;"))
       << page.why();
   ASSERT_TRUE(page.shot("06-issued")) << page.why();
   EXPECT_EQ(service_balance(), before);
@@ -159,7 +167,8 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   ASSERT_TRUE(page.until("return arguments[0].querySelectorAll('li').length === 2;", json::array({*list})))
       << page.why();
   const json rows = page.eval(
-      "return [...arguments[0].querySelectorAll('li > button:first-child')].map((b) => b.innerText.replace(/\\s+/g, ' ').trim());",
+      "return [...arguments[0].querySelectorAll('li > button:first-child')].map((b) => "
+      "b.innerText.replace(/\\s+/g, ' ').trim());",
       json::array({*list}));
   ASSERT_EQ(rows.size(), 2u) << rows.dump();
   const std::string newest = rows[0], oldest = rows[1];

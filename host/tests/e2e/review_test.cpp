@@ -1,7 +1,8 @@
 // A report issued end to end in the real window against the demo service: the seeded
 // physician signs in, starts a new report from "Novo laudo", chooses the clinic, writes the
 // text on the paper, identifies the patient and issues the report, which opens in the PDF
-// viewer and whose charge the service's balance shows; then the same road for an obstetric kind. Screenshots go to <build>/host/tests/e2e/screenshots/review/.
+// viewer and whose charge the service's balance shows; then the same road for an obstetric kind. Screenshots
+// go to <build>/host/tests/e2e/screenshots/review/.
 #include <gtest/gtest.h>
 
 #include "e2e/window_fixture.hpp"
@@ -51,8 +52,8 @@ class ReviewWindowTest : public WindowTest {
     EXPECT_TRUE(page.until("return document.activeElement?.id === 'patient-name-extracted';")) << page.why();
     ASSERT_TRUE(page.type(field("Nome"), name)) << page.why();
     ASSERT_TRUE(page.type(field("Nascimento"), digits)) << page.why();
-    EXPECT_TRUE(page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '" + shown +
-                           "';"))
+    EXPECT_TRUE(page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '" +
+                           shown + "';"))
         << page.why();
   }
 };
@@ -75,9 +76,11 @@ TEST_F(ReviewWindowTest, ANewDocumentReportIsWrittenIdentifiedAndIssued) {
   ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
   EXPECT_TRUE(page.find(text("Complete a data de nascimento."))) << page.why();
   ASSERT_TRUE(page.shot("03-patient-incomplete")) << page.why();
-  ASSERT_EQ(page.eval("document.getElementById('patient-birthdate-iso-extracted').value = ''; return true;"), true);
+  ASSERT_EQ(page.eval("document.getElementById('patient-birthdate-iso-extracted').value = ''; return true;"),
+            true);
   ASSERT_TRUE(page.type(field("Nascimento"), "12031988")) << page.why();
-  EXPECT_TRUE(page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '12/03/1988';"))
+  EXPECT_TRUE(
+      page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '12/03/1988';"))
       << page.why();
   ASSERT_TRUE(page.shot("04-patient")) << page.why();
 
@@ -91,9 +94,9 @@ TEST_F(ReviewWindowTest, ANewDocumentReportIsWrittenIdentifiedAndIssued) {
 
   // An obstetric kind on the same road: what the service asks of a written report is what the
   // paper and the patient's identification give, and nothing stops without saying why.
-  ASSERT_NO_FATAL_FAILURE(write_new("Obstétrico 2º/3º trim.",
-                                    "Gestação única, feto vivo, cefálico. Biometria compatível com 30 semanas.",
-                                    "06-obstetric-clinic"));
+  ASSERT_NO_FATAL_FAILURE(write_new(
+      "Obstétrico 2º/3º trim.", "Gestação única, feto vivo, cefálico. Biometria compatível com 30 semanas.",
+      "06-obstetric-clinic"));
   ASSERT_TRUE(page.shot("07-obstetric-written")) << page.why();
   ASSERT_TRUE(page.click(button("Avançar"))) << page.why();
   ASSERT_NO_FATAL_FAILURE(identify("Luiza Campos Ferreira", "05071992", "05/07/1992"));

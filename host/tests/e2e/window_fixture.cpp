@@ -57,7 +57,8 @@ std::vector<std::pair<double, double>> handwritten_signature() {
   std::vector<std::pair<double, double>> points;
   for (int i = 0; i <= 72; ++i) {
     const double t = i / 72.0, turn = 2 * std::numbers::pi * 5 * t;
-    points.emplace_back(0.1 + 0.82 * t - 0.035 * std::sin(turn), 0.52 - 0.16 * std::cos(turn) * (1 - 0.4 * t));
+    points.emplace_back(0.1 + 0.82 * t - 0.035 * std::sin(turn),
+                        0.52 - 0.16 * std::cos(turn) * (1 - 0.4 * t));
   }
   points.emplace_back(1.04, 0.5);
   return points;
@@ -65,7 +66,8 @@ std::vector<std::pair<double, double>> handwritten_signature() {
 
 void write_picture(const fs::path& path, std::uint32_t width, std::uint32_t height) {
   images::Image image(width, height, images::PixelLayout::rgb8);
-  for (std::size_t i = 0; i < image.size_bytes(); ++i) image.data()[i] = static_cast<std::uint8_t>((i * 7919) % 251);
+  for (std::size_t i = 0; i < image.size_bytes(); ++i)
+    image.data()[i] = static_cast<std::uint8_t>((i * 7919) % 251);
   const auto jpeg = images::encode_jpeg(image, 90);
   ASSERT_TRUE(jpeg);
   std::ofstream(path, std::ios::binary) << *jpeg;
@@ -99,27 +101,27 @@ void WindowTest::start_program(const std::vector<std::string>& extra) {
   std::string error;
   std::vector<std::string> arguments = extra;
   arguments.push_back("--api-base-url=" + service_->base_url());
-  session_ = WebDriverSession::start({QUILLORA_AUTOMATION_BINARY,
-                                      arguments,
-                                      {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
-                                     error);
+  session_ = WebDriverSession::start(
+      {QUILLORA_AUTOMATION_BINARY, arguments, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}}, error);
   ASSERT_TRUE(session_) << error;
   page_ = std::make_unique<Page>(*session_, shots_);
 }
 
 void WindowTest::open_sidebar(const json& menu) {
   ASSERT_TRUE(page_->hover({"complementary", "Menu do Quillora"})) << page_->why();
-  ASSERT_TRUE(page_->until("return arguments[0].hasAttribute('data-open') && "
-                           "arguments[0].getBoundingClientRect().width >= 250;",
-                           json::array({menu})))
+  ASSERT_TRUE(
+      page_->until("return arguments[0].hasAttribute('data-open') && "
+                   "arguments[0].getBoundingClientRect().width >= 250;",
+                   json::array({menu})))
       << page_->why();
 }
 
 void WindowTest::close_sidebar(const json& menu) {
   ASSERT_TRUE(page_->move_pointer(900, 420)) << page_->why();
-  ASSERT_TRUE(page_->until("return !arguments[0].hasAttribute('data-open') && "
-                           "arguments[0].getBoundingClientRect().width <= 57;",
-                           json::array({menu})))
+  ASSERT_TRUE(
+      page_->until("return !arguments[0].hasAttribute('data-open') && "
+                   "arguments[0].getBoundingClientRect().width <= 57;",
+                   json::array({menu})))
       << page_->why();
 }
 
@@ -168,7 +170,8 @@ bool WindowTest::until_enabled(const std::string& name) {
 bool WindowTest::until_recalculated() {
   return page_->until(
       "const shown = document.body.innerText;"
-      "return !shown.includes('Atualizando a conclusão prévia') && !shown.includes('Atualizando resultados…');");
+      "return !shown.includes('Atualizando a conclusão prévia') && !shown.includes('Atualizando "
+      "resultados…');");
 }
 
 std::optional<json> WindowTest::service_get(const std::string& path) {
@@ -203,8 +206,9 @@ void WindowTest::open_seeded_rectification() {
   const auto list = page_->find({"region", "Laudos emitidos"});
   ASSERT_TRUE(list) << page_->why();
   // Newest first: the account's first report is the last row.
-  const json row = page_->eval("const rows = arguments[0].querySelectorAll('li'); return rows[rows.length - 1] ?? null;",
-                               json::array({*list}));
+  const json row =
+      page_->eval("const rows = arguments[0].querySelectorAll('li'); return rows[rows.length - 1] ?? null;",
+                  json::array({*list}));
   ASSERT_TRUE(row.is_object()) << page_->why();
   ASSERT_TRUE(page_->click(button("Retificar laudo", row))) << page_->why();
   ASSERT_TRUE(page_->find(field("Classificação da retificação"))) << page_->why();

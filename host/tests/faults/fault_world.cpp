@@ -16,7 +16,6 @@
 
 namespace quillora::testing {
 
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -30,7 +29,8 @@ http::Settings matrix_settings() {
   return s;
 }
 
-const Json kContext = {{"report_kind", "tireoide"}, {"patient_id", "p-9"}, {"patient_name", "Maria Clara Dias"}};
+const Json kContext = {
+    {"report_kind", "tireoide"}, {"patient_id", "p-9"}, {"patient_name", "Maria Clara Dias"}};
 constexpr const char* kConclusion = "Tireoide de dimensões normais.";
 
 Route route_of(const std::string& command, const std::string& clinic_id, const std::string& report_id) {
@@ -148,9 +148,9 @@ void FaultWorld::open_store() {
 
 void FaultWorld::sign_in() {
   const auto login = [this] {
-    auto reply = state_->api->send_plain(http::Method::Post, "auth/login-crm",
-                                         R"({"access_code":"ABCD1234","crm":"123456","crm_uf":"SP"})",
-                                         std::nullopt);
+    auto reply =
+        state_->api->send_plain(http::Method::Post, "auth/login-crm",
+                                R"({"access_code":"ABCD1234","crm":"123456","crm_uf":"SP"})", std::nullopt);
     if (!reply) {
       ADD_FAILURE() << reply.error().message;
       return SessionWire{};
@@ -225,7 +225,8 @@ void FaultWorld::script_fault() {
   server_->on(route_.method, route_.path, spoilt(route_handler_, fault()));
   if (fault().value("refresh", "") == "refused") {
     const std::string body = fault().value("refresh_body", "");
-    server_->on("POST", "/auth/refresh", [body](const fake::Request&) { return fake::Reply::json(401, body); });
+    server_->on("POST", "/auth/refresh",
+                [body](const fake::Request&) { return fake::Reply::json(401, body); });
   }
 }
 
@@ -281,7 +282,8 @@ Json FaultWorld::arguments(bool for_the_fault, bool edited) const {
   if (name == "generate_report") {
     Json input = generation_;
     // An extraction proof without the reading it proves: the host refuses the attempt.
-    if (for_the_fault && row_.value("service", Json::object()).value("input", "") == "proof_without_original") {
+    if (for_the_fault &&
+        row_.value("service", Json::object()).value("input", "") == "proof_without_original") {
       input.erase("extracted_original");
     }
     if (edited) {
@@ -318,8 +320,8 @@ RowAnswer FaultWorld::dictate() {
   EXPECT_TRUE(json::parse(R"({"events":{"__channel__":1},"builder":null})", *doc));
   auto promise = std::make_shared<std::promise<Answer>>();
   auto answered = promise->get_future();
-  EXPECT_TRUE(dispatcher_->invoke("start_dictation", CommandArgs("start_dictation", std::move(doc), events), {},
-                                  [promise](bool ok, std::string text) {
+  EXPECT_TRUE(dispatcher_->invoke("start_dictation", CommandArgs("start_dictation", std::move(doc), events),
+                                  {}, [promise](bool ok, std::string text) {
                                     promise->set_value({true, ok, std::move(text)});
                                   }));
   if (fault()["kind"] == "ws_stop_reading") {

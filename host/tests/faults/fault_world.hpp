@@ -48,10 +48,10 @@ class FaultWorld {
   // character of the conclusion, as a correction after the failure would.
   RowAnswer retry(bool edited = false);
 
-  long charges();                    // debits in the doctor's ledger since the world opened
-  std::size_t requests() const;      // requests that reached the command's route
-  std::size_t refreshes() const;     // token refreshes sent to the service
-  bool session_cleared() const;      // no access token in memory and none stored
+  long charges();                 // debits in the doctor's ledger since the world opened
+  std::size_t requests() const;   // requests that reached the command's route
+  std::size_t refreshes() const;  // token refreshes sent to the service
+  bool session_cleared() const;   // no access token in memory and none stored
   bool has_session() const;
 
  private:

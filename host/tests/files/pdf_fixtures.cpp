@@ -1,8 +1,8 @@
 #include "files/pdf_fixtures.hpp"
 
+#include <zlib.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <zlib.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -14,8 +14,8 @@ namespace {
 std::string deflate(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 9) != Z_OK) {
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), 9) != Z_OK) {
     throw std::runtime_error("deflate failed");
   }
   out.resize(size);
@@ -116,8 +116,6 @@ std::string object_stream_pdf(std::size_t objstm_padding, std::size_t xref_paddi
 
 std::string library_written_pdf(unsigned pages) { return rewrite(plain_pdf(pages), true, nullptr); }
 
-std::string encrypted_pdf(const char* user_password) {
-  return rewrite(plain_pdf(1), false, user_password);
-}
+std::string encrypted_pdf(const char* user_password) { return rewrite(plain_pdf(1), false, user_password); }
 
 }  // namespace quillora::testing

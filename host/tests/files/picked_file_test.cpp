@@ -47,9 +47,15 @@ TEST(PickedFileName, LastComponentAsUtf8) {
 TEST(Utf8Lossy, ReplacesEachMaximalInvalidRun) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},                          // €
-      {"a\x80" "b", "a\xEF\xBF\xBD" "b"},                         // stray continuation
-      {"\xE2\x82" "x", "\xEF\xBF\xBD" "x"},                       // cut 3-byte sequence: one mark
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // €
+      {"a\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},  // stray continuation
+      {"\xE2\x82"
+       "x",
+       "\xEF\xBF\xBD"
+       "x"},                                                     // cut 3-byte sequence: one mark
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
   };

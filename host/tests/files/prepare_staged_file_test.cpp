@@ -16,8 +16,12 @@ std::string base64_decode(std::string_view text) {
   unsigned buffer = 0;
   int bits = 0;
   for (char c : text) {
-    int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
-          : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
+    int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52
+            : c == '+'             ? 62
+            : c == '/'             ? 63
+                                   : -1;
     if (v < 0) break;
     buffer = (buffer << 6) | unsigned(v);
     bits += 6;
@@ -42,14 +46,19 @@ TEST(PrepareStagedFile, RefusedPictures) {
   const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
       {"GIF", {"GIF89a\x01\x00\x01\x00\x80\x00\x00", kHeic}},
       {"BMP", {std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0", 14), kHeic}},
-      {"HEIC", {std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), kHeic}},
+      {"HEIC",
+       {std::string("\0\0\0\x18"
+                    "ftypheic\0\0\0\0mif1heic",
+                    24),
+        kHeic}},
       {"four bytes %PDF", {"%PDF", kHeic}},
       {"damaged JPEG header", {damaged_jpeg, kHeic}},
       {"PNG 20001 x 1", {encode_test_png(solid_image(20001, 1, PixelLayout::grey8, {5})), kHeic}},
       {"empty", {"", "Selecione até 5 imagens ou PDFs, somando no máximo 12 MB."}},
       // A 13 MB "PNG" is refused for its size before its format is looked at.
-      {"above 12 MiB", {"\x89PNG" + std::string(kMaxStagedBytes, '\0'),
-                        "Selecione até 5 imagens ou PDFs, somando no máximo 12 MB."}},
+      {"above 12 MiB",
+       {"\x89PNG" + std::string(kMaxStagedBytes, '\0'),
+        "Selecione até 5 imagens ou PDFs, somando no máximo 12 MB."}},
   };
   for (const auto& [name, c] : cases) {
     auto prepared = prepare_staged_file(c.first, "scan.png");
@@ -69,12 +78,15 @@ TEST(PrepareStagedFile, StoredSizesAndPreviews) {
   const Case cases[] = {
       {"1 x 1 PNG", encode_test_png(solid_image(1, 1, PixelLayout::rgb8, {9, 9, 9})), 1, 1, 1, 1},
       {"4000 x 3000 JPEG turned by 6",
-       encode_test_jpeg(solid_image(4000, 3000, PixelLayout::rgb8, {90, 120, 150}), {.orientation = 6}),
-       1500, 2000, 540, 720},
-      {"2000 x 2000 JPEG", encode_test_jpeg(solid_image(2000, 2000, PixelLayout::rgb8, {1, 2, 3}), {.orientation = 1}),
-       2000, 2000, 720, 720},
-      {"1080 x 1920 WebP", encode_test_webp(solid_image(1080, 1920, PixelLayout::rgb8, {5, 6, 7})), 1080, 1920, 405, 720},
-      {"grey 16-bit PNG", encode_test_png(solid_image(3000, 10, PixelLayout::grey16, {9000})), 2000, 7, 720, 3},
+       encode_test_jpeg(solid_image(4000, 3000, PixelLayout::rgb8, {90, 120, 150}), {.orientation = 6}), 1500,
+       2000, 540, 720},
+      {"2000 x 2000 JPEG",
+       encode_test_jpeg(solid_image(2000, 2000, PixelLayout::rgb8, {1, 2, 3}), {.orientation = 1}), 2000,
+       2000, 720, 720},
+      {"1080 x 1920 WebP", encode_test_webp(solid_image(1080, 1920, PixelLayout::rgb8, {5, 6, 7})), 1080,
+       1920, 405, 720},
+      {"grey 16-bit PNG", encode_test_png(solid_image(3000, 10, PixelLayout::grey16, {9000})), 2000, 7, 720,
+       3},
   };
   for (const auto& c : cases) {
     auto prepared = prepare_staged_file(c.bytes, "scan.png");

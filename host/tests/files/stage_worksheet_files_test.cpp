@@ -151,13 +151,22 @@ TEST_F(StageWorksheetFiles, CountAndSizeLimits) {
       {"six files at once", {png, png, png, png, png, png}, {}, false},
       {"an empty pick", {}, {}, false},
       {"exactly 12 MiB", {dir_.write("max.pdf", plain_pdf_of_size(1, kMaxStagedBytes))}, {}, true},
-      {"one byte above 12 MiB", {dir_.write("over.pdf", plain_pdf_of_size(1, kMaxStagedBytes + 1))}, {}, false},
+      {"one byte above 12 MiB",
+       {dir_.write("over.pdf", plain_pdf_of_size(1, kMaxStagedBytes + 1))},
+       {},
+       false},
       {"an empty file", {dir_.write("empty.png", "")}, {}, false},
       {"a missing file", {(dir_.path() / "missing.png").string()}, {}, false},
       {"a folder", {dir_.path().string()}, {}, false},
       // Stored sizes of current count with the picked files' sizes on disk.
-      {"fills up what current leaves", {dir_.write("fits.pdf", plain_pdf_of_size(1, allowance))}, {million}, true},
-      {"one byte more than current leaves", {dir_.write("over2.pdf", plain_pdf_of_size(1, allowance + 1))}, {million}, false},
+      {"fills up what current leaves",
+       {dir_.write("fits.pdf", plain_pdf_of_size(1, allowance))},
+       {million},
+       true},
+      {"one byte more than current leaves",
+       {dir_.write("over2.pdf", plain_pdf_of_size(1, allowance + 1))},
+       {million},
+       false},
   };
   for (const auto& c : cases) {
     const std::size_t before = store_.size();
@@ -212,8 +221,9 @@ class FileCommands : public ::testing::Test {
     auto doc = std::make_shared<json::Document>();
     EXPECT_TRUE(json::parse(args, *doc));
     std::promise<std::pair<bool, std::string>> answered;
-    EXPECT_TRUE(dispatcher_->invoke(name, CommandArgs(name, doc), Caller{},
-                                    [&](bool ok, std::string text) { answered.set_value({ok, text}); }));
+    EXPECT_TRUE(dispatcher_->invoke(name, CommandArgs(name, doc), Caller{}, [&](bool ok, std::string text) {
+      answered.set_value({ok, text});
+    }));
     return answered.get_future().get();
   }
 
@@ -237,7 +247,8 @@ TEST_F(FileCommands, PickAndDiscardThroughTheBridge) {
   // The same UUID written in two cases is one file named twice.
   std::string upper = id;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  auto [twice_ok, twice] = call("pick_worksheet_files", R"({"current":[")" + id + R"(",")" + upper + R"("]})");
+  auto [twice_ok, twice] =
+      call("pick_worksheet_files", R"({"current":[")" + id + R"(",")" + upper + R"("]})");
   EXPECT_FALSE(twice_ok);
   EXPECT_EQ(nlohmann::json::parse(twice)["code"], "invalid_file");
 
@@ -252,7 +263,9 @@ TEST_F(FileCommands, PickAndDiscardThroughTheBridge) {
 TEST_F(FileCommands, MalformedArgumentsAreRefusedBeforeTheDialog) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"current":null})", "invalid args `current` for command `pick_worksheet_files`: "},
-      {R"({})", "invalid args `current` for command `pick_worksheet_files`: command pick_worksheet_files missing required key current"},
+      {R"({})",
+       "invalid args `current` for command `pick_worksheet_files`: command pick_worksheet_files missing "
+       "required key current"},
       {R"({"current":["not-a-uuid"]})", "invalid args `current` for command `pick_worksheet_files`: "},
   };
   for (const auto& [args, prefix] : cases) {

@@ -36,7 +36,9 @@ TEST_F(StagedFileStoreTest, TakeGivesCopiesOrNothing) {
       {"an id not staged", {a, unknown}, std::nullopt},
       {"no ids", {}, std::nullopt},
       {"six ids", {a, a, a, a, a, a}, std::nullopt},
-      {"exactly 12 MiB together", {half, rest}, std::vector<std::size_t>{kMaxStagedBytes / 2, kMaxStagedBytes - kMaxStagedBytes / 2}},
+      {"exactly 12 MiB together",
+       {half, rest},
+       std::vector<std::size_t>{kMaxStagedBytes / 2, kMaxStagedBytes - kMaxStagedBytes / 2}},
       {"one byte more", {half, rest, one}, std::nullopt},
       {"the same half twice and one", {half, half, one}, std::nullopt},
   };

@@ -25,9 +25,8 @@ TEST(Multipart, PartsInOrderAndNamesCannotAddHeaders) {
   const std::string expected =
       "--" + boundary + "\r\n" +
       "Content-Disposition: form-data; name=\"image\"; filename=\"a%22b%0D%0AX: y.jpg\"\r\n" +
-      "Content-Type: image/jpeg\r\n\r\n" + std::string("\xFF\xD8\0\x01", 4) + "\r\n" + "--" +
-      boundary + "\r\n" + "Content-Disposition: form-data; name=\"context\"\r\n\r\n{}\r\n" + "--" +
-      boundary + "--\r\n";
+      "Content-Type: image/jpeg\r\n\r\n" + std::string("\xFF\xD8\0\x01", 4) + "\r\n" + "--" + boundary +
+      "\r\n" + "Content-Disposition: form-data; name=\"context\"\r\n\r\n{}\r\n" + "--" + boundary + "--\r\n";
   EXPECT_EQ(form.body, expected);
   EXPECT_NE(build_form({}).content_type, form.content_type) << "a fresh boundary per form";
 }

@@ -50,7 +50,9 @@ class ClosesReusedConnections {
   ClosesReusedConnections(const ClosesReusedConnections&) = delete;
   ClosesReusedConnections& operator=(const ClosesReusedConnections&) = delete;
 
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
   std::vector<Arrival> arrivals_at(const std::string& target) const {
     std::lock_guard lock(lock_);
@@ -146,10 +148,8 @@ TEST(ResendRule, OnlyAGetIsSentAgainWhenAReusedConnectionEndsWithoutAReply) {
     std::size_t sent;  // times the service received it
   };
   const Case cases[] = {
-      {Method::Get, std::nullopt, 2},
-      {Method::Post, R"({"emission_id":"e-1"})", 1},
-      {Method::Post, std::nullopt, 1},
-      {Method::Put, R"({"name":"Clínica"})", 1},
+      {Method::Get, std::nullopt, 2},    {Method::Post, R"({"emission_id":"e-1"})", 1},
+      {Method::Post, std::nullopt, 1},   {Method::Put, R"({"name":"Clínica"})", 1},
       {Method::Delete, std::nullopt, 1},
   };
   for (const auto& c : cases) {

@@ -15,15 +15,16 @@ TEST(FittedSize, ExamplesFromTheRules) {
     std::uint32_t side;
     Size to;
   };
-  const Case cases[] = {
-      {{4032, 3024}, 2000, {2000, 1500}}, {{2000, 1500}, 720, {720, 540}},
-      {{1080, 1920}, 720, {405, 720}},    {{3000, 10}, 2000, {2000, 7}},
-      {{10000, 1}, 2000, {2000, 1}},      {{801, 600}, 800, {800, 599}},
-      {{2000, 2000}, 2000, {2000, 2000}}, {{1, 1}, 720, {1, 1}},
-      {{1600, 1200}, 800, {800, 600}},    {{1000, 600}, 800, {800, 480}},
-      {{20000, 3}, 2000, {2000, 1}},      // 0.3 rounds to 0 and is raised to 1
-      {{3, 2000}, 2000, {3, 2000}},
-  };
+  const Case cases[] =
+      {
+          {{4032, 3024}, 2000, {2000, 1500}}, {{2000, 1500}, 720, {720, 540}},
+          {{1080, 1920}, 720, {405, 720}},    {{3000, 10}, 2000, {2000, 7}},
+          {{10000, 1}, 2000, {2000, 1}},      {{801, 600}, 800, {800, 599}},
+          {{2000, 2000}, 2000, {2000, 2000}}, {{1, 1}, 720, {1, 1}},
+          {{1600, 1200}, 800, {800, 600}},    {{1000, 600}, 800, {800, 480}},
+          {{20000, 3}, 2000, {2000, 1}},  // 0.3 rounds to 0 and is raised to 1
+          {{3, 2000}, 2000, {3, 2000}},
+      };
   for (const auto& c : cases) {
     EXPECT_EQ(images::fitted_size(c.from, c.side), c.to)
         << c.from.width << "x" << c.from.height << " at " << c.side;
@@ -93,9 +94,8 @@ TEST(AreaReducer, KeepsLayoutAndFlatColourInEveryLayout) {
 }
 
 TEST(AreaReducer, PreservesTheMeanOfANonUniformPicture) {
-  const Image source = make_image(1000, 700, PixelLayout::grey8, [](auto x, auto y, unsigned) {
-    return (x * 31 + y * 17) % 256;
-  });
+  const Image source = make_image(1000, 700, PixelLayout::grey8,
+                                  [](auto x, auto y, unsigned) { return (x * 31 + y * 17) % 256; });
   double before = 0, after = 0;
   for (std::uint32_t y = 0; y < 700; ++y)
     for (std::uint32_t x = 0; x < 1000; ++x) before += sample(source, x, y, 0);

@@ -29,10 +29,12 @@ TEST(ImageFormat, RecognisedOnlyByLeadingBytes) {
   EXPECT_EQ(images::guess_image_format(encode_test_jpeg(tiny)), ImageFormat::jpeg);
   EXPECT_EQ(images::guess_image_format(encode_test_webp(tiny)), ImageFormat::webp);
   const std::vector<std::string> others = {
-      "GIF89a\x01\x00\x01\x00",                       // GIF
-      std::string("BM\x3a\0\0\0\0\0\0\0", 10),        // BMP
-      std::string("\0\0\0\x18" "ftypheic\0\0\0\0", 16),  // HEIC
-      std::string("II*\0\x08\0\0\0", 8),              // TIFF
+      "GIF89a\x01\x00\x01\x00",                 // GIF
+      std::string("BM\x3a\0\0\0\0\0\0\0", 10),  // BMP
+      std::string("\0\0\0\x18"
+                  "ftypheic\0\0\0\0",
+                  16),                    // HEIC
+      std::string("II*\0\x08\0\0\0", 8),  // TIFF
       "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
       "%PDF",
       "\xFF\xD8",  // too short for a JPEG signature
@@ -62,16 +64,20 @@ TEST(ImageDecode, LayoutsFollowTheFile) {
       {"rgba png", encode_test_png(solid_image(4, 3, PixelLayout::rgba8, {1, 2, 3, 4})), PixelLayout::rgba8},
       {"palette png", encode_palette_png(4, 3, false), PixelLayout::rgb8},
       {"palette png with tRNS", encode_palette_png(4, 3, true), PixelLayout::rgba8},
-      {"16-bit grey png", encode_test_png(solid_image(4, 3, PixelLayout::grey16, {40000})), PixelLayout::grey16},
-      {"16-bit rgb png", encode_test_png(solid_image(4, 3, PixelLayout::rgb16, {1, 2, 60000})), PixelLayout::rgb16},
-      {"16-bit rgba png", encode_test_png(solid_image(4, 3, PixelLayout::rgba16, {1, 2, 3, 4})), PixelLayout::rgba16},
+      {"16-bit grey png", encode_test_png(solid_image(4, 3, PixelLayout::grey16, {40000})),
+       PixelLayout::grey16},
+      {"16-bit rgb png", encode_test_png(solid_image(4, 3, PixelLayout::rgb16, {1, 2, 60000})),
+       PixelLayout::rgb16},
+      {"16-bit rgba png", encode_test_png(solid_image(4, 3, PixelLayout::rgba16, {1, 2, 3, 4})),
+       PixelLayout::rgba16},
       {"16-bit grey+alpha png", encode_test_png(solid_image(4, 3, PixelLayout::grey_alpha16, {7, 8})),
        PixelLayout::grey_alpha16},
       {"grey jpeg", encode_test_jpeg(grey), PixelLayout::grey8},
       {"rgb jpeg", encode_test_jpeg(rgb), PixelLayout::rgb8},
       {"cmyk jpeg", encode_cmyk_jpeg(8, 8, 0, 255, 255, 0), PixelLayout::rgb8},
       {"rgb webp", encode_test_webp(rgb), PixelLayout::rgb8},
-      {"rgba webp", encode_test_webp(solid_image(4, 3, PixelLayout::rgba8, {1, 2, 3, 4})), PixelLayout::rgba8},
+      {"rgba webp", encode_test_webp(solid_image(4, 3, PixelLayout::rgba8, {1, 2, 3, 4})),
+       PixelLayout::rgba8},
   };
   for (const auto& c : cases) {
     auto image = decode(c.bytes);
@@ -81,9 +87,8 @@ TEST(ImageDecode, LayoutsFollowTheFile) {
 }
 
 TEST(ImageDecode, SamplesArriveExactlyFromLosslessFiles) {
-  const Image rgb16 = make_image(5, 4, PixelLayout::rgb16, [](auto x, auto y, unsigned c) {
-    return 1000u * x + 10000u * y + c;
-  });
+  const Image rgb16 = make_image(5, 4, PixelLayout::rgb16,
+                                 [](auto x, auto y, unsigned c) { return 1000u * x + 10000u * y + c; });
   const Image back = decode_full(encode_test_png(rgb16));  // PNG stores 16-bit big-endian
   ASSERT_EQ(back.size_bytes(), rgb16.size_bytes());
   EXPECT_EQ(0, std::memcmp(back.data(), rgb16.data(), rgb16.size_bytes()));
@@ -135,9 +140,8 @@ TEST(ImageDecode, LimitsRefuseBeforeDecoding) {
 }
 
 TEST(ImageDecode, DamagedFilesAreRefused) {
-  const Image photo = make_image(64, 48, PixelLayout::rgb8, [](auto x, auto y, unsigned c) {
-    return (x * 3 + y * 5 + c * 50) % 256;
-  });
+  const Image photo = make_image(64, 48, PixelLayout::rgb8,
+                                 [](auto x, auto y, unsigned c) { return (x * 3 + y * 5 + c * 50) % 256; });
   const std::string jpeg = encode_test_jpeg(photo);
   const std::string png = encode_test_png(photo);
   std::string bad_header = jpeg;
@@ -150,7 +154,8 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
   } cases[] = {
       {"jpeg with a damaged header", bad_header},
       {"jpeg cut in its scan", jpeg.substr(0, jpeg.size() * 2 / 3)},
-      {"progressive jpeg cut", [&] {
+      {"progressive jpeg cut",
+       [&] {
          const std::string p = encode_test_jpeg(photo, {.progressive = true});
          return p.substr(0, p.size() - 40);
        }()},

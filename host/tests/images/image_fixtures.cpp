@@ -129,8 +129,8 @@ std::string encode_test_jpeg(const Image& image, const JpegOptions& options) {
   return bytes;
 }
 
-std::string encode_cmyk_jpeg(std::uint32_t width, std::uint32_t height, unsigned c, unsigned m,
-                             unsigned y, unsigned k) {
+std::string encode_cmyk_jpeg(std::uint32_t width, std::uint32_t height, unsigned c, unsigned m, unsigned y,
+                             unsigned k) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -295,9 +295,9 @@ std::string encode_test_webp(const Image& image, std::optional<unsigned> orienta
 
 std::string encode_lossy_webp(const Image& image, float quality) {
   std::uint8_t* out = nullptr;
-  const std::size_t size = WebPEncodeRGB(image.data(), static_cast<int>(image.width()),
-                                         static_cast<int>(image.height()),
-                                         static_cast<int>(image.stride()), quality, &out);
+  const std::size_t size =
+      WebPEncodeRGB(image.data(), static_cast<int>(image.width()), static_cast<int>(image.height()),
+                    static_cast<int>(image.stride()), quality, &out);
   std::string bytes(reinterpret_cast<const char*>(out), size);
   WebPFree(out);
   return bytes;
@@ -316,8 +316,8 @@ std::vector<JpegSegment> jpeg_segments(const std::string& jpeg) {
   std::size_t at = 2;
   while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
     const auto marker = static_cast<std::uint8_t>(jpeg[at + 1]);
-    const std::size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) |
-                               static_cast<unsigned char>(jpeg[at + 3]);
+    const std::size_t length =
+        (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
     out.push_back({marker, jpeg.substr(at + 4, length - 2)});
     if (marker == 0xDA) break;
     at += 2 + length;

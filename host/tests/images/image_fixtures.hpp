@@ -31,8 +31,8 @@ struct JpegOptions {
 // rgb8 or grey8 pictures.
 std::string encode_test_jpeg(const Image& image, const JpegOptions& options = {});
 // A CMYK JPEG (Adobe inverted) of one colour.
-std::string encode_cmyk_jpeg(std::uint32_t width, std::uint32_t height, unsigned c, unsigned m,
-                             unsigned y, unsigned k);
+std::string encode_cmyk_jpeg(std::uint32_t width, std::uint32_t height, unsigned c, unsigned m, unsigned y,
+                             unsigned k);
 
 struct PngOptions {
   std::optional<unsigned> orientation;

@@ -12,15 +12,14 @@ namespace quillora::testing {
 namespace {
 
 // The JPEG standard's example tables (Annex K), in natural order.
-constexpr unsigned kLuminance[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-constexpr unsigned kChrominance[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
-    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr unsigned kLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                     14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                     18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr unsigned kChrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                       24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                       99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                       99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 constexpr unsigned kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
                                   12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                   35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
@@ -40,7 +39,8 @@ std::map<unsigned, std::vector<unsigned>> quant_tables(const std::vector<JpegSeg
       const unsigned id = static_cast<unsigned char>(s.payload[at]) & 0x0F;
       EXPECT_EQ(static_cast<unsigned char>(s.payload[at]) >> 4, 0u) << "8-bit tables";
       std::vector<unsigned> natural(64);
-      for (unsigned k = 0; k < 64; ++k) natural[kZigzag[k]] = static_cast<unsigned char>(s.payload[at + 1 + k]);
+      for (unsigned k = 0; k < 64; ++k)
+        natural[kZigzag[k]] = static_cast<unsigned char>(s.payload[at + 1 + k]);
       out[id] = natural;
     }
   }
@@ -48,9 +48,8 @@ std::map<unsigned, std::vector<unsigned>> quant_tables(const std::vector<JpegSeg
 }
 
 TEST(EncodeJpeg, BaselineFourFourFourWithScaledStandardTables) {
-  const Image image = make_image(40, 24, PixelLayout::rgb8, [](auto x, auto y, unsigned c) {
-    return (x * 5 + y * 9 + c * 70) % 256;
-  });
+  const Image image = make_image(40, 24, PixelLayout::rgb8,
+                                 [](auto x, auto y, unsigned c) { return (x * 5 + y * 9 + c * 70) % 256; });
   for (unsigned quality : {60u, 70u, 85u}) {
     auto jpeg = images::encode_jpeg(image, static_cast<std::uint8_t>(quality));
     ASSERT_TRUE(jpeg.ok());
@@ -61,7 +60,7 @@ TEST(EncodeJpeg, BaselineFourFourFourWithScaledStandardTables) {
     ASSERT_FALSE(markers.empty());
     EXPECT_EQ(markers.front(), 0xE0);
     EXPECT_EQ(segments.front().payload.substr(0, 5), std::string("JFIF\0", 5));
-    EXPECT_EQ(segments.front().payload[7], 0);   // density unit none
+    EXPECT_EQ(segments.front().payload[7], 0);                                     // density unit none
     EXPECT_EQ(segments.front().payload.substr(8, 4), std::string("\0\1\0\1", 4));  // 1:1
     for (std::uint8_t m : markers) {
       EXPECT_TRUE(m == 0xE0 || m == 0xDB || m == 0xC0 || m == 0xC4 || m == 0xDA) << std::hex << int(m);
@@ -109,7 +108,8 @@ TEST(EncodeJpeg, ReadsEveryLayoutAsRgbAndIgnoresAlpha) {
   Case cases[] = {
       {"grey", solid_image(16, 16, PixelLayout::grey8, {100}), 100, 100, 100},
       {"grey+alpha", solid_image(16, 16, PixelLayout::grey_alpha8, {100, 0}), 100, 100, 100},
-      {"transparent rgba keeps its colour", solid_image(16, 16, PixelLayout::rgba8, {200, 10, 10, 0}), 200, 10, 10},
+      {"transparent rgba keeps its colour", solid_image(16, 16, PixelLayout::rgba8, {200, 10, 10, 0}), 200,
+       10, 10},
       {"16-bit rgb", solid_image(16, 16, PixelLayout::rgb16, {0x8080, 0x0000, 0xFFFF}), 128, 0, 255},
       {"16-bit grey", solid_image(16, 16, PixelLayout::grey16, {257 * 30}), 30, 30, 30},
   };

@@ -34,14 +34,13 @@ struct Case {
 };
 
 const std::vector<Case> kTable = {
-    {1, {{1, 2, 3}, {4, 5, 6}}},
-    {2, {{3, 2, 1}, {6, 5, 4}}},          // mirrored left to right
-    {3, {{6, 5, 4}, {3, 2, 1}}},          // 180°
-    {4, {{4, 5, 6}, {1, 2, 3}}},          // mirrored top to bottom
-    {5, {{1, 4}, {2, 5}, {3, 6}}},        // 90° clockwise, then mirrored
-    {6, {{4, 1}, {5, 2}, {6, 3}}},        // 90° clockwise
-    {7, {{6, 3}, {5, 2}, {4, 1}}},        // 270° clockwise, then mirrored
-    {8, {{3, 6}, {2, 5}, {1, 4}}},        // 270° clockwise
+    {1, {{1, 2, 3}, {4, 5, 6}}},   {2, {{3, 2, 1}, {6, 5, 4}}},  // mirrored left to right
+    {3, {{6, 5, 4}, {3, 2, 1}}},                                 // 180°
+    {4, {{4, 5, 6}, {1, 2, 3}}},                                 // mirrored top to bottom
+    {5, {{1, 4}, {2, 5}, {3, 6}}},                               // 90° clockwise, then mirrored
+    {6, {{4, 1}, {5, 2}, {6, 3}}},                               // 90° clockwise
+    {7, {{6, 3}, {5, 2}, {4, 1}}},                               // 270° clockwise, then mirrored
+    {8, {{3, 6}, {2, 5}, {1, 4}}},                               // 270° clockwise
 };
 
 TEST(Orientation, TableAppliedToAPicture) {
@@ -59,9 +58,8 @@ TEST(Orientation, ValuesOutsideTheTableMeanNoTransform) {
 // Pictures taller than the band the rotation buffers, in both 8-bit RGB and 16-bit RGBA.
 TEST(Orientation, RotationsOfLargerPicturesKeepEveryPixel) {
   for (PixelLayout layout : {PixelLayout::rgb8, PixelLayout::rgba16}) {
-    const Image source = make_image(37, 41, layout, [](auto x, auto y, unsigned c) {
-      return (x * 7 + y * 131 + c * 29) % 251;
-    });
+    const Image source = make_image(
+        37, 41, layout, [](auto x, auto y, unsigned c) { return (x * 7 + y * 131 + c * 29) % 251; });
     for (unsigned tag = 1; tag <= 8; ++tag) {
       const Image up = images::apply_orientation(source, *images::orientation_from_tag(tag));
       const bool swap = tag >= 5;
@@ -73,12 +71,27 @@ TEST(Orientation, RotationsOfLargerPicturesKeepEveryPixel) {
           std::uint32_t ux = x, uy = y;
           switch (tag) {
             case 2: ux = 36 - x; break;
-            case 3: ux = 36 - x; uy = 40 - y; break;
+            case 3:
+              ux = 36 - x;
+              uy = 40 - y;
+              break;
             case 4: uy = 40 - y; break;
-            case 5: ux = y; uy = x; break;
-            case 6: ux = 40 - y; uy = x; break;
-            case 7: ux = 40 - y; uy = 36 - x; break;
-            case 8: ux = y; uy = 36 - x; break;
+            case 5:
+              ux = y;
+              uy = x;
+              break;
+            case 6:
+              ux = 40 - y;
+              uy = x;
+              break;
+            case 7:
+              ux = 40 - y;
+              uy = 36 - x;
+              break;
+            case 8:
+              ux = y;
+              uy = 36 - x;
+              break;
           }
           for (unsigned c = 0; c < images::channel_count(layout); ++c) {
             ASSERT_EQ(sample(up, ux, uy, c), sample(source, x, y, c))
@@ -105,8 +118,8 @@ TEST(ExifOrientation, UnusableBlocksGiveNothing) {
   const std::vector<std::string> blocks = {
       "",
       "garbage that is not TIFF",
-      std::string("MM\0*", 4),                      // header only
-      tiff_orientation_block(0),                    // outside 1..8
+      std::string("MM\0*", 4),    // header only
+      tiff_orientation_block(0),  // outside 1..8
       tiff_orientation_block(9),
       tiff_orientation_block(6, true, /*LONG*/ 4),  // wrong type
       tiff_orientation_block(6).substr(0, 14),      // cut inside the entry
@@ -116,9 +129,8 @@ TEST(ExifOrientation, UnusableBlocksGiveNothing) {
 
 // PNG eXIf, JPEG APP1 and WebP EXIF each turn the decoded picture.
 TEST(ExifOrientation, EachContainerTurnsTheDecodedPicture) {
-  const Image rgb = make_image(3, 2, PixelLayout::rgb8, [](auto x, auto y, unsigned c) {
-    return (y * 3 + x) * 40 + c;
-  });
+  const Image rgb =
+      make_image(3, 2, PixelLayout::rgb8, [](auto x, auto y, unsigned c) { return (y * 3 + x) * 40 + c; });
   for (unsigned tag = 1; tag <= 8; ++tag) {
     const Image png = decode_full(encode_test_png(rgb, {.orientation = tag}));
     const Image expected = images::apply_orientation(rgb, *images::orientation_from_tag(tag));

@@ -106,8 +106,8 @@ TEST(StrictParse, DiscardedValueLeavesNoRepeatedKeysBehind) {
   EXPECT_FALSE(doc.duplicates.contains(doc.value["later"], "name"));
   EXPECT_FALSE(doc.duplicates.contains(doc.value["later"]["in"][0], "n"));
   Document record;
-  ASSERT_TRUE(parse(R"({"x":{"name":"a","name":"b"},"x":0,"later":{"name":"c","count":1,"ids":[]}})",
-                    record));
+  ASSERT_TRUE(
+      parse(R"({"x":{"name":"a","name":"b"},"x":0,"later":{"name":"c","count":1,"ids":[]}})", record));
   Outer outer;
   EXPECT_EQ(read_document(record, outer), std::nullopt);
   EXPECT_EQ(outer.later.name, "c");
@@ -122,8 +122,7 @@ TEST(RecordReading, ObjectAndArrayForms) {
   EXPECT_FALSE(s.flag);
 
   Sample a;
-  ASSERT_EQ(read_text(R"(["Bia",null,7,true,"{67E55044-10B1-426F-9247-BB680E5FE0C8}",[]])", a),
-            std::nullopt);
+  ASSERT_EQ(read_text(R"(["Bia",null,7,true,"{67E55044-10B1-426F-9247-BB680E5FE0C8}",[]])", a), std::nullopt);
   EXPECT_EQ(a.name, "Bia");
   EXPECT_TRUE(a.flag);
   EXPECT_EQ(a.id->to_string(), "67e55044-10b1-426f-9247-bb680e5fe0c8");
@@ -139,12 +138,9 @@ TEST(RecordReading, MismatchTexts) {
       {R"({"name":"a","name":"b","count":1,"ids":[]})", "duplicate field `name`"},
       {R"({"name":5,"count":1,"ids":[]})", "invalid type: integer `5`, expected a string"},
       {R"({"name":"a","count":1.5,"ids":[]})", "invalid type: floating point `1.5`, expected i32"},
-      {R"({"name":"a","count":3600.0,"ids":[]})",
-       "invalid type: floating point `3600.0`, expected i32"},
-      {R"({"name":"a","count":2147483648,"ids":[]})",
-       "invalid value: integer `2147483648`, expected i32"},
-      {R"({"name":"a","count":-2147483649,"ids":[]})",
-       "invalid value: integer `-2147483649`, expected i32"},
+      {R"({"name":"a","count":3600.0,"ids":[]})", "invalid type: floating point `3600.0`, expected i32"},
+      {R"({"name":"a","count":2147483648,"ids":[]})", "invalid value: integer `2147483648`, expected i32"},
+      {R"({"name":"a","count":-2147483649,"ids":[]})", "invalid value: integer `-2147483649`, expected i32"},
       {R"({"name":"a","count":"1","ids":[]})", "invalid type: string \"1\", expected i32"},
       {R"({"name":"a","count":-0,"ids":[]})", "invalid type: floating point `-0.0`, expected i32"},
       // Members are read in the ascending order of their keys, not in the text's or the
@@ -154,8 +150,7 @@ TEST(RecordReading, MismatchTexts) {
       {R"({"count":"x"})", "invalid type: string \"x\", expected i32"},
       {R"({"note":"n"})", "missing field `name`"},
       {R"({"name":"a","count":1,"flag":null,"ids":[]})", "invalid type: null, expected a boolean"},
-      {R"({"name":"a","count":1,"ids":["x"]})",
-       "invalid value: string \"x\", expected a UUID string"},
+      {R"({"name":"a","count":1,"ids":["x"]})", "invalid value: string \"x\", expected a UUID string"},
       {R"({"name":"a","count":1,"ids":{}})", "invalid type: map, expected a sequence"},
       {R"("text")", "invalid type: string \"text\", expected struct Sample"},
       {R"(true)", "invalid type: boolean `true`, expected struct Sample"},
@@ -175,9 +170,8 @@ TEST(RecordReading, RepeatedUnknownKeyIsSkipped) {
 
 TEST(UuidForms, AcceptedAndRefused) {
   const char* canonical = "67e55044-10b1-426f-9247-bb680e5fe0c8";
-  for (const char* text : {"67e55044-10b1-426f-9247-bb680e5fe0c8",
-                           "67E55044-10B1-426F-9247-BB680E5FE0C8", "67e5504410b1426f9247bb680e5fe0c8",
-                           "{67e55044-10b1-426f-9247-bb680e5fe0c8}",
+  for (const char* text : {"67e55044-10b1-426f-9247-bb680e5fe0c8", "67E55044-10B1-426F-9247-BB680E5FE0C8",
+                           "67e5504410b1426f9247bb680e5fe0c8", "{67e55044-10b1-426f-9247-bb680e5fe0c8}",
                            "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {
     auto id = Uuid::parse(text);
     ASSERT_TRUE(id) << text;
@@ -185,8 +179,8 @@ TEST(UuidForms, AcceptedAndRefused) {
   }
   for (const char* text : {"", "67e55044-10b1-426f-9247-bb680e5fe0c", "67e55044_10b1-426f-9247-bb680e5fe0c8",
                            "{67e5504410b1426f9247bb680e5fe0c8}", "urn:uuid:67e5504410b1426f9247bb680e5fe0c8",
-                           "67e55044-10b1-426f-9247-bb680e5fe0cg",
-                           " 67e55044-10b1-426f-9247-bb680e5fe0c8", "URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {
+                           "67e55044-10b1-426f-9247-bb680e5fe0cg", " 67e55044-10b1-426f-9247-bb680e5fe0c8",
+                           "URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {
     EXPECT_FALSE(Uuid::parse(text)) << text;
   }
   const auto random = Uuid::random_v4().to_string();
@@ -198,10 +192,8 @@ TEST(JsonWriting, SortedValuesAndDeclaredRecords) {
   Sample s;
   s.name = "Zé";
   s.count = 2;
-  EXPECT_EQ(write(to_value(s)),
-            R"({"count":2,"flag":false,"id":null,"ids":[],"name":"Zé","note":null})");
-  EXPECT_EQ(write(to_ordered(s)),
-            R"({"name":"Zé","note":null,"count":2,"flag":false,"id":null,"ids":[]})");
+  EXPECT_EQ(write(to_value(s)), R"({"count":2,"flag":false,"id":null,"ids":[],"name":"Zé","note":null})");
+  EXPECT_EQ(write(to_ordered(s)), R"({"name":"Zé","note":null,"count":2,"flag":false,"id":null,"ids":[]})");
   // Text that came from outside a parser may be invalid UTF-8: written, not thrown.
   EXPECT_NO_THROW(write(json(std::string("\xFF"))));
 }

@@ -18,12 +18,19 @@ TEST(PrepareLogo, RefusedInputs) {
       {"one byte above 20 MiB", {std::string(kMaxLogoPickBytes + 1, '\xFF'), {"invalid_file", kInvalid}}},
       // Exactly 20 MiB goes on to the format test.
       {"20 MiB of no format", {std::string(kMaxLogoPickBytes, 'x'), {"unsupported_file", kSvgText}}},
-      {"SVG", {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>", {"unsupported_file", kSvgText}}},
+      {"SVG",
+       {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>",
+        {"unsupported_file", kSvgText}}},
       {"GIF", {"GIF89a\x01\x00\x01\x00\x80\x00\x00", {"unsupported_file", kSvgText}}},
       {"BMP", {std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0", 14), {"unsupported_file", kSvgText}}},
-      {"HEIC", {std::string("\0\0\0\x18" "ftypheic\0\0\0\0", 16), {"unsupported_file", kSvgText}}},
-      {"PNG cut short", {encode_test_png(solid_image(50, 50, PixelLayout::rgb8, {1, 2, 3})).substr(0, 40),
-                         {"unsupported_file", kSvgText}}},
+      {"HEIC",
+       {std::string("\0\0\0\x18"
+                    "ftypheic\0\0\0\0",
+                    16),
+        {"unsupported_file", kSvgText}}},
+      {"PNG cut short",
+       {encode_test_png(solid_image(50, 50, PixelLayout::rgb8, {1, 2, 3})).substr(0, 40),
+        {"unsupported_file", kSvgText}}},
   };
   for (const auto& [name, c] : cases) {
     auto logo = prepare_logo(c.first);
@@ -43,15 +50,20 @@ TEST(PrepareLogo, OutcomesByLayoutAndSize) {
   const Image rgb = solid_image(1600, 1200, PixelLayout::rgb8, {20, 90, 160});
   const Case cases[] = {
       {"1600 x 1200 JPEG", encode_test_jpeg(rgb), "logo.jpg", 800, 600},
-      {"300 x 200 JPEG with EXIF", encode_test_jpeg(solid_image(300, 200, PixelLayout::rgb8, {1, 2, 3}), {.orientation = 1}),
-       "logo.jpg", 300, 200},
-      {"600 x 1000 JPEG turned by 8", encode_test_jpeg(solid_image(600, 1000, PixelLayout::rgb8, {1, 2, 3}), {.orientation = 8}),
-       "logo.jpg", 800, 480},
-      {"opaque RGBA PNG", encode_test_png(solid_image(64, 64, PixelLayout::rgba8, {1, 2, 3, 255})), "logo.png", 64, 64},
+      {"300 x 200 JPEG with EXIF",
+       encode_test_jpeg(solid_image(300, 200, PixelLayout::rgb8, {1, 2, 3}), {.orientation = 1}), "logo.jpg",
+       300, 200},
+      {"600 x 1000 JPEG turned by 8",
+       encode_test_jpeg(solid_image(600, 1000, PixelLayout::rgb8, {1, 2, 3}), {.orientation = 8}), "logo.jpg",
+       800, 480},
+      {"opaque RGBA PNG", encode_test_png(solid_image(64, 64, PixelLayout::rgba8, {1, 2, 3, 255})),
+       "logo.png", 64, 64},
       {"RGB PNG", encode_test_png(solid_image(64, 64, PixelLayout::rgb8, {1, 2, 3})), "logo.jpg", 64, 64},
-      {"801 x 600 PNG", encode_test_png(solid_image(801, 600, PixelLayout::rgb8, {1, 2, 3})), "logo.jpg", 800, 599},
+      {"801 x 600 PNG", encode_test_png(solid_image(801, 600, PixelLayout::rgb8, {1, 2, 3})), "logo.jpg", 800,
+       599},
       {"grey JPEG", encode_test_jpeg(solid_image(40, 30, PixelLayout::grey8, {100})), "logo.jpg", 40, 30},
-      {"RGBA WebP", encode_test_webp(solid_image(900, 90, PixelLayout::rgba8, {1, 2, 3, 4})), "logo.png", 800, 80},
+      {"RGBA WebP", encode_test_webp(solid_image(900, 90, PixelLayout::rgba8, {1, 2, 3, 4})), "logo.png", 800,
+       80},
       {"RGB WebP", encode_test_webp(solid_image(90, 90, PixelLayout::rgb8, {1, 2, 3})), "logo.jpg", 90, 90},
   };
   for (const auto& c : cases) {
@@ -115,14 +127,14 @@ TEST(PrepareLogo, TheEncodedLogoIsBoundedAtTwoMiB) {
     EXPECT_EQ(checked.ok(), ok) << size;
     if (!ok) {
       EXPECT_EQ(checked.error().code, "logo_too_large");
-      EXPECT_EQ(checked.error().message, "A logomarca preparada excede 2 MB. Escolha uma imagem mais simples.");
+      EXPECT_EQ(checked.error().message,
+                "A logomarca preparada excede 2 MB. Escolha uma imagem mais simples.");
     }
   }
   // 800 × 800 of 16-bit RGBA noise compresses to about 5 MB.
   std::mt19937 random(7);
-  const Image noise = make_image(800, 800, PixelLayout::rgba16, [&](auto, auto, unsigned) {
-    return unsigned(random() & 0xFFFF);
-  });
+  const Image noise = make_image(800, 800, PixelLayout::rgba16,
+                                 [&](auto, auto, unsigned) { return unsigned(random() & 0xFFFF); });
   auto logo = prepare_logo(encode_test_png(noise));
   ASSERT_FALSE(logo.ok());
   EXPECT_EQ(logo.error().code, "logo_too_large");

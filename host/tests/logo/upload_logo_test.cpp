@@ -10,9 +10,8 @@ namespace {
 class UploadLogo : public ServiceTest {};
 
 TEST_F(UploadLogo, SendsOnePartNamedLogo) {
-  server_->on("POST", "/me/clinic/logo", [](const fake::Request&) {
-    return fake::Reply::json(200, R"({"id":"c1","logo":true})");
-  });
+  server_->on("POST", "/me/clinic/logo",
+              [](const fake::Request&) { return fake::Reply::json(200, R"({"id":"c1","logo":true})"); });
   auto reply = upload_logo(*api_, {"PNGBYTES", "logo.png", "image/png"}, "tok-1");
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(reply->status, 200);

@@ -31,7 +31,8 @@ TEST_F(DiscardReportPdfTest, RemovesTheStoredPdfAtOnceAndAnswersNullEveryTime) {
   }
   EXPECT_TRUE(state_->pdf_store.get(kept).ok());
   // A handle that was never stored is no error either.
-  EXPECT_EQ(call("discard_report_pdf", R"({"handle":")" + Uuid::random_v4().to_string() + R"("})").text, "null");
+  EXPECT_EQ(call("discard_report_pdf", R"({"handle":")" + Uuid::random_v4().to_string() + R"("})").text,
+            "null");
 }
 
 TEST_F(DiscardReportPdfTest, AMissingOrMalformedHandleIsTheBridgesTextAndRemovesNothing) {
@@ -40,12 +41,15 @@ TEST_F(DiscardReportPdfTest, AMissingOrMalformedHandleIsTheBridgesTextAndRemoves
     std::string args, text;
   };
   const std::vector<Case> cases = {
-      {"{}", "invalid args `handle` for command `discard_report_pdf`: command discard_report_pdf missing "
-             "required key handle"},
-      {R"({"handle":null})", "invalid args `handle` for command `discard_report_pdf`: invalid type: null, "
-                             "expected a UUID string"},
-      {R"({"handle":42})", "invalid args `handle` for command `discard_report_pdf`: invalid type: integer `42`, "
-                           "expected a UUID string"},
+      {"{}",
+       "invalid args `handle` for command `discard_report_pdf`: command discard_report_pdf missing "
+       "required key handle"},
+      {R"({"handle":null})",
+       "invalid args `handle` for command `discard_report_pdf`: invalid type: null, "
+       "expected a UUID string"},
+      {R"({"handle":42})",
+       "invalid args `handle` for command `discard_report_pdf`: invalid type: integer `42`, "
+       "expected a UUID string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -49,9 +49,9 @@ TEST_F(PdfSchemeTest, ServesAStoredPdfUnderEveryAcceptedSpellingOfItsHandle) {
   std::string bare = text;
   bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
   const std::vector<std::string> paths = {
-      "/" + text,          "/" + text + "/",  "//" + text,        "/" + upper(text),
-      "/urn:uuid:" + text, "/{" + text + "}", "/" + bare,         "/" + text + "?page=2",
-      "/" + text + "#x",
+      "/" + text,        "/" + text + "/",       "//" + text,
+      "/" + upper(text), "/urn:uuid:" + text,    "/{" + text + "}",
+      "/" + bare,        "/" + text + "?page=2", "/" + text + "#x",
   };
   for (const auto& path : paths) {
     SCOPED_TRACE(path);
@@ -69,7 +69,12 @@ TEST_F(PdfSchemeTest, ServesAStoredPdfUnderEveryAcceptedSpellingOfItsHandle) {
 TEST_F(PdfSchemeTest, PathsThatNameNoStoredHandleAreNotFound) {
   const std::string text = store_one().to_string();
   const std::vector<std::string> paths = {
-      "",  "/", "/" + text + "/more", "/" + text + ".pdf", "/URN:UUID:" + text, "/" + Uuid::random_v4().to_string(),
+      "",
+      "/",
+      "/" + text + "/more",
+      "/" + text + ".pdf",
+      "/URN:UUID:" + text,
+      "/" + Uuid::random_v4().to_string(),
       "/not-a-uuid",
   };
   for (const auto& path : paths) {

@@ -103,7 +103,8 @@ TEST_F(ReportPdfCommands, SavingACopy) {
 
 TEST_F(ReportPdfCommands, SaveFailures) {
   const Uuid handle = *Uuid::parse(open(Uuid::random_v4())["handle"].get<std::string>());
-  for (const std::string& path : {(dir_.path() / "no-such-folder" / "a.pdf").string(), dir_.path().string()}) {
+  for (const std::string& path :
+       {(dir_.path() / "no-such-folder" / "a.pdf").string(), dir_.path().string()}) {
     dialogs_->answer_save(path);
     auto saved = save_report_pdf(*state_, handle);
     ASSERT_FALSE(saved.ok()) << path;

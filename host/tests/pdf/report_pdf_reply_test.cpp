@@ -24,7 +24,8 @@ class ReportPdfReply : public ServiceTest {
     if (!sent) return std::move(sent).error();
     return read_report_pdf_response(std::move(sent).value(), known, producer, on_failure);
   }
-  static fake::Reply pdf(std::string body, fake::Headers headers = {{"x-quillora-report-id", kReport.to_string()}}) {
+  static fake::Reply pdf(std::string body,
+                         fake::Headers headers = {{"x-quillora-report-id", kReport.to_string()}}) {
     fake::Reply reply = fake::Reply::text(200, std::move(body), "application/pdf");
     for (auto& h : headers) reply.headers.push_back(std::move(h));
     return reply;
@@ -83,7 +84,8 @@ TEST_F(ReportPdfReply, AFailedStatusIsTheServicesError) {
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().status, 404);
   EXPECT_NE(read.error().code, "producer_error");
-  auto refused = fetch(fake::Reply::json(402, R"({"error":"insufficient_balance","message":"Saldo insuficiente."})"));
+  auto refused =
+      fetch(fake::Reply::json(402, R"({"error":"insufficient_balance","message":"Saldo insuficiente."})"));
   EXPECT_EQ(refused.error().code, "insufficient_balance");
   EXPECT_EQ(refused.error().status, 402);
 }
@@ -93,11 +95,19 @@ TEST_F(ReportPdfReply, ReportIdentifierForms) {
   std::string upper = id;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string bare;
-  for (char c : id) if (c != '-') bare.push_back(c);
+  for (char c : id)
+    if (c != '-') bare.push_back(c);
   const std::pair<std::string, bool> cases[] = {
-      {id, true}, {upper, true}, {"{" + id + "}", true}, {"urn:uuid:" + id, true},
-      {"  " + id + "\t", true}, {bare, true}, {"URN:UUID:" + id, false}, {id + "x", false},
-      {"", false}, {"relatório", false},
+      {id, true},
+      {upper, true},
+      {"{" + id + "}", true},
+      {"urn:uuid:" + id, true},
+      {"  " + id + "\t", true},
+      {bare, true},
+      {"URN:UUID:" + id, false},
+      {id + "x", false},
+      {"", false},
+      {"relatório", false},
   };
   for (const auto& [header, accepted] : cases) {
     auto read = fetch(pdf("%PDF-1.7", {{"x-quillora-report-id", header}}));
@@ -109,11 +119,11 @@ TEST_F(ReportPdfReply, ReportIdentifierForms) {
   // The page's rule for an id: version 1 to 8 with the RFC 4122 variant, or the nil or the max
   // UUID. An id it would refuse is no usable id.
   const std::pair<std::string, bool> layouts[] = {
-      {"6f1c2b3a-4d5e-1f60-8a7b-9c0d1e2f3a4b", true}, {"6f1c2b3a-4d5e-8f60-bA7b-9c0d1e2f3a4b", true},
-      {"00000000-0000-0000-0000-000000000000", true}, {"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", true},
+      {"6f1c2b3a-4d5e-1f60-8a7b-9c0d1e2f3a4b", true},  {"6f1c2b3a-4d5e-8f60-bA7b-9c0d1e2f3a4b", true},
+      {"00000000-0000-0000-0000-000000000000", true},  {"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", true},
       {"6f1c2b3a-4d5e-0f60-8a7b-9c0d1e2f3a4b", false}, {"6f1c2b3a-4d5e-9f60-8a7b-9c0d1e2f3a4b", false},
       {"6f1c2b3a-4d5e-4f60-7a7b-9c0d1e2f3a4b", false}, {"6f1c2b3a-4d5e-4f60-ca7b-9c0d1e2f3a4b", false},
-      {"6f1c2b3a4d5e0f608a7b9c0d1e2f3a4b", false}, {"00000000-0000-0000-0000-000000000001", false},
+      {"6f1c2b3a4d5e0f608a7b9c0d1e2f3a4b", false},     {"00000000-0000-0000-0000-000000000001", false},
   };
   for (const auto& [header, accepted] : layouts) {
     auto read = fetch(pdf("%PDF-1.7", {{"x-quillora-report-id", header}}));
@@ -158,7 +168,7 @@ TEST_F(ReportPdfReply, AmountsFromTheirHeaders) {
   // Up to what the page reads exactly; beyond it an amount is unusable, and the PDF is kept.
   const std::pair<std::string, std::optional<std::int64_t>> bounds[] = {
       {"9007199254740991", 9007199254740991}, {"-9007199254740991", -9007199254740991},
-      {"9007199254740992", std::nullopt}, {"-9007199254740993", std::nullopt},
+      {"9007199254740992", std::nullopt},     {"-9007199254740993", std::nullopt},
       {"9223372036854775807", std::nullopt},
   };
   for (const auto& [value, expected] : bounds) {
@@ -173,12 +183,22 @@ TEST_F(ReportPdfReply, AmountsFromTheirHeaders) {
 
 TEST(HeaderI64, Values) {
   const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
-      {"150", 150}, {" -20 ", -20}, {"+7", 7}, {"007", 7},
+      {"150", 150},
+      {" -20 ", -20},
+      {"+7", 7},
+      {"007", 7},
       {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
       {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-      {"9223372036854775808", std::nullopt}, {"-9223372036854775809", std::nullopt},
-      {"1.5", std::nullopt}, {"1e3", std::nullopt}, {"1 000", std::nullopt}, {"", std::nullopt},
-      {"-", std::nullopt}, {"+-5", std::nullopt}, {"\xC2\xB9", std::nullopt}, {"0x10", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1 000", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+-5", std::nullopt},
+      {"\xC2\xB9", std::nullopt},
+      {"0x10", std::nullopt},
   };
   for (const auto& [value, expected] : cases) {
     http::Response reply;

@@ -45,8 +45,8 @@ TEST(SchemaCompiledIn, IsWrittenAsTheFrontEndReadsIt) {
   EXPECT_EQ(text.find("\r"), std::string_view::npos);
   // The top-level keys in the order the document writes them.
   std::size_t last = 0;
-  for (const char* key : {"schema_version", "pathology_catalog", "categories", "reports", "groups",
-                          "fields", "default_references", "reference_settings", "exam_technical"}) {
+  for (const char* key : {"schema_version", "pathology_catalog", "categories", "reports", "groups", "fields",
+                          "default_references", "reference_settings", "exam_technical"}) {
     const auto at = text.find("\n  \"" + std::string(key) + "\": ");
     ASSERT_NE(at, std::string_view::npos) << key;
     EXPECT_GT(at, last) << key;

@@ -60,7 +60,8 @@ const std::string kDefaults = R"({"route":[],"transducer":["linear"]})";
 std::string report_with(const std::string& extra) {
   return R"({"report_kind":"mamas","title":"Mamas","subtitle":"s","symbol":"x","window_label":"w",)"
          R"("group_ids":["mamas"],"primary_field_keys":[],"reference_setting_keys":[],)"
-         R"("technical_indication":)" + kTechnique + R"(,"technical_defaults":)" + kDefaults + extra + "}";
+         R"("technical_indication":)" +
+         kTechnique + R"(,"technical_defaults":)" + kDefaults + extra + "}";
 }
 const std::string kField =
     R"("key":"bpd","label":"Diâmetro biparietal","unit":"mm","input":"decimal","options":[],)"
@@ -79,21 +80,35 @@ TEST(SchemaReading, OptionsSettingsAndTechnique) {
       {"OptionItem", R"({"value":"linear","label":"Linear"})", ""},
       {"OptionItem", R"({"value":"linear","label":"Linear","detail":null,"extra":[1]})", ""},
       {"OptionItem", R"(["linear","Linear",null])", ""},
-      {"OptionItem", R"(["linear","Linear"])", "invalid length 2, expected struct OptionItem with 3 elements"},
+      {"OptionItem", R"(["linear","Linear"])",
+       "invalid length 2, expected struct OptionItem with 3 elements"},
       {"OptionItem", R"(["linear","Linear",null,"x"])", "invalid length 4, expected fewer elements in array"},
-      {"OptionItem", R"({"value":"linear","label":"Linear","detail":3})", "invalid type: integer `3`, expected a string"},
+      {"OptionItem", R"({"value":"linear","label":"Linear","detail":3})",
+       "invalid type: integer `3`, expected a string"},
       {"OptionItem", R"({"value":null,"label":"Linear"})", "expected a string"},
       {"OptionItem", R"({"value":7,"label":"Linear"})", "expected a string"},
       {"OptionItem", R"({"Value":"linear","label":"Linear"})", "missing field `value`"},
       {"OptionItem", R"("linear")", "expected struct OptionItem"},
       {"OptionItem", R"(null)", "invalid type: null, expected struct OptionItem"},
-      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"a","options":[],"depends_on":null})", ""},
-      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"zz","options":[["a","A","d"]],"depends_on":["k2","v"]})", ""},
-      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"a","options":[]})", "missing field `depends_on`"},
-      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"a","options":null,"depends_on":null})", "expected a sequence"},
-      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"a","options":{},"depends_on":null})", "expected a sequence"},
-      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"a","options":[],"depends_on":{}})", "missing field `setting_key`"},
-      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"a","options":[],"depends_on":{"setting_key":"x"}})", "missing field `value`"},
+      {"ReferenceSetting",
+       R"({"key":"k","label":"l","help":"h","default_value":"a","options":[],"depends_on":null})", ""},
+      {"ReferenceSetting",
+       R"({"key":"k","label":"l","help":"h","default_value":"zz","options":[["a","A","d"]],"depends_on":["k2","v"]})",
+       ""},
+      {"ReferenceSetting", R"({"key":"k","label":"l","help":"h","default_value":"a","options":[]})",
+       "missing field `depends_on`"},
+      {"ReferenceSetting",
+       R"({"key":"k","label":"l","help":"h","default_value":"a","options":null,"depends_on":null})",
+       "expected a sequence"},
+      {"ReferenceSetting",
+       R"({"key":"k","label":"l","help":"h","default_value":"a","options":{},"depends_on":null})",
+       "expected a sequence"},
+      {"ReferenceSetting",
+       R"({"key":"k","label":"l","help":"h","default_value":"a","options":[],"depends_on":{}})",
+       "missing field `setting_key`"},
+      {"ReferenceSetting",
+       R"({"key":"k","label":"l","help":"h","default_value":"a","options":[],"depends_on":{"setting_key":"x"}})",
+       "missing field `value`"},
       {"ReferenceSetting", R"(["k","l","h","a",[],null])", ""},
       {"ReferenceSetting", R"(["k","l","h","a",[]])", "expected struct ReferenceSetting with 6 elements"},
       {"ReferenceDependency", R"(["amniotic_fluid_method","amniotic_fluid_index"])", ""},
@@ -106,7 +121,8 @@ TEST(SchemaReading, OptionsSettingsAndTechnique) {
 TEST(SchemaReading, CategoriesGroupsAndReports) {
   run({
       {"Category", R"({"id":"o","title":"O","subtitle":"s","report_kinds":[],"symbol":7})", ""},
-      {"Category", R"({"id":"o","title":"O","subtitle":"s","report_kinds":"obstetrico1_tri"})", "expected a sequence"},
+      {"Category", R"({"id":"o","title":"O","subtitle":"s","report_kinds":"obstetrico1_tri"})",
+       "expected a sequence"},
       {"Category", R"({"id":"o","Title":"O","subtitle":"s","report_kinds":[]})", "missing field `title`"},
       {"Category", R"({"id":"o","title":null,"subtitle":"s","report_kinds":[]})", "expected a string"},
       {"Category", R"({"id":"o","title":"  ","subtitle":"s","report_kinds":[]})", ""},
@@ -122,11 +138,20 @@ TEST(SchemaReading, CategoriesGroupsAndReports) {
       {"Report", report_with(R"(,"group_ids":[])"), ""},
       {"Report", report_with(R"(,"group_ids":["a",1])"), "expected a string"},
       {"Report", report_with(R"(,"reference_setting_keys":null)"), "expected a sequence"},
-      {"TechnicalIndication", R"({"visible":true,"required":false,"label":"l","help":"h","options":[]})", "missing field `default_value`"},
-      {"TechnicalIndication", R"({"visible":true,"required":false,"label":"l","help":"h","default_value":3,"options":[]})", "expected a string"},
-      {"TechnicalIndication", R"({"visible":"true","required":false,"label":"l","help":"h","default_value":null,"options":[]})", "expected a boolean"},
-      {"TechnicalIndication", R"({"visible":1,"required":false,"label":"l","help":"h","default_value":null,"options":[]})", "expected a boolean"},
-      {"TechnicalIndication", R"({"visible":null,"required":false,"label":"l","help":"h","default_value":null,"options":[]})", "expected a boolean"},
+      {"TechnicalIndication", R"({"visible":true,"required":false,"label":"l","help":"h","options":[]})",
+       "missing field `default_value`"},
+      {"TechnicalIndication",
+       R"({"visible":true,"required":false,"label":"l","help":"h","default_value":3,"options":[]})",
+       "expected a string"},
+      {"TechnicalIndication",
+       R"({"visible":"true","required":false,"label":"l","help":"h","default_value":null,"options":[]})",
+       "expected a boolean"},
+      {"TechnicalIndication",
+       R"({"visible":1,"required":false,"label":"l","help":"h","default_value":null,"options":[]})",
+       "expected a boolean"},
+      {"TechnicalIndication",
+       R"({"visible":null,"required":false,"label":"l","help":"h","default_value":null,"options":[]})",
+       "expected a boolean"},
       {"TechnicalIndication", R"([true,false,"l","h",null,[]])", ""},
       {"TechnicalDefaults", R"([["transabdominal"],["convexo"]])", ""},
       {"TechnicalDefaults", R"({"transducer":["linear"]})", "missing field `route`"},
@@ -135,9 +160,9 @@ TEST(SchemaReading, CategoriesGroupsAndReports) {
   // A report in array form reads like its object form.
   json object = json::parse(report_with(""));
   json array = json::array();
-  for (const char* key : {"report_kind", "title", "subtitle", "symbol", "window_label", "group_ids",
-                          "primary_field_keys", "reference_setting_keys", "technical_indication",
-                          "technical_defaults"}) {
+  for (const char* key :
+       {"report_kind", "title", "subtitle", "symbol", "window_label", "group_ids", "primary_field_keys",
+        "reference_setting_keys", "technical_indication", "technical_defaults"}) {
     array.push_back(object[key]);
   }
   Report from_object, from_array;
@@ -188,9 +213,9 @@ TEST(SchemaReading, FieldMembers) {
       {"Field", "true", "expected struct Field"},
   };
   // Every nullable member must be present; null reads as absent.
-  for (const char* key : {"unit", "help", "max_fraction_digits", "display_fraction_digits",
-                          "display_unit", "display_scale", "boolean_true_label",
-                          "boolean_false_label", "integer_bounds", "reason_for"}) {
+  for (const char* key :
+       {"unit", "help", "max_fraction_digits", "display_fraction_digits", "display_unit", "display_scale",
+        "boolean_true_label", "boolean_false_label", "integer_bounds", "reason_for"}) {
     cases.push_back({"Field", field_without(key), "missing field `" + std::string(key) + "`"});
   }
   cases.push_back({"Field", field_without("key"), "missing field `key`"});
@@ -206,9 +231,9 @@ TEST(SchemaReading, FieldMembers) {
   EXPECT_FALSE(f.default_value.has_value());
 
   // Seventeen values in declaration order read like the object; sixteen or eighteen fail.
-  json array = json::array({"bpd", "Diâmetro biparietal", "mm", "decimal", json::array(),
-                            "ocr_allowed", nullptr, 2, 2, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr});
+  json array =
+      json::array({"bpd", "Diâmetro biparietal", "mm", "decimal", json::array(), "ocr_allowed", nullptr, 2, 2,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   ASSERT_FALSE(read_schema_value(array, f));
   EXPECT_EQ(f.max_fraction_digits, 2);
   array.push_back(nullptr);
@@ -219,10 +244,10 @@ TEST(SchemaReading, FieldMembers) {
 }
 
 TEST(SchemaReading, TheDocumentFailsAsAWhole) {
-  const json minimal = json::parse(
-      R"({"schema_version":"","categories":[],"reports":[],"groups":[],"fields":[],)"
-      R"("default_references":{},"reference_settings":[],)"
-      R"("exam_technical":{"routes":[],"transducers":[],"transducer_help":"t"}})");
+  const json minimal =
+      json::parse(R"({"schema_version":"","categories":[],"reports":[],"groups":[],"fields":[],)"
+                  R"("default_references":{},"reference_settings":[],)"
+                  R"("exam_technical":{"routes":[],"transducers":[],"transducer_help":"t"}})");
   struct Edit {
     std::string key;
     json value;
@@ -253,8 +278,8 @@ TEST(SchemaReading, TheDocumentFailsAsAWhole) {
       EXPECT_NE(result.error().find(e.failure), std::string::npos) << result.error();
     }
   }
-  for (const char* key : {"schema_version", "categories", "reports", "groups", "fields",
-                          "default_references", "reference_settings", "exam_technical"}) {
+  for (const char* key : {"schema_version", "categories", "reports", "groups", "fields", "default_references",
+                          "reference_settings", "exam_technical"}) {
     json missing = minimal;
     missing.erase(key);
     const auto result = read_schema_contract(missing);
@@ -265,8 +290,8 @@ TEST(SchemaReading, TheDocumentFailsAsAWhole) {
     EXPECT_FALSE(read_schema_contract(null_member).ok()) << key;
   }
   json array = json::array();
-  for (const char* key : {"schema_version", "categories", "reports", "groups", "fields",
-                          "default_references", "reference_settings", "exam_technical"}) {
+  for (const char* key : {"schema_version", "categories", "reports", "groups", "fields", "default_references",
+                          "reference_settings", "exam_technical"}) {
     array.push_back(minimal[key]);
   }
   EXPECT_TRUE(read_schema_contract(array).ok());

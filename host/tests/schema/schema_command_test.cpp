@@ -20,9 +20,7 @@ using fake::Reply;
 using namespace schema::testing;
 using quillora::testing::ServiceTest;
 
-std::string nested(std::size_t arrays) {
-  return std::string(arrays, '[') + std::string(arrays, ']');
-}
+std::string nested(std::size_t arrays) { return std::string(arrays, '[') + std::string(arrays, ']'); }
 
 // The compiled-in document with a newer version, as the service would publish it.
 std::string newer_text() {
@@ -227,9 +225,9 @@ TEST_F(ReportSchemaTest, TheCommandAnswersThroughTheDispatcher) {
   for (const auto& [key, value] : in_text_order["schema"].items()) {
     keys.push_back(key);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"categories", "default_references", "exam_technical",
-                                            "fields", "groups", "pathology_catalog",
-                                            "reference_settings", "reports", "schema_version"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"categories", "default_references", "exam_technical", "fields",
+                                            "groups", "pathology_catalog", "reference_settings", "reports",
+                                            "schema_version"}));
   EXPECT_NE(bundle.json.find("\"display_scale\":10.0"), std::string::npos);
 
   serve(Reply::json(200, newer_text()));

@@ -101,11 +101,20 @@ TEST(SchemaKeySets, CompareTextsByteForByte) {
 
 TEST(SchemaBlank, TrimsOnlyUnicodeWhiteSpace) {
   const std::string blank[] = {
-      "", " ", "\t\n\v\f\r", "\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\x80\xe2\x80\x8a",
-      "\xe2\x80\xa8\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80 ",
+      "",
+      " ",
+      "\t\n\v\f\r",
+      "\xc2\x85",
+      "\xc2\xa0",
+      "\xe1\x9a\x80",
+      "\xe2\x80\x80\xe2\x80\x8a",
+      "\xe2\x80\xa8\xe2\x80\xa9",
+      "\xe2\x80\xaf",
+      "\xe2\x81\x9f",
+      "\xe3\x80\x80 ",
   };
   const std::string not_blank[] = {
-      "a", " a ", "\x1c", "\x1f", "\xe1\xa0\x8e", "\xe2\x80\x8b", "\xef\xbb\xbf", "\xc2\xa0x",
+      "a",    " a ", "\x1c", "\x1f", "\xe1\xa0\x8e", "\xe2\x80\x8b", "\xef\xbb\xbf", "\xc2\xa0x",
       "\xff",  // not UTF-8: a character, not white space
   };
   for (const auto& t : blank) EXPECT_TRUE(is_blank(t)) << ::testing::PrintToString(t);

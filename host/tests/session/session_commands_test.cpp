@@ -82,7 +82,8 @@ TEST_F(SessionTest, BootstrapWithServiceUnreachableKeepsTheToken) {
 }
 
 TEST_F(SessionTest, BootstrapWithoutSecretService) {
-  const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+  const std::string bus =
+      std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
   const std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setenv("XDG_RUNTIME_DIR", "/nonexistent-quillora-test", 1);
@@ -172,7 +173,8 @@ TEST_F(SessionTest, DeleteAccount) {
   ASSERT_TRUE(api().store_refresh_token("r1").ok());
   api().begin_session("a1");
   server_->on("DELETE", "/me/account", [](const fake::Request&) {
-    return Reply::json(403, R"({"error":"forbidden","message":"Conta com laudos pendentes.","issues":["x"]})");
+    return Reply::json(403,
+                       R"({"error":"forbidden","message":"Conta com laudos pendentes.","issues":["x"]})");
   });
   auto refused = call("delete_account");
   EXPECT_FALSE(refused.ok);

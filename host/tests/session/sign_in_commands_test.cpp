@@ -17,7 +17,8 @@ constexpr const char* kChallenge =
 
 TEST_F(SessionTest, CodeRequestBodiesKeepTheirOrderAndLeaveAbsentValuesOut) {
   use_memory_store();
-  server_->on("POST", "/auth/whatsapp/request", [](const fake::Request&) { return Reply::json(200, kChallenge); });
+  server_->on("POST", "/auth/whatsapp/request",
+              [](const fake::Request&) { return Reply::json(200, kChallenge); });
   server_->on("POST", "/auth/sms/request", [](const fake::Request&) { return Reply::json(200, kChallenge); });
   struct Case {
     std::string command;
@@ -32,7 +33,8 @@ TEST_F(SessionTest, CodeRequestBodiesKeepTheirOrderAndLeaveAbsentValuesOut) {
       {"request_whatsapp_code",
        R"({"crmUf":"SP","phoneE164":"+55","crm":"123","fullName":"Ana","purpose":"p"})",
        R"({"purpose":"p","full_name":"Ana","crm":"123","crm_uf":"SP","phone_e164":"+55"})"},
-      {"request_sms_code", R"(["p",null,null,"RJ","+55"])", R"({"purpose":"p","crm_uf":"RJ","phone_e164":"+55"})"},
+      {"request_sms_code", R"(["p",null,null,"RJ","+55"])",
+       R"({"purpose":"p","crm_uf":"RJ","phone_e164":"+55"})"},
   };
   for (const auto& c : cases) {
     server_->clear_requests();
@@ -51,18 +53,21 @@ TEST_F(SessionTest, CodeRequestBodiesKeepTheirOrderAndLeaveAbsentValuesOut) {
 TEST_F(SessionTest, CodeRequestArgumentsAreCheckedBeforeSending) {
   use_memory_store();
   const std::pair<std::string, std::string> cases[] = {
-      {R"({})", "invalid args `input` for command `request_whatsapp_code`: command request_whatsapp_code "
-                "missing required key input"},
+      {R"({})",
+       "invalid args `input` for command `request_whatsapp_code`: command request_whatsapp_code "
+       "missing required key input"},
       {R"({"input":{"purpose":"p"}})",
        "invalid args `input` for command `request_whatsapp_code`: missing field `phoneE164`"},
       {R"({"input":{"purpose":null,"phoneE164":"1"}})",
        "invalid args `input` for command `request_whatsapp_code`: invalid type: null, expected a string"},
       {R"({"input":{"purpose":"p","phoneE164":1}})",
-       "invalid args `input` for command `request_whatsapp_code`: invalid type: integer `1`, expected a string"},
+       "invalid args `input` for command `request_whatsapp_code`: invalid type: integer `1`, expected a "
+       "string"},
       {R"({"input":{"purpose":"p","purpose":"q","phoneE164":"1"}})",
        "invalid args `input` for command `request_whatsapp_code`: duplicate field `purpose`"},
       {R"({"input":"x"})",
-       "invalid args `input` for command `request_whatsapp_code`: invalid type: string \"x\", expected struct "
+       "invalid args `input` for command `request_whatsapp_code`: invalid type: string \"x\", expected "
+       "struct "
        "WhatsAppCodeInput"},
   };
   for (const auto& [args, text] : cases) {
@@ -76,12 +81,17 @@ TEST_F(SessionTest, CodeRequestArgumentsAreCheckedBeforeSending) {
 TEST_F(SessionTest, ChallengeRepliesAreReadStrictly) {
   use_memory_store();
   const std::pair<int, std::string> refused[] = {
-      {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":30})"},
+      {200,
+       R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":30})"},
       {200, R"({"challenge_id":"nope","expires_in_seconds":300,"resend_after_seconds":30,"phone_hint":"h"})"},
-      {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":-1,"resend_after_seconds":30,"phone_hint":"h"})"},
-      {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":-0,"phone_hint":"h"})"},
-      {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":3e2,"resend_after_seconds":30,"phone_hint":"h"})"},
-      {200, R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":4294967296,"resend_after_seconds":30,"phone_hint":"h"})"},
+      {200,
+       R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":-1,"resend_after_seconds":30,"phone_hint":"h"})"},
+      {200,
+       R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,"resend_after_seconds":-0,"phone_hint":"h"})"},
+      {200,
+       R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":3e2,"resend_after_seconds":30,"phone_hint":"h"})"},
+      {200,
+       R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":4294967296,"resend_after_seconds":30,"phone_hint":"h"})"},
       {200, R"(["67e55044-10b1-426f-9247-bb680e5fe0c8",300,30,"h"] x)"},
   };
   for (const auto& [status, body] : refused) {
@@ -96,7 +106,8 @@ TEST_F(SessionTest, ChallengeRepliesAreReadStrictly) {
             R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","expires_in_seconds":300,)"
             R"("resend_after_seconds":4294967295,"phone_hint":"h"})");
   server_->on("POST", "/auth/sms/request", [](const fake::Request&) {
-    return Reply::json(429, R"({"error":"too_many_requests","message":"Aguarde para pedir um novo código."})");
+    return Reply::json(429,
+                       R"({"error":"too_many_requests","message":"Aguarde para pedir um novo código."})");
   });
   api().begin_session("current");
   EXPECT_EQ(call("request_sms_code", R"({"input":{"purpose":"p","phoneE164":"1"}})").json,
@@ -106,12 +117,12 @@ TEST_F(SessionTest, ChallengeRepliesAreReadStrictly) {
 
 TEST_F(SessionTest, VerificationSignsIn) {
   use_secret_service();
-  server_->on("POST", "/auth/whatsapp/verify", [](const fake::Request&) {
-    return Reply::json(200, session_reply("a-new", "r-new"));
-  });
+  server_->on("POST", "/auth/whatsapp/verify",
+              [](const fake::Request&) { return Reply::json(200, session_reply("a-new", "r-new")); });
   const auto before = api().access_token();
-  const auto answer = call("verify_whatsapp_code",
-                           R"({"input":{"code":" 12 34 ","challengeId":"{67E55044-10B1-426F-9247-BB680E5FE0C8}"}})");
+  const auto answer =
+      call("verify_whatsapp_code",
+           R"({"input":{"code":" 12 34 ","challengeId":"{67E55044-10B1-426F-9247-BB680E5FE0C8}"}})");
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(answer.json,
             R"({"user":{"id":"u1","fullName":null,"crm":null,"crmUf":null,"rqe":null,"specialty":null,)"
@@ -144,15 +155,14 @@ TEST_F(SessionTest, SessionThatCannotBeKeptIsSignedOutAtTheService) {
   use_memory_store();
   api().begin_session("a-old");
   memory_->fail_save = true;
-  server_->on("POST", "/auth/whatsapp/verify", [](const fake::Request&) {
-    return Reply::json(200, session_reply("a-new", "r-new"));
-  });
-  server_->on("POST", "/auth/login-crm", [](const fake::Request&) {
-    return Reply::json(200, session_reply("a-crm", "r-crm"));
-  });
+  server_->on("POST", "/auth/whatsapp/verify",
+              [](const fake::Request&) { return Reply::json(200, session_reply("a-new", "r-new")); });
+  server_->on("POST", "/auth/login-crm",
+              [](const fake::Request&) { return Reply::json(200, session_reply("a-crm", "r-crm")); });
   server_->on("POST", "/auth/logout", [](const fake::Request&) { return Reply::json(204, ""); });
   EXPECT_EQ(call("verify_whatsapp_code",
-                 R"({"input":{"code":"1","challengeId":"67e55044-10b1-426f-9247-bb680e5fe0c8"}})").json,
+                 R"({"input":{"code":"1","challengeId":"67e55044-10b1-426f-9247-bb680e5fe0c8"}})")
+                .json,
             json::write(store_errors::write_failed().to_json()));
   EXPECT_EQ(call("login_crm", R"({"input":{"crm":"123","crmUf":"sp","accessCode":"ABCD-1234"}})").json,
             json::write(store_errors::write_failed().to_json()));
@@ -166,9 +176,8 @@ TEST_F(SessionTest, SessionThatCannotBeKeptIsSignedOutAtTheService) {
 
 TEST_F(SessionTest, CrmInputRules) {
   use_memory_store();
-  server_->on("POST", "/auth/login-crm", [](const fake::Request&) {
-    return Reply::json(200, session_reply("a", "r"));
-  });
+  server_->on("POST", "/auth/login-crm",
+              [](const fake::Request&) { return Reply::json(200, session_reply("a", "r")); });
   struct Case {
     std::string crm, uf, code;
     std::optional<std::string> body;  // nothing: refused
@@ -215,9 +224,8 @@ TEST_F(SessionTest, CrmStateIsUpperCasedAlikeInEveryLocale) {
   const std::string previous = std::setlocale(LC_ALL, nullptr);
   ASSERT_NE(std::setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "scripts/setup.sh installs tr_TR.UTF-8";
   use_memory_store();
-  server_->on("POST", "/auth/login-crm", [](const fake::Request&) {
-    return Reply::json(200, session_reply("a", "r"));
-  });
+  server_->on("POST", "/auth/login-crm",
+              [](const fake::Request&) { return Reply::json(200, session_reply("a", "r")); });
   const std::pair<const char*, const char*> cases[] = {{"pi", "PI"}, {"ı", "I"}, {"ß", "SS"}};
   for (const auto& [typed, sent] : cases) {
     server_->clear_requests();
@@ -233,11 +241,11 @@ TEST_F(SessionTest, SignInStartsANewSessionGeneration) {
   use_memory_store();
   api().begin_session("a-old");
   const auto old_generation = api().access_token()->generation;
-  server_->on("POST", "/auth/whatsapp/verify", [](const fake::Request&) {
-    return Reply::json(200, session_reply("a-new", "r-new"));
-  });
+  server_->on("POST", "/auth/whatsapp/verify",
+              [](const fake::Request&) { return Reply::json(200, session_reply("a-new", "r-new")); });
   ASSERT_TRUE(call("verify_whatsapp_code",
-                   R"({"input":{"code":"1","challengeId":"67e55044-10b1-426f-9247-bb680e5fe0c8"}})").ok);
+                   R"({"input":{"code":"1","challengeId":"67e55044-10b1-426f-9247-bb680e5fe0c8"}})")
+                  .ok);
   EXPECT_NE(api().access_token()->generation, old_generation);
 }
 

@@ -10,10 +10,10 @@
 #include <set>
 #include <sstream>
 
-#include "support/file_bytes.hpp"
 #include "shell/assets/asset_server.hpp"
 #include "shell/assets/content_security_policy.hpp"
 #include "shell/assets/perfect_hash_builder.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quillora::shell {
 
@@ -27,7 +27,8 @@ std::string script_digest(const std::string& bytes) {
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
   std::string b64(45, '\0');
-  b64.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), digest, 32)));
+  b64.resize(
+      static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), digest, 32)));
   return "'sha256-" + b64 + "'";
 }
 
@@ -35,7 +36,8 @@ std::map<std::string, std::string> dist_files() {
   std::map<std::string, std::string> files;
   const fs::path root = QUILLORA_UI_DIST;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
-    if (item.is_regular_file()) files["/" + fs::relative(item.path(), root).generic_string()] = read_file(item.path());
+    if (item.is_regular_file())
+      files["/" + fs::relative(item.path(), root).generic_string()] = read_file(item.path());
   }
   return files;
 }
@@ -106,8 +108,8 @@ TEST(EmbeddedAssetsTest, ThePoliciesScriptSourcesAreTheDigestsOfEveryScriptFile)
   const AssetResponse page = serve_app_path(app_assets(), "/");
   const auto policy = header(page, "Content-Security-Policy");
   ASSERT_TRUE(policy);
-  const auto script_src = policy->substr(policy->find("script-src"), policy->find(';', policy->find("script-src")) -
-                                                                         policy->find("script-src"));
+  const auto script_src = policy->substr(
+      policy->find("script-src"), policy->find(';', policy->find("script-src")) - policy->find("script-src"));
   std::string wanted = "script-src 'self'";
   for (const auto digest : digests) wanted += " " + std::string(digest);
   EXPECT_EQ(script_src, wanted);
@@ -146,11 +148,18 @@ class TestAssets {
       stored.resize(size);
       if (corrupt.count(files_[k].key)) stored = "garbage";
       entries_.push_back({files_[k].key, static_cast<std::uint32_t>(blob_.size()),
-                          static_cast<std::uint32_t>(stored.size()), static_cast<std::uint32_t>(files_[k].bytes.size())});
+                          static_cast<std::uint32_t>(stored.size()),
+                          static_cast<std::uint32_t>(files_[k].bytes.size())});
       blob_ += stored;
     }
-    table_ = AssetTable{hash_.hash_key, hash_.displacements, entries_, digests_, {}, {},
-                        reinterpret_cast<const unsigned char*>(blob_.data()), ""};
+    table_ = AssetTable{hash_.hash_key,
+                        hash_.displacements,
+                        entries_,
+                        digests_,
+                        {},
+                        {},
+                        reinterpret_cast<const unsigned char*>(blob_.data()),
+                        ""};
   }
   const AssetTable& table() const { return table_; }
 
@@ -206,7 +215,8 @@ TEST(AssetServingTest, PathsFindTheirFileThroughTheFallbacks) {
     // The policy goes with HTML pages, and only with them.
     EXPECT_EQ(header(response, "Content-Security-Policy").has_value(), c.type.starts_with("text/html"));
     if (c.type.starts_with("text/html")) {
-      EXPECT_EQ(header(response, "Content-Security-Policy"), policy_with_script_digests(std::vector<std::string_view>{"'sha256-test'"}));
+      EXPECT_EQ(header(response, "Content-Security-Policy"),
+                policy_with_script_digests(std::vector<std::string_view>{"'sha256-test'"}));
     }
   }
 }
@@ -217,7 +227,8 @@ TEST(AssetServingTest, ACorruptEntryIsMissingAndWithoutAnEntryPageNothingIsServe
   EXPECT_EQ(assets.get("/app.js"), std::nullopt);
   EXPECT_EQ(serve_app_path(assets, "/app.js").body, "<html>entry</html>");
 
-  const TestAssets broken({{"/index.html", "<html>entry</html>"}, {"/app.js", "let a = 1;"}}, {"/index.html"});
+  const TestAssets broken({{"/index.html", "<html>entry</html>"}, {"/app.js", "let a = 1;"}},
+                          {"/index.html"});
   const AssetSet no_entry(broken.table());
   const AssetResponse response = serve_app_path(no_entry, "/settings");
   EXPECT_EQ(response.status, 404);
@@ -233,7 +244,8 @@ TEST(AssetServingTest, AStoredStreamLongerThanRecordedIsRefused) {
                         reinterpret_cast<std::uint8_t*>(stored.data()));
   const AssetEntry entries[] = {{"/x", 0, static_cast<std::uint32_t>(size), 9}};
   const Displacement displacements[] = {{0, 0}};
-  const AssetTable table{1, displacements, entries, {}, {}, {}, reinterpret_cast<const unsigned char*>(stored.data()), ""};
+  const AssetTable table{
+      1, displacements, entries, {}, {}, {}, reinterpret_cast<const unsigned char*>(stored.data()), ""};
   EXPECT_EQ(AssetSet(table).get("/x"), std::nullopt);
   const AssetTable empty{1, {}, {}, {}, {}, {}, nullptr, ""};
   EXPECT_EQ(AssetSet(empty).find("/x"), nullptr);
@@ -247,7 +259,8 @@ TEST(PerfectHashTest, EveryKeyGetsASlotOfItsOwn) {
     ASSERT_TRUE(index) << n;
     std::set<std::int64_t> slots;
     for (std::size_t i = 0; i < n; ++i) {
-      const auto slot = lookup_slot(keys[i], index->hash_key, index->displacements, static_cast<std::uint32_t>(n));
+      const auto slot =
+          lookup_slot(keys[i], index->hash_key, index->displacements, static_cast<std::uint32_t>(n));
       ASSERT_GE(slot, 0);
       EXPECT_EQ(index->slot_to_key[static_cast<std::size_t>(slot)], i);
       slots.insert(slot);

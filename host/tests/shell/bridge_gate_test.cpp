@@ -11,8 +11,12 @@ namespace {
 const std::string kToken = new_bridge_token();
 
 IpcRequestView good_request() {
-  return {"POST", "/runtime_info", std::string_view("quillora://localhost"), std::string_view(kToken),
-          std::string_view("application/json"), true};
+  return {"POST",
+          "/runtime_info",
+          std::string_view("quillora://localhost"),
+          std::string_view(kToken),
+          std::string_view("application/json"),
+          true};
 }
 
 TEST(IpcGateTest, AdmitsOnlyPostsOfTheMainFrameFromThePagesOrigin) {

@@ -16,7 +16,7 @@ struct CallAnswer {
   bool handled = false;
   bool at_once = false;  // answered before invoke returned, on the calling thread
   bool ok = false;
-  std::string text;      // JSON text of the value or of the refusal
+  std::string text;  // JSON text of the value or of the refusal
 };
 
 // Arguments as the bridge builds them from the page's JSON.
@@ -52,15 +52,16 @@ class CommandDispatchTest : public ::testing::Test {
     const auto caller_thread = std::this_thread::get_id();
     auto returned = std::make_shared<std::atomic<bool>>(false);
     CallAnswer answer;
-    answer.handled = dispatcher_->invoke(name, std::move(args), std::move(caller),
-                                         [promise, answered, returned, caller_thread](bool ok, std::string text) {
-                                           EXPECT_FALSE(answered->exchange(true)) << "answered twice";
-                                           CallAnswer a;
-                                           a.at_once = !*returned && std::this_thread::get_id() == caller_thread;
-                                           a.ok = ok;
-                                           a.text = std::move(text);
-                                           promise->set_value(std::move(a));
-                                         });
+    answer.handled =
+        dispatcher_->invoke(name, std::move(args), std::move(caller),
+                            [promise, answered, returned, caller_thread](bool ok, std::string text) {
+                              EXPECT_FALSE(answered->exchange(true)) << "answered twice";
+                              CallAnswer a;
+                              a.at_once = !*returned && std::this_thread::get_id() == caller_thread;
+                              a.ok = ok;
+                              a.text = std::move(text);
+                              promise->set_value(std::move(a));
+                            });
     *returned = true;
     if (!answer.handled) return answer;
     CallAnswer result = promise->get_future().get();

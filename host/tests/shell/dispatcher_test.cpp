@@ -14,8 +14,8 @@ namespace {
 
 TEST_F(CommandDispatchTest, NamesMatchExactlyByteForByte) {
   EXPECT_TRUE(call("runtime_info").handled);
-  for (const std::string name : {"RUNTIME_INFO", "runtimeInfo", "runtime_info ", " runtime_info", "runtime-info",
-                                 "runtime_inf", "runtime_info\n", ""}) {
+  for (const std::string name : {"RUNTIME_INFO", "runtimeInfo", "runtime_info ", " runtime_info",
+                                 "runtime-info", "runtime_inf", "runtime_info\n", ""}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(call(name).handled);
   }
@@ -36,23 +36,61 @@ TEST_F(CommandDispatchTest, RuntimeInfoIsAnsweredAtOnceWhateverItIsSent) {
 // The page's command names; true: answered at once by the dispatcher, false: a task.
 const std::map<std::string, bool>& command_table() {
   static const std::map<std::string, bool> table = {
-      {"bootstrap_session", false}, {"logout", false}, {"delete_account", false}, {"login_crm", false},
-      {"request_sms_code", false}, {"request_whatsapp_code", false}, {"verify_whatsapp_code", false},
-      {"runtime_info", true}, {"get_report_schema", false}, {"pick_worksheet_files", false},
-      {"discard_worksheet_file", false}, {"open_report_pdf", false}, {"save_report_pdf", false},
-      {"discard_report_pdf", true}, {"process_worksheet", false}, {"builder_conclusion", false},
-      {"builder_measurements", false}, {"validate_report", false}, {"recalculate_report", false},
-      {"generate_report", false}, {"get_report_revision", false}, {"get_report_history", false},
-      {"list_report_templates", false}, {"import_report_template", false}, {"save_report_template", false},
-      {"delete_report_template", false}, {"get_training", false}, {"upload_training", false},
-      {"retry_training", false}, {"training_file", false}, {"start_dictation", false}, {"stop_dictation", true},
-      {"get_me", false}, {"update_profile", false}, {"update_reference_preferences", false},
-      {"get_doctor_signature", false}, {"save_doctor_signature", false}, {"get_ledger", false},
-      {"list_clinics", false}, {"create_clinic", false}, {"update_clinic", false}, {"update_clinic_by_id", false},
-      {"activate_clinic", false}, {"archive_clinic", false}, {"pick_clinic_logo", false},
-      {"upload_clinic_logo", false}, {"get_clinic_logo", false}, {"delete_clinic_logo", false},
-      {"search_patients", false}, {"create_patient", false}, {"update_patient", false}, {"delete_patient", false},
-      {"resolve_review_patient", false}, {"create_equipment", false}, {"update_equipment", false},
+      {"bootstrap_session", false},
+      {"logout", false},
+      {"delete_account", false},
+      {"login_crm", false},
+      {"request_sms_code", false},
+      {"request_whatsapp_code", false},
+      {"verify_whatsapp_code", false},
+      {"runtime_info", true},
+      {"get_report_schema", false},
+      {"pick_worksheet_files", false},
+      {"discard_worksheet_file", false},
+      {"open_report_pdf", false},
+      {"save_report_pdf", false},
+      {"discard_report_pdf", true},
+      {"process_worksheet", false},
+      {"builder_conclusion", false},
+      {"builder_measurements", false},
+      {"validate_report", false},
+      {"recalculate_report", false},
+      {"generate_report", false},
+      {"get_report_revision", false},
+      {"get_report_history", false},
+      {"list_report_templates", false},
+      {"import_report_template", false},
+      {"save_report_template", false},
+      {"delete_report_template", false},
+      {"get_training", false},
+      {"upload_training", false},
+      {"retry_training", false},
+      {"training_file", false},
+      {"start_dictation", false},
+      {"stop_dictation", true},
+      {"get_me", false},
+      {"update_profile", false},
+      {"update_reference_preferences", false},
+      {"get_doctor_signature", false},
+      {"save_doctor_signature", false},
+      {"get_ledger", false},
+      {"list_clinics", false},
+      {"create_clinic", false},
+      {"update_clinic", false},
+      {"update_clinic_by_id", false},
+      {"activate_clinic", false},
+      {"archive_clinic", false},
+      {"pick_clinic_logo", false},
+      {"upload_clinic_logo", false},
+      {"get_clinic_logo", false},
+      {"delete_clinic_logo", false},
+      {"search_patients", false},
+      {"create_patient", false},
+      {"update_patient", false},
+      {"delete_patient", false},
+      {"resolve_review_patient", false},
+      {"create_equipment", false},
+      {"update_equipment", false},
   };
   return table;
 }
@@ -128,15 +166,25 @@ TEST_F(StopDictationTest, RefusalsLeaveTheRunningSessionAlone) {
   };
   const std::string interrupted = json::write(nlohmann::json{
       {"code", "dictation_failed"},
-      {"message", "O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar."}});
+      {"message",
+       "O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar."}});
   const std::vector<Case> cases = {
-      {"no cancel", "{}", {}, text_json("invalid args `cancel` for command `stop_dictation`: command stop_dictation "
-                                        "missing required key cancel")},
-      {"cancel of the wrong kind", R"({"cancel":"yes"})", {},
-       text_json("invalid args `cancel` for command `stop_dictation`: invalid type: string \"yes\", expected a "
-                 "boolean")},
-      {"cancel null", R"({"cancel":null})", {},
-       text_json("invalid args `cancel` for command `stop_dictation`: invalid type: null, expected a boolean")},
+      {"no cancel",
+       "{}",
+       {},
+       text_json("invalid args `cancel` for command `stop_dictation`: command stop_dictation "
+                 "missing required key cancel")},
+      {"cancel of the wrong kind",
+       R"({"cancel":"yes"})",
+       {},
+       text_json(
+           "invalid args `cancel` for command `stop_dictation`: invalid type: string \"yes\", expected a "
+           "boolean")},
+      {"cancel null",
+       R"({"cancel":null})",
+       {},
+       text_json(
+           "invalid args `cancel` for command `stop_dictation`: invalid type: null, expected a boolean")},
       {"another window", R"({"cancel":true})", Caller{"settings", true}, interrupted},
       {"not from a window", R"({"cancel":true})", Caller{"main", false},
        text_json("command stop_dictation can only be called from a window")},
@@ -186,7 +234,8 @@ TEST_F(CommandDispatchTest, TasksRunOnThePoolAndDoNotWaitForEachOther) {
   EXPECT_EQ(second.get_future().get(), "42");
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 
-  dispatcher_->add_task("plain_task", [](AppState&, const CommandArgs&, const Caller&) { return answer_null(); });
+  dispatcher_->add_task("plain_task",
+                        [](AppState&, const CommandArgs&, const Caller&) { return answer_null(); });
   const CallAnswer plain = call("plain_task");
   EXPECT_TRUE(plain.ok);
   EXPECT_FALSE(plain.at_once);
@@ -221,15 +270,18 @@ TEST_F(CommandDispatchTest, ArgumentsAreReadInTheCommandsOrderAndTheFirstFailure
     const CallAnswer answer = call("ordered_args", c.args);
     EXPECT_EQ(answer.ok, c.ok) << answer.text;
     if (!c.ok) {
-      EXPECT_EQ(answer.text, text_json("invalid args `" + c.key + "` for command `ordered_args`: command ordered_args "
-                                       "missing required key " + c.key));
+      EXPECT_EQ(answer.text, text_json("invalid args `" + c.key +
+                                       "` for command `ordered_args`: command ordered_args "
+                                       "missing required key " +
+                                       c.key));
     }
   }
   EXPECT_EQ(bodies.load(), 2);
 
   const CallAnswer bytes = call_with("ordered_args", CommandArgs::bytes_payload("ordered_args"));
-  EXPECT_EQ(bytes.text, text_json("invalid args `id` for command `ordered_args`: command ordered_args expected a "
-                                  "value for key id but the IPC call used a bytes payload"));
+  EXPECT_EQ(bytes.text,
+            text_json("invalid args `id` for command `ordered_args`: command ordered_args expected a "
+                      "value for key id but the IPC call used a bytes payload"));
 }
 
 TEST_F(CommandDispatchTest, AFaultInATaskStillAnswersTheCall) {
@@ -257,7 +309,8 @@ class RecordingSink final : public ChannelSink {
 
 TEST(ChannelArgumentTest, AChannelReferenceBecomesAnOrderedStreamEndingOnce) {
   auto sink = std::make_shared<RecordingSink>();
-  auto channel = command_args("start_dictation", R"({"events":{"__channel__":7}})", sink).get_channel("events");
+  auto channel =
+      command_args("start_dictation", R"({"events":{"__channel__":7}})", sink).get_channel("events");
   ASSERT_TRUE(channel.ok());
   EXPECT_EQ(channel->id(), 7u);
   EXPECT_TRUE(channel->send(nlohmann::json{{"type", "ready"}}));
@@ -312,7 +365,8 @@ TEST(ChannelArgumentTest, AnythingButAChannelReferenceIsTheBridgesText) {
     SCOPED_TRACE(c.args);
     auto channel = command_args("start_dictation", c.args, sink).get_channel("events");
     ASSERT_FALSE(channel.ok());
-    EXPECT_EQ(channel.error().json_text, text_json("invalid args `events` for command `start_dictation`: " + c.reason));
+    EXPECT_EQ(channel.error().json_text,
+              text_json("invalid args `events` for command `start_dictation`: " + c.reason));
   }
   EXPECT_TRUE(sink->items.empty());
 }

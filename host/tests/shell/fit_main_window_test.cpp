@@ -14,7 +14,9 @@ TEST(FitMainWindowTest, ShrinksToTheWorkAreaBorderIncludedAndCentres) {
     WindowFit fit;
   };
   const std::vector<Case> cases = {
-      {"room in both directions: size kept, centred", {1280, 800, 1280, 800, {0, 0, 1600, 1000}}, {1280, 800, 160, 100}},
+      {"room in both directions: size kept, centred",
+       {1280, 800, 1280, 800, {0, 0, 1600, 1000}},
+       {1280, 800, 160, 100}},
       {"frame counted in the centring", {1280, 800, 1290, 838, {0, 0, 1600, 1000}}, {1280, 800, 155, 81}},
       {"too tall only: only the height shrinks",
        {1280, 800, 1290, 838, {0, 0, 1920, 768}},
@@ -28,11 +30,14 @@ TEST(FitMainWindowTest, ShrinksToTheWorkAreaBorderIncludedAndCentres) {
        {2560, 1600, 2560, 1676, {0, 60, 3200, 1940}},
        {2560, 1600, 320, 192}},
       {"scale 2 on a small screen", {2560, 1600, 2560, 1676, {0, 0, 2732, 1536}}, {2560, 1460, 86, 0}},
-      {"monitor left of and above the primary", {1280, 800, 1280, 800, {-1920, -1080, 1920, 1080}},
+      {"monitor left of and above the primary",
+       {1280, 800, 1280, 800, {-1920, -1080, 1920, 1080}},
        {1280, 800, -1600, -940}},
       {"even leftover 10 gives 5 and 5", {100, 100, 100, 100, {0, 0, 110, 110}}, {100, 100, 5, 5}},
       {"odd leftover 11 gives 5 then 6", {100, 100, 100, 100, {0, 0, 111, 111}}, {100, 100, 5, 5}},
-      {"outer smaller than inner counts as no frame", {800, 600, 700, 500, {0, 0, 1000, 1000}}, {800, 600, 100, 200}},
+      {"outer smaller than inner counts as no frame",
+       {800, 600, 700, 500, {0, 0, 1000, 1000}},
+       {800, 600, 100, 200}},
       {"position saturates", {10, 10, 10, 10, {2147483600, 0, 200, 100}}, {10, 10, 2147483647, 45}},
   };
   for (const auto& c : cases) {
@@ -99,7 +104,10 @@ TEST(SetUpMainWindowTest, UsesTheWindowsMonitorElseThePrimaryElseLeavesTheWindow
   const WorkArea big{0, 0, 1600, 1000}, small{100, 0, 1024, 600};
   const std::vector<Case> cases = {
       {"its own monitor", big, small, {"current", "inner", "outer", "size 1280x800", "move 160,81"}},
-      {"the primary one", std::nullopt, small, {"current", "primary", "inner", "outer", "size 1024x562", "move 100,0"}},
+      {"the primary one",
+       std::nullopt,
+       small,
+       {"current", "primary", "inner", "outer", "size 1024x562", "move 100,0"}},
       {"neither", std::nullopt, std::nullopt, {"current", "primary"}},
   };
   for (const auto& c : cases) {

@@ -32,7 +32,8 @@ class GtkTest : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!g_main_context_iteration(nullptr, FALSE))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
   }
@@ -83,10 +84,12 @@ TEST_F(GtkTest, DialogsAnswerTheWaitingTaskThreadFromTheMainLoop) {
 
   // Open: the physician picks one file.
   auto opened = std::async(std::launch::async, [&] {
-    return dialogs.pick_files({"Selecionar imagens ou arquivos PDF do exame", {{"Imagens e PDF", {"jpg", "pdf"}}}, true});
+    return dialogs.pick_files(
+        {"Selecionar imagens ou arquivos PDF do exame", {{"Imagens e PDF", {"jpg", "pdf"}}}, true});
   });
   GtkFileChooserDialog* dialog = nullptr;
-  ASSERT_TRUE(spin_until([&] { return (dialog = open_dialog("Selecionar imagens ou arquivos PDF do exame")); }));
+  ASSERT_TRUE(
+      spin_until([&] { return (dialog = open_dialog("Selecionar imagens ou arquivos PDF do exame")); }));
   EXPECT_TRUE(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(dialog)));
   gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), picked.c_str());
   ASSERT_TRUE(spin_until([&] {
@@ -96,7 +99,8 @@ TEST_F(GtkTest, DialogsAnswerTheWaitingTaskThreadFromTheMainLoop) {
     return selected;
   }));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  ASSERT_TRUE(spin_until([&] { return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  ASSERT_TRUE(
+      spin_until([&] { return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   EXPECT_EQ(opened.get(), (std::vector<std::string>{picked.string()}));
 
   // Save: the suggested name in the chosen folder.
@@ -112,14 +116,18 @@ TEST_F(GtkTest, DialogsAnswerTheWaitingTaskThreadFromTheMainLoop) {
     return ready;
   }));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  ASSERT_TRUE(spin_until([&] { return saved.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  ASSERT_TRUE(
+      spin_until([&] { return saved.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   EXPECT_EQ(saved.get(), (folder / "laudo-1.pdf").string());
 
   // Cancel: nothing.
-  auto cancelled = std::async(std::launch::async, [&] { return dialogs.pick_files({"Cancelar este", {}, false}); });
+  auto cancelled = std::async(std::launch::async, [&] {
+    return dialogs.pick_files({"Cancelar este", {}, false});
+  });
   ASSERT_TRUE(spin_until([&] { return (dialog = open_dialog("Cancelar este")); }));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-  ASSERT_TRUE(spin_until([&] { return cancelled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  ASSERT_TRUE(
+      spin_until([&] { return cancelled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   EXPECT_EQ(cancelled.get(), std::nullopt);
 
   // The main thread never waits for a dialog.

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "support/file_bytes.hpp"
 #include "images/image_decoder.hpp"
 #include "shell/identity/monogram.hpp"
 #include "shell/identity/window_icon.hpp"
+#include "support/file_bytes.hpp"
 
 extern char** environ;
 
@@ -33,10 +33,10 @@ using Pixels = std::vector<std::uint8_t>;
 
 const fs::path kCommitted = QUILLORA_ICONS_DIR;
 
-const std::vector<std::string> kFiles = {
-    "linux/icon.png",    "linux/16x16.png",   "linux/24x24.png",     "linux/32x32.png",
-    "linux/48x48.png",   "linux/64x64.png",   "linux/128x128.png",   "linux/256x256.png",
-    "linux/512x512.png", "linux/128x128@2x.png", "macos/icon.icns",  "windows/icon.ico"};
+const std::vector<std::string> kFiles = {"linux/icon.png",       "linux/16x16.png",   "linux/24x24.png",
+                                         "linux/32x32.png",      "linux/48x48.png",   "linux/64x64.png",
+                                         "linux/128x128.png",    "linux/256x256.png", "linux/512x512.png",
+                                         "linux/128x128@2x.png", "macos/icon.icns",   "windows/icon.ico"};
 
 std::uint32_t little(const std::string& bytes, std::size_t at, int count) {
   std::uint32_t value = 0;
@@ -129,7 +129,8 @@ TEST(IconFilesTest, TheToolRedrawsTheCommittedFilesByteForByte) {
   ASSERT_FALSE(folder.path().empty());
   ASSERT_EQ(run_tool(folder.path()), 0);
   std::size_t written = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(folder.path())) written += entry.is_regular_file();
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+    written += entry.is_regular_file();
   EXPECT_EQ(written, kFiles.size());
   for (const auto& name : kFiles) {
     SCOPED_TRACE(name);
@@ -141,15 +142,17 @@ TEST(IconFilesTest, TheToolRedrawsTheCommittedFilesByteForByte) {
 
 TEST(IconFilesTest, LinuxFilesArePngsOfTheSizesTheirNamesGive) {
   const std::vector<std::pair<std::string, int>> files = {
-      {"icon.png", 512}, {"16x16.png", 16},   {"24x24.png", 24},     {"32x32.png", 32},   {"48x48.png", 48},
-      {"64x64.png", 64}, {"128x128.png", 128}, {"256x256.png", 256}, {"512x512.png", 512}, {"128x128@2x.png", 256}};
+      {"icon.png", 512},    {"16x16.png", 16},      {"24x24.png", 24},    {"32x32.png", 32},
+      {"48x48.png", 48},    {"64x64.png", 64},      {"128x128.png", 128}, {"256x256.png", 256},
+      {"512x512.png", 512}, {"128x128@2x.png", 256}};
   for (const auto& [name, size] : files) {
     SCOPED_TRACE(name);
     expect_png_of_size(read_file(kCommitted / "linux" / name), size);
   }
   const Png small = read_png(read_file(kCommitted / "linux" / "16x16.png"));
   const IconPixels& icon = default_window_icon();
-  EXPECT_TRUE(small.rgba == Pixels(icon.begin(), icon.end())) << "the window icon and the 16-pixel file differ";
+  EXPECT_TRUE(small.rgba == Pixels(icon.begin(), icon.end()))
+      << "the window icon and the 16-pixel file differ";
 }
 
 TEST(IconFilesTest, WindowsIconHoldsElevenImagesStartingWithTheWindowIcon) {
@@ -181,7 +184,8 @@ TEST(IconFilesTest, WindowsIconHoldsElevenImagesStartingWithTheWindowIcon) {
       continue;
     }
     // A 32-bit bitmap of twice the height, then the mask, rows from the bottom.
-    const std::size_t pixel_bytes = std::size_t(size) * size * 4, mask_stride = (std::size_t(size) + 31) / 32 * 4;
+    const std::size_t pixel_bytes = std::size_t(size) * size * 4,
+                      mask_stride = (std::size_t(size) + 31) / 32 * 4;
     ASSERT_EQ(image.size(), 40 + pixel_bytes + mask_stride * size);
     EXPECT_EQ(little(image, 0, 4), 40u);
     EXPECT_EQ(little(image, 4, 4), std::uint32_t(size));

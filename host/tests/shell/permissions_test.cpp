@@ -14,8 +14,8 @@ namespace {
 using quillora::shell_tests::text_json;
 
 TEST(CorePermissionsTest, TheMainWindowGetsEachGroupsDefaultSetForLocalPagesOnly) {
-  const std::map<std::string, std::size_t> expected = {{"app", 8},  {"event", 4}, {"image", 5},
-                                                       {"menu", 22}, {"path", 8},  {"resources", 1},
+  const std::map<std::string, std::size_t> expected = {{"app", 8},   {"event", 4},   {"image", 5},
+                                                       {"menu", 22}, {"path", 8},    {"resources", 1},
                                                        {"tray", 12}, {"webview", 4}, {"window", 28}};
   std::map<std::string, std::size_t> groups;
   for (const auto& entry : allowed_core_commands()) {
@@ -128,9 +128,11 @@ TEST(CoreQueriesTest, GrantedQueriesAnswerFromTheWindowAndTheRestAreNotOffered) 
       {"plugin:window|current_monitor", true, "null"},
       {"plugin:window|primary_monitor", true, monitor},
       {"plugin:window|available_monitors", true, "[" + monitor + "]"},
-      {"plugin:window|cursor_position", false, text_json("Command plugin:window|cursor_position is not offered by this shell")},
+      {"plugin:window|cursor_position", false,
+       text_json("Command plugin:window|cursor_position is not offered by this shell")},
       {"plugin:menu|new", false, text_json("Command plugin:menu|new is not offered by this shell")},
-      {"plugin:app|shell_version", false, text_json("Command plugin:app|shell_version is not offered by this shell")},
+      {"plugin:app|shell_version", false,
+       text_json("Command plugin:app|shell_version is not offered by this shell")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -147,11 +149,13 @@ class RouterTest : public quillora::shell_tests::CommandDispatchTest {
     bool ok;
     std::string text;
   };
-  Routed route(const std::string& command, std::string_view args = "{}", Caller caller = {}, bool local = true) {
+  Routed route(const std::string& command, std::string_view args = "{}", Caller caller = {},
+               bool local = true) {
     CommandRouter router(*dispatcher_, window_);
     std::promise<Routed> answer;
-    router.route(args_of(command, args), caller, local,
-                 [&](bool ok, std::string text) { answer.set_value({ok, std::move(text)}); });
+    router.route(args_of(command, args), caller, local, [&](bool ok, std::string text) {
+      answer.set_value({ok, std::move(text)});
+    });
     return answer.get_future().get();
   }
   FixedWindow window_;
@@ -169,8 +173,15 @@ TEST_F(RouterTest, EveryCallIsAnsweredWithItsValueOrTheBridgesText) {
       {"plugin:window|inner_size", {}, true, true, R"({"height":1600,"width":2560})"},
       {"get_me_now", {}, true, false, text_json("Command get_me_now not found")},
       {"Runtime_Info", {}, true, false, text_json("Command Runtime_Info not found")},
-      {"plugin:window|set_size", {}, true, false, text_json("Command plugin:window|set_size not allowed by ACL")},
-      {"plugin:window|inner_size", {"settings", true}, true, false,
+      {"plugin:window|set_size",
+       {},
+       true,
+       false,
+       text_json("Command plugin:window|set_size not allowed by ACL")},
+      {"plugin:window|inner_size",
+       {"settings", true},
+       true,
+       false,
        text_json("Command plugin:window|inner_size not allowed by ACL")},
       {"runtime_info", {}, false, false, text_json("Command runtime_info not allowed by ACL")},
   };

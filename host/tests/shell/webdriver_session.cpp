@@ -92,7 +92,8 @@ std::unique_ptr<WebDriverSession> WebDriverSession::start(const ProgramLaunch& l
   // The driver needs a moment to listen; it is ready when /status answers.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (true) {
-    if (auto status = http("GET", session->base_ + "/status", nullptr); status && status->status == 200) break;
+    if (auto status = http("GET", session->base_ + "/status", nullptr); status && status->status == 200)
+      break;
     if (std::chrono::steady_clock::now() > deadline || waitpid(session->driver_, nullptr, WNOHANG) != 0) {
       error = "WebKitWebDriver did not come up on port " + std::to_string(port);
       return nullptr;
@@ -101,7 +102,8 @@ std::unique_ptr<WebDriverSession> WebDriverSession::start(const ProgramLaunch& l
   }
   const nlohmann::json capabilities = {
       {"capabilities",
-       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", launch.binary}, {"args", launch.args}}}}}}}};
+       {{"alwaysMatch",
+         {{"webkitgtk:browserOptions", {{"binary", launch.binary}, {"args", launch.args}}}}}}}};
   const Reply created = session->request("POST", "/session", &capabilities);
   if (!created.ok || !created.value.contains("sessionId")) {
     error = "no WebDriver session: " + created.value.dump();

@@ -16,11 +16,11 @@
 #include <sstream>
 #include <thread>
 
-#include "images/data_url.hpp"
-#include "support/file_bytes.hpp"
 #include "fake_service/server.hpp"
+#include "images/data_url.hpp"
 #include "shell/assets/content_security_policy.hpp"
 #include "shell/webdriver_session.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -61,12 +61,14 @@ constexpr const char* kInvoke = R"(
 class ProgramWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
     fixture_ = fs::path(::testing::TempDir()) / ("quillora-window-" + std::to_string(getpid()));
     fs::remove_all(fixture_);
     fs::create_directories(fixture_);
-    pdf_ = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 0/Kids[]>>endobj\n"
-           "trailer<</Root 1 0 R>>\n%%EOF\n";
+    pdf_ =
+        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 0/Kids[]>>endobj\n"
+        "trailer<</Root 1 0 R>>\n%%EOF\n";
     std::ofstream(fixture_ / "seed.pdf", std::ios::binary) << pdf_;
   }
 
@@ -78,11 +80,11 @@ class ProgramWindowTest : public ::testing::Test {
   void open(std::vector<std::pair<std::string, std::string>> env = {}) {
     env.emplace_back("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
     std::string error;
-    session_ = WebDriverSession::start(
-        {QUILLORA_AUTOMATION_BINARY,
-         {"--fixture-dir=" + fixture_.string(), "--fixture-dictation", "--api-base-url=" + service_.base_url()},
-         std::move(env)},
-        error);
+    session_ = WebDriverSession::start({QUILLORA_AUTOMATION_BINARY,
+                                        {"--fixture-dir=" + fixture_.string(), "--fixture-dictation",
+                                         "--api-base-url=" + service_.base_url()},
+                                        std::move(env)},
+                                       error);
     ASSERT_TRUE(session_) << error;
     const auto ready = session_->execute_async(kWaitForPage);
     ASSERT_TRUE(ready.ok) << ready.value.dump();
@@ -138,22 +140,32 @@ TEST_F(ProgramWindowTest, StartsToARenderedPageThatReachesTheHostOnlyThroughTheP
     json expected;
   };
   const std::vector<Case> cases = {
-      {"runtime_info", json::object(), {{"ok", true}, {"value", {{"version", "0.1.0"}, {"target", "linux"}}}}},
-      {"runtime_info", {{"ignored", 1}}, {{"ok", true}, {"value", {{"version", "0.1.0"}, {"target", "linux"}}}}},
+      {"runtime_info",
+       json::object(),
+       {{"ok", true}, {"value", {{"version", "0.1.0"}, {"target", "linux"}}}}},
+      {"runtime_info",
+       {{"ignored", 1}},
+       {{"ok", true}, {"value", {{"version", "0.1.0"}, {"target", "linux"}}}}},
       {"no_such_command", json::object(), {{"ok", false}, {"value", "Command no_such_command not found"}}},
       {"Runtime_Info", json::object(), {{"ok", false}, {"value", "Command Runtime_Info not found"}}},
-      {"plugin:window|set_size", {{"width", 10}, {"height", 10}},
+      {"plugin:window|set_size",
+       {{"width", 10}, {"height", 10}},
        {{"ok", false}, {"value", "Command plugin:window|set_size not allowed by ACL"}}},
-      {"plugin:webview|create_webview_window", json::object(),
+      {"plugin:webview|create_webview_window",
+       json::object(),
        {{"ok", false}, {"value", "Command plugin:webview|create_webview_window not allowed by ACL"}}},
-      {"stop_dictation", json::object(),
+      {"stop_dictation",
+       json::object(),
        {{"ok", false},
-        {"value", "invalid args `cancel` for command `stop_dictation`: command stop_dictation missing required key "
-                  "cancel"}}},
-      {"discard_report_pdf", {{"handle", "x"}},
+        {"value",
+         "invalid args `cancel` for command `stop_dictation`: command stop_dictation missing required key "
+         "cancel"}}},
+      {"discard_report_pdf",
+       {{"handle", "x"}},
        {{"ok", false},
-        {"value", "invalid args `handle` for command `discard_report_pdf`: invalid value: string \"x\", expected a "
-                  "UUID string"}}},
+        {"value",
+         "invalid args `handle` for command `discard_report_pdf`: invalid value: string \"x\", expected a "
+         "UUID string"}}},
       {"plugin:app|name", json::object(), {{"ok", true}, {"value", "Quillora"}}},
       {"plugin:window|title", json::object(), {{"ok", true}, {"value", "Quillora"}}},
       {"plugin:window|theme", json::object(), {{"ok", true}, {"value", "light"}}},
@@ -199,8 +211,9 @@ TEST_F(ProgramWindowTest, ChannelItemsAndAnswersReachThePageInOrder) {
       (v) => done({ ok: true, value: v }), (e) => done({ ok: false, value: e }));)");
   EXPECT_EQ(bytes.value,
             (json{{"ok", false},
-                  {"value", "invalid args `handle` for command `discard_report_pdf`: command discard_report_pdf "
-                            "expected a value for key handle but the IPC call used a bytes payload"}}));
+                  {"value",
+                   "invalid args `handle` for command `discard_report_pdf`: command discard_report_pdf "
+                   "expected a value for key handle but the IPC call used a bytes payload"}}));
 }
 
 TEST_F(ProgramWindowTest, ServesThePolicyWithTheScriptDigestsAndTheWebViewEnforcesIt) {
@@ -244,7 +257,8 @@ TEST_F(ProgramWindowTest, ServesThePolicyWithTheScriptDigestsAndTheWebViewEnforc
   EXPECT_EQ(inline_script.value["ran"], false);
   EXPECT_EQ(inline_script.value["directive"], "script-src-elem");
 
-  const auto evaluated = session_->execute("try { eval('1 + 1'); return 'ran'; } catch (e) { return e.name; }");
+  const auto evaluated =
+      session_->execute("try { eval('1 + 1'); return 'ran'; } catch (e) { return e.name; }");
   EXPECT_EQ(evaluated.value, "EvalError");
 
   const auto fetched = script(R"(
@@ -287,7 +301,8 @@ TEST_F(ProgramWindowTest, LoadsAReportPdfFromThePrivateSchemeUntilItIsDiscarded)
   EXPECT_EQ(forged.value, "refused: TypeError");
   EXPECT_EQ(script(kLoad, json::array({url})).value["status"], 200);
 
-  EXPECT_EQ(invoke("discard_report_pdf", {{"handle", issued["handle"]}}), (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(invoke("discard_report_pdf", {{"handle", issued["handle"]}}),
+            (json{{"ok", true}, {"value", nullptr}}));
   // Gone: the scheme answers 404 without the page's origin, so the load fails.
   EXPECT_EQ(script(kLoad, json::array({url})).value, (json{{"failed", "TypeError"}}));
 }
@@ -340,7 +355,8 @@ Exit run_program(const std::vector<std::string>& args) {
   close(pipe_fds[1]);
   Exit exit;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) exit.output.append(buffer, std::size_t(n));
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    exit.output.append(buffer, std::size_t(n));
   close(pipe_fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -361,7 +377,8 @@ TEST(ProgramStartTest, ABadServiceAddressStopsTheProgramBeforeAnyWindowWithStatu
     SCOPED_TRACE("'" + c.address + "'");
     const Exit exit = run_program({"--api-base-url=" + c.address});
     EXPECT_EQ(exit.status, 101);
-    EXPECT_NE(exit.output.find("configuração inválida do Quillora desktop"), std::string::npos) << exit.output;
+    EXPECT_NE(exit.output.find("configuração inválida do Quillora desktop"), std::string::npos)
+        << exit.output;
     EXPECT_NE(exit.output.find(c.message), std::string::npos) << exit.output;
   }
 }

@@ -53,8 +53,7 @@ TEST(SecretServiceStoreWithoutBus, EveryOperationSaysUnavailable) {
   setenv("XDG_RUNTIME_DIR", "/nonexistent-quillora-test", 1);
   SecretServiceStore store;
   EXPECT_FALSE(store.is_available());
-  const std::string message =
-      "O cofre seguro do sistema não está disponível. Configure-o antes de entrar.";
+  const std::string message = "O cofre seguro do sistema não está disponível. Configure-o antes de entrar.";
   auto loaded = store.load();
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error().code, "secure_store_unavailable");
@@ -89,8 +88,7 @@ TEST(SecretServiceStoreLocked, ALockedKeyringIsPresentButCannotBeUsed) {
   EXPECT_EQ(loaded.error().message, "Não foi possível ler a sessão no cofre seguro do sistema.");
   EXPECT_EQ(store.save("t").error().message,
             "Não foi possível proteger a sessão no cofre seguro do sistema.");
-  EXPECT_EQ(store.remove().error().message,
-            "Não foi possível remover a sessão do cofre seguro do sistema.");
+  EXPECT_EQ(store.remove().error().message, "Não foi possível remover a sessão do cofre seguro do sistema.");
 }
 
 }  // namespace

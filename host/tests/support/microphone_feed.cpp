@@ -51,8 +51,8 @@ std::unique_ptr<MicrophoneFeed> MicrophoneFeed::start(std::vector<std::int16_t> 
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::unique_ptr<MicrophoneFeed> feed(new MicrophoneFeed());
-  feed->thread_ = std::thread([fd, frames = std::move(frames), repeat, stop = feed->stop_, failed = feed->failed_,
-                               finished = feed->finished_] {
+  feed->thread_ = std::thread([fd, frames = std::move(frames), repeat, stop = feed->stop_,
+                               failed = feed->failed_, finished = feed->finished_] {
     // A sound server that went away is a failed write, not a signal that ends the tests.
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);

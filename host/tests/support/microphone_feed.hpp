@@ -23,7 +23,8 @@ class MicrophoneFeed {
  public:
   // Feeds `frames` (interleaved stereo) once, or round and round when `repeat`; nothing, with
   // the reason in `error`, when the microphone cannot be reached.
-  static std::unique_ptr<MicrophoneFeed> start(std::vector<std::int16_t> frames, bool repeat, std::string& error);
+  static std::unique_ptr<MicrophoneFeed> start(std::vector<std::int16_t> frames, bool repeat,
+                                               std::string& error);
   ~MicrophoneFeed();  // stops
 
   MicrophoneFeed(const MicrophoneFeed&) = delete;

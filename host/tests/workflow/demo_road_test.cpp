@@ -66,7 +66,8 @@ class WorkflowDemoRoad : public ::testing::Test {
     ASSERT_TRUE(state_->api->install_session(*session).ok());
   }
   std::shared_ptr<fake::demo::DemoState> demo_;
-  std::shared_ptr<std::atomic<int>> later_ = std::make_shared<std::atomic<int>>(0);  // seconds the demo's clock is ahead
+  std::shared_ptr<std::atomic<int>> later_ =
+      std::make_shared<std::atomic<int>>(0);  // seconds the demo's clock is ahead
 
   void TearDown() override {
     pool_.wait_idle();
@@ -90,7 +91,8 @@ class WorkflowDemoRoad : public ::testing::Test {
 
   // The service refuses a review without a conclusion or a clinic: the doctor's active one.
   nlohmann::json complete(nlohmann::json input) {
-    if (clinic_id_.empty()) clinic_id_ = ok("get_me", nlohmann::json::object())["clinic"]["id"].get<std::string>();
+    if (clinic_id_.empty())
+      clinic_id_ = ok("get_me", nlohmann::json::object())["clinic"]["id"].get<std::string>();
     input["conclusion_override"] = "Exame sem alterações.";
     input["clinic_id"] = clinic_id_;
     return input;

@@ -16,7 +16,6 @@ const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnec
 
 std::string until_close(const std::string& body) { return kHead + "\r\n" + body; }
 
-
 CmdResult<std::string> file_from(const RawReplyServer& peer) {
   auto api = ApiClient::create(peer.base_url(), std::make_shared<MemoryStore>(), workflow_settings());
   EXPECT_TRUE(api.ok());

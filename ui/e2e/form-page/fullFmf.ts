@@ -9,7 +9,11 @@ export const FULL_FMF = {
     ys_reference_note: 'Vesícula vitelina dentro do esperado.',
     nt: { description: 'Translucência nucal normal', p95_mm: 2.41, referral_threshold_mm: 3.5 },
     osso_nasal: 'Osso nasal presente',
-    dating: { source_label: 'DUM confirmada', description: 'Datação pela DUM, concordante com a biometria.', reference: 'Robinson 1975' },
+    dating: {
+      source_label: 'DUM confirmada',
+      description: 'Datação pela DUM, concordante com a biometria.',
+      reference: 'Robinson 1975',
+    },
     notes: ['Exame realizado com boa janela acústica.'],
   },
   morphology2: {
@@ -19,11 +23,18 @@ export const FULL_FMF = {
   },
   doppler: {
     uterine_right: { communication: { classification: 'Normal' }, percentile_label: 'p35' },
-    uterine_left: { communication: { classification: 'Normal', interpretation: 'Sem aumento de resistência.' }, percentile_label: 'p48' },
+    uterine_left: {
+      communication: { classification: 'Normal', interpretation: 'Sem aumento de resistência.' },
+      percentile_label: 'p48',
+    },
     umbilical: { percentile_label: 'p50' },
     mca: { percentile_label: 'p60' },
     ductus_venosus: { communication: { classification: 'Onda A positiva' } },
-    uterine_mean: { measured_pi: 0.954, communication: { classification: 'Baixo risco' }, percentile_label: 'p41' },
+    uterine_mean: {
+      measured_pi: 0.954,
+      communication: { classification: 'Baixo risco' },
+      percentile_label: 'p41',
+    },
     cpr: { value: 1.86, description: 'Relação cerebroplacentária normal.' },
     uterine_notch: 'Ausente',
     summary: 'Doppler materno-fetal sem alterações.',
@@ -41,7 +52,12 @@ export const FULL_FMF = {
   ga_by_biometry_note: 'Biometria concordante.',
   ga_by_lmp_display: '22s 3d',
   dpp_iso: '2026-07-10',
-  efw: { efw_grams: 512.4, percentile_label: 'p45', classification: 'Adequado para a IG', reference: 'Hadlock 1991' },
+  efw: {
+    efw_grams: 512.4,
+    percentile_label: 'p45',
+    classification: 'Adequado para a IG',
+    reference: 'Hadlock 1991',
+  },
   growth_adequacy: { label: 'Crescimento adequado', description: 'Biometria entre p10 e p90.' },
   fgr: { label: 'Sem critérios de restrição', criteria_met: [], caveats: ['Avaliação de exame único.'] },
   references: [

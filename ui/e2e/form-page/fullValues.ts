@@ -27,7 +27,10 @@ export function fullValues(schema: ReportSchemaDocument, kind: string): ValueMap
   const report = findReport(schema, kind)!;
   const fieldByKey = indexFields(schema.fields);
   const fields = report.group_ids.flatMap(
-    (id) => schema.groups.find((group) => group.id === id)?.field_keys.flatMap((key) => fieldByKey.get(key) ?? []) ?? [],
+    (id) =>
+      schema.groups
+        .find((group) => group.id === id)
+        ?.field_keys.flatMap((key) => fieldByKey.get(key) ?? []) ?? [],
   );
   return Object.fromEntries(fields.map((field) => [field.key, filledValue(field)]));
 }

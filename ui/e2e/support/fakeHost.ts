@@ -48,7 +48,8 @@ export function installFakeHost(scenario: Scenario): void {
       calls.push({ command, args: clone(args) });
       const reply = nextReply(command);
       if (reply === undefined) return Promise.reject(`Command ${command} not found`);
-      if ('hold' in reply) return new Promise((resolve, reject) => pending.set(reply.hold, { resolve, reject }));
+      if ('hold' in reply)
+        return new Promise((resolve, reject) => pending.set(reply.hold, { resolve, reject }));
       if ('error' in reply) return Promise.reject(clone(reply.error));
       return Promise.resolve(clone(reply.ok));
     },

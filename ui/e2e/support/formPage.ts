@@ -38,7 +38,10 @@ async function buildProduction(page: string, outDir: string): Promise<void> {
     root: fileURLToPath(new URL(`../${page}`, import.meta.url)),
     base: './',
     logLevel: 'warn',
-    plugins: [tailwindcss(), svelte({ configFile: `${UI}/svelte.config.js`, compilerOptions: { dev: false } })],
+    plugins: [
+      tailwindcss(),
+      svelte({ configFile: `${UI}/svelte.config.js`, compilerOptions: { dev: false } }),
+    ],
     resolve: { alias: { $lib: `${UI}/src/lib` } },
     build: {
       outDir,

@@ -32,7 +32,10 @@ export interface AppPage {
 }
 
 /** One chromium for the test file, one fresh context per test; `root` is the built page to serve (default dist). */
-export function usePages(group: string, root = DIST): { open(scenario: Scenario, options?: OpenOptions): Promise<AppPage> } {
+export function usePages(
+  group: string,
+  root = DIST,
+): { open(scenario: Scenario, options?: OpenOptions): Promise<AppPage> } {
   let server: StaticServer;
   let browser: Browser;
   const contexts: BrowserContext[] = [];
@@ -40,7 +43,11 @@ export function usePages(group: string, root = DIST): { open(scenario: Scenario,
   beforeAll(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
     server = await serveStatic(root);
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+    browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: CHROMIUM_ARGS,
+    });
   });
 
   afterEach(async () => {
@@ -85,7 +92,10 @@ export function usePages(group: string, root = DIST): { open(scenario: Scenario,
         answer: (command, replies) =>
           page.evaluate(([name, next]) => window.__fakeHost?.answer(name, next), [command, replies] as const),
         release: (hold, reply) =>
-          page.evaluate(([name, answer]) => window.__fakeHost?.release(name, answer) ?? false, [hold, reply] as const),
+          page.evaluate(([name, answer]) => window.__fakeHost?.release(name, answer) ?? false, [
+            hold,
+            reply,
+          ] as const),
         async shot(name) {
           await page.evaluate(() => document.fonts.ready);
           await page.screenshot({ path: `${ARTIFACTS}/${group}-${name}.png` });

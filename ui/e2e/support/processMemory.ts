@@ -23,7 +23,8 @@ export function descendantResidentBytes(root: number, name: string): number | nu
     if (after !== undefined) parents.set(Number(entry), Number(after[1]));
   }
   const descends = (pid: number): boolean => {
-    for (let at = parents.get(pid); at !== undefined && at > 1; at = parents.get(at)) if (at === root) return true;
+    for (let at = parents.get(pid); at !== undefined && at > 1; at = parents.get(at))
+      if (at === root) return true;
     return false;
   };
   let largest: number | null = null;

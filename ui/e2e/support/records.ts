@@ -4,7 +4,8 @@ import { fileURLToPath } from 'node:url';
 export * from '../../src/test/profiles';
 export * from '../../src/test/reviewReplies';
 
-const readJson = (path: string): unknown => JSON.parse(readFileSync(fileURLToPath(new URL(path, import.meta.url)), 'utf8'));
+const readJson = (path: string): unknown =>
+  JSON.parse(readFileSync(fileURLToPath(new URL(path, import.meta.url)), 'utf8'));
 
 // The small schema document the unit tests also use; the catalogue's content does not matter here.
 const schema = readJson('../../src/lib/schema/__fixtures__/report-schema.json');

@@ -51,7 +51,10 @@ export class WebDriverSession {
   async clickButton(name: string): Promise<void> {
     const literal = JSON.stringify(name).replaceAll("'", '');
     const xpath = `//button[normalize-space(.)=${literal} or @aria-label=${literal}]`;
-    const found = (await this.command('POST', '/element', { using: 'xpath', value: xpath })) as Record<string, string>;
+    const found = (await this.command('POST', '/element', { using: 'xpath', value: xpath })) as Record<
+      string,
+      string
+    >;
     const element = Object.values(found)[0];
     await this.command('POST', `/element/${element}/click`, {});
   }
@@ -97,7 +100,9 @@ export async function launchWebKit(): Promise<WebKitDriver> {
   }
   const sessions: WebDriverSession[] = [];
   const endSessions = async () => {
-    await Promise.all(sessions.splice(0).map((session) => session.command('DELETE', '').catch(() => undefined)));
+    await Promise.all(
+      sessions.splice(0).map((session) => session.command('DELETE', '').catch(() => undefined)),
+    );
   };
   return {
     async newSession() {
@@ -111,7 +116,8 @@ export async function launchWebKit(): Promise<WebKitDriver> {
         }),
       });
       const reply = (await response.json()) as { value: { sessionId?: string } };
-      if (reply.value.sessionId === undefined) throw new Error(`WebDriver session: ${JSON.stringify(reply.value)}`);
+      if (reply.value.sessionId === undefined)
+        throw new Error(`WebDriver session: ${JSON.stringify(reply.value)}`);
       const session = new WebDriverSession(base, reply.value.sessionId);
       sessions.push(session);
       await session.command('POST', '/window/rect', { width: 1100, height: 800 });

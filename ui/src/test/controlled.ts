@@ -17,7 +17,9 @@ type AsyncMethods<S> = {
 };
 
 /** Services of the shape S, each method recording its calls and answering when told. */
-export function controlledServices<S extends object>(names: readonly (keyof S)[]): { services: S; fakes: AsyncMethods<S> } {
+export function controlledServices<S extends object>(
+  names: readonly (keyof S)[],
+): { services: S; fakes: AsyncMethods<S> } {
   const services = {} as Record<keyof S, unknown>;
   const fakes = {} as Record<keyof S, ControlledService<unknown[], unknown>>;
   for (const name of names) {

@@ -6,7 +6,15 @@ export const OTHER_CHALLENGE_ID = '6fa459ea-ee8a-4ca4-894e-db77e160355e';
 
 export function sessionView(fullName: string | null = 'Ana Souza') {
   return {
-    user: { id: USER_ID, fullName, crm: '123456', crmUf: 'SP', rqe: null, specialty: null, role: 'physician' },
+    user: {
+      id: USER_ID,
+      fullName,
+      crm: '123456',
+      crmUf: 'SP',
+      rqe: null,
+      specialty: null,
+      role: 'physician',
+    },
     needsOnboarding: false,
     expiresInSeconds: 900,
   };

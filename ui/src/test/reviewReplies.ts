@@ -4,7 +4,16 @@ export const FILE_A = 'a8f5f167-f44f-4964-a6c8-ad7f9f1b2c01';
 export const FILE_B = 'c9bf9e57-1685-4c89-bafb-ff5af830be8a';
 
 export function stagedPdf(id: string, fileName: string, outputBytes = 480_000) {
-  return { id, fileName, outputBytes, kind: 'pdf', width: null, height: null, pageCount: 2, previewDataUrl: null };
+  return {
+    id,
+    fileName,
+    outputBytes,
+    kind: 'pdf',
+    width: null,
+    height: null,
+    pageCount: 2,
+    previewDataUrl: null,
+  };
 }
 
 /** Two exam files as the file dialog stages them. */
@@ -25,7 +34,9 @@ export function notReady() {
 }
 
 /** A reading of the exam's files, with the service's proof of it. */
-export function worksheetReading(extracted: Record<string, unknown> = { exam_date_iso_extracted: '2026-03-02' }) {
+export function worksheetReading(
+  extracted: Record<string, unknown> = { exam_date_iso_extracted: '2026-03-02' },
+) {
   return {
     context: {},
     extracted,

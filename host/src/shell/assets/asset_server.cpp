@@ -25,8 +25,8 @@ struct Found {
 };
 
 std::optional<Found> find_with_fallbacks(const AssetSet& assets, const std::string& path) {
-  const std::array<std::string, 4> candidates = {"/" + path, "/" + path + ".html",
-                                                 "/" + path + "/index.html", "/index.html"};
+  const std::array<std::string, 4> candidates = {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
+                                                 "/index.html"};
   for (const auto& key : candidates) {
     if (auto bytes = assets.get(key)) return Found{key, std::move(*bytes)};
   }

@@ -13,7 +13,7 @@ struct AssetEntry {
   std::string_view key;  // "/index.html", "/assets/index-XXXXXXXX.js"
   std::uint32_t offset;  // of the stored bytes in the blob
   std::uint32_t stored_size;
-  std::uint32_t size;    // after decompression
+  std::uint32_t size;  // after decompression
 };
 
 // A page's inline-script digests ('sha256-…'), keyed by the page's key.

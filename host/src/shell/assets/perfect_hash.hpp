@@ -14,7 +14,7 @@ struct Displacement {
 };
 
 struct KeyHashes {
-  std::uint32_t g;   // picks the displacement pair
+  std::uint32_t g;  // picks the displacement pair
   std::uint32_t f1;
   std::uint32_t f2;
 };

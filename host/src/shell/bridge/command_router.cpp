@@ -14,12 +14,9 @@ std::string not_allowed_text(std::string_view command) {
 
 void CommandRouter::route(CommandArgs args, const Caller& caller, bool local_page, Responder respond) {
   const std::string command = args.command();
-  const auto refuse = [&](const std::string& text) {
-    respond(false, Refusal::bridge_text(text).json_text);
-  };
+  const auto refuse = [&](const std::string& text) { respond(false, Refusal::bridge_text(text).json_text); };
   switch (check_call(command, caller.window_label, local_page)) {
-    case CallRoute::refused:
-      return refuse(not_allowed_text(command));
+    case CallRoute::refused: return refuse(not_allowed_text(command));
     case CallRoute::core_allowed: {
       auto outcome = answer_core_command(command, window_);
       if (outcome) return respond(true, std::move(outcome).value());

@@ -95,8 +95,9 @@ std::optional<std::vector<std::string>> GtkFileDialogs::pick_files(const OpenDia
 }
 
 std::optional<std::string> GtkFileDialogs::pick_save_path(const SaveDialogOptions& options) {
-  auto chosen = show_and_wait(queue_, parent_,
-                              {GTK_FILE_CHOOSER_ACTION_SAVE, options.title, options.filters, false, options.file_name});
+  auto chosen =
+      show_and_wait(queue_, parent_,
+                    {GTK_FILE_CHOOSER_ACTION_SAVE, options.title, options.filters, false, options.file_name});
   if (!chosen || chosen->empty()) return std::nullopt;
   return chosen->front();
 }

@@ -24,15 +24,17 @@ GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& co
     webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
   }
-  webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), serve_page, this, nullptr);
+  webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), serve_page, this,
+                                         nullptr);
   webkit_web_context_register_uri_scheme(context_, std::string(kPdfScheme).c_str(), serve_pdf, this, nullptr);
   webkit_web_context_register_uri_scheme(context_, std::string(kIpcScheme).c_str(), serve_ipc, this, nullptr);
 
   // The page interface reaches the page before any of its scripts, in the main frame only;
   // the policy does not apply to user scripts.
   const std::string source = page_interface_script(bridge_->gate().token());
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 
@@ -43,9 +45,9 @@ GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& co
 }
 
 WebKitWebView* GtkShell::create_main_window(bool automation) {
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                            content_, "settings", web_settings_, "is-controlled-by-automation",
-                                            automation ? TRUE : FALSE, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, "settings",
+      web_settings_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   window_ = std::make_unique<MainWindow>(context_info_, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
   g_signal_connect(view, "close", G_CALLBACK(on_close_requested), this);
@@ -72,13 +74,13 @@ void GtkShell::serve_page(WebKitURISchemeRequest* request, gpointer) {
 
 void GtkShell::serve_pdf(WebKitURISchemeRequest* request, gpointer raw) {
   auto* self = static_cast<GtkShell*>(raw);
-  const bool from_main = self->main_view() && webkit_uri_scheme_request_get_web_view(request) == self->main_view();
+  const bool from_main =
+      self->main_view() && webkit_uri_scheme_request_get_web_view(request) == self->main_view();
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   PdfSchemeRequest pdf_request{method ? method : "GET", webkit_uri_scheme_request_get_uri(request),
                                request_headers(request)};
-  const PdfSchemeResponse response =
-      pdf_scheme_handler({from_main ? std::string_view("main") : std::string_view(), self->state_.pdf_store},
-                         pdf_request);
+  const PdfSchemeResponse response = pdf_scheme_handler(
+      {from_main ? std::string_view("main") : std::string_view(), self->state_.pdf_store}, pdf_request);
   finish_scheme_request(request, response.status, response.headers, response.body);
 }
 
@@ -89,7 +91,8 @@ void GtkShell::serve_ipc(WebKitURISchemeRequest* request, gpointer raw) {
 bool GtkShell::allowed_navigation(std::string_view uri) const {
   if (uri == "about:blank") return true;
   for (const auto& origin : settings_.page_origins) {
-    if (uri.substr(0, origin.size()) == origin && (uri.size() == origin.size() || uri[origin.size()] == '/')) {
+    if (uri.substr(0, origin.size()) == origin &&
+        (uri.size() == origin.size() || uri[origin.size()] == '/')) {
       return true;
     }
   }
@@ -98,8 +101,8 @@ bool GtkShell::allowed_navigation(std::string_view uri) const {
 
 // The window shows the application and nothing else: no navigation away from its pages and
 // no new windows.
-gboolean GtkShell::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer raw) {
+gboolean GtkShell::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer raw) {
   auto* self = static_cast<GtkShell*>(raw);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);

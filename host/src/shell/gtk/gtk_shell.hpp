@@ -44,7 +44,9 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   // Runs when the window "main" has been destroyed (before the loop ends).
   void on_window_destroyed(std::function<void()> handler) { destroyed_ = std::move(handler); }
   // Runs when the set-up of the window fails; the program stops.
-  void on_setup_failed(std::function<void(const std::string&)> handler) { setup_failed_ = std::move(handler); }
+  void on_setup_failed(std::function<void(const std::string&)> handler) {
+    setup_failed_ = std::move(handler);
+  }
 
   FittableWindow* find_window(std::string_view label) override;
   WindowSnapshot snapshot() override;
@@ -53,7 +55,8 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   static void serve_page(WebKitURISchemeRequest* request, gpointer self);
   static void serve_pdf(WebKitURISchemeRequest* request, gpointer self);
   static void serve_ipc(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                gpointer self);
   static gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer self);
   static void on_close_requested(WebKitWebView*, gpointer self);
   static void on_destroyed(GtkWidget*, gpointer self);

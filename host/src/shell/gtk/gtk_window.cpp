@@ -38,7 +38,9 @@ MonitorInfo monitor_info(GdkMonitor* monitor) {
 }  // namespace
 
 MainWindow::MainWindow(const AppContext& context, WebKitWebView* view)
-    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), view_(view), min_size_(context.window.min_inner_size) {
+    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      view_(view),
+      min_size_(context.window.min_inner_size) {
   const WindowConfig& config = context.window;
   gtk_window_set_title(window_, std::string(config.title).c_str());
   gtk_window_set_default_size(window_, static_cast<int>(config.inner_size.width),
@@ -139,7 +141,8 @@ WindowSnapshot MainWindow::snapshot() {
     }
   }
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) s.primary_monitor = monitor_info(primary);
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display))
+    s.primary_monitor = monitor_info(primary);
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     s.monitors.push_back(monitor_info(gdk_display_get_monitor(display, i)));
   }

@@ -29,7 +29,9 @@ void refuse(WebKitURISchemeRequest* request, const std::string& origin) {
 class PendingCall {
  public:
   PendingCall(MainLoopQueue& queue, WebKitURISchemeRequest* request, std::string origin)
-      : queue_(queue), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), origin_(std::move(origin)) {}
+      : queue_(queue),
+        request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+        origin_(std::move(origin)) {}
   PendingCall(const PendingCall&) = delete;
   PendingCall& operator=(const PendingCall&) = delete;
 
@@ -71,10 +73,9 @@ class PageChannelSink final : public ChannelSink {
       g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
       g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(callback_id)));
       g_variant_builder_add(&arguments, "{sv}", "item", g_variant_new_string(item.c_str()));
-      webkit_web_view_call_async_javascript_function(view, kDeliverFunctionBody.data(),
-                                                     static_cast<gssize>(kDeliverFunctionBody.size()),
-                                                     g_variant_builder_end(&arguments), nullptr, nullptr,
-                                                     nullptr, nullptr, nullptr);
+      webkit_web_view_call_async_javascript_function(
+          view, kDeliverFunctionBody.data(), static_cast<gssize>(kDeliverFunctionBody.size()),
+          g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
     });
   }
 
@@ -99,13 +100,19 @@ void IpcBridge::handle(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   WebKitWebView* view = main_view_();
-  IpcRequestView checked{method ? method : "", path ? path : "", origin, token, type,
+  IpcRequestView checked{method ? method : "",
+                         path ? path : "",
+                         origin,
+                         token,
+                         type,
                          view && webkit_uri_scheme_request_get_web_view(request) == view};
   auto call = gate_.admit(checked);
   if (!call) return refuse(request, "");
 
   auto pending = std::make_shared<PendingCall>(queue_, request, call->origin);
-  Responder respond = [pending](bool ok, std::string json_text) { pending->answer(ok, std::move(json_text)); };
+  Responder respond = [pending](bool ok, std::string json_text) {
+    pending->answer(ok, std::move(json_text));
+  };
   const auto bridge_error = [&](const std::string& text) {
     respond(false, json::write(nlohmann::json(text)));
   };

@@ -25,7 +25,9 @@ inline constexpr Colour kLetter{0xf1, 0xf5, 0xf9};
 inline constexpr i64 kSamples = 16;
 inline constexpr i64 kUnit = 2 * kSamples;  // one pixel
 
-constexpr i64 round_div(i64 num, i64 den) { return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den); }
+constexpr i64 round_div(i64 num, i64 den) {
+  return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
+}
 
 // Measures of the 16-pixel design, in sixteenths of its pixels, scaled to the drawn size.
 constexpr i64 design(i64 sixteenths, i64 size) { return round_div(sixteenths * size * kUnit, 256); }
@@ -105,8 +107,10 @@ constexpr void draw_monogram(int size, std::span<std::uint8_t> out) {
       }
       const i64 in_plain = in_badge - in_letter;
       out[at] = static_cast<std::uint8_t>(round_div(kLetter.r * in_letter + badge.r * in_plain, in_badge));
-      out[at + 1] = static_cast<std::uint8_t>(round_div(kLetter.g * in_letter + badge.g * in_plain, in_badge));
-      out[at + 2] = static_cast<std::uint8_t>(round_div(kLetter.b * in_letter + badge.b * in_plain, in_badge));
+      out[at + 1] =
+          static_cast<std::uint8_t>(round_div(kLetter.g * in_letter + badge.g * in_plain, in_badge));
+      out[at + 2] =
+          static_cast<std::uint8_t>(round_div(kLetter.b * in_letter + badge.b * in_plain, in_badge));
       out[at + 3] = static_cast<std::uint8_t>(round_div(in_badge * 255, total));
     }
   }

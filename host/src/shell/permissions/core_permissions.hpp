@@ -9,9 +9,9 @@ namespace quillora::shell {
 enum class CallContext { local, remote };
 
 struct PermissionEntry {
-  std::string_view command;        // full name, "plugin:window|inner_size"
-  CallContext context;             // local: only the application's own pages
-  std::string_view window_pattern; // label glob ("*" and "?")
+  std::string_view command;         // full name, "plugin:window|inner_size"
+  CallContext context;              // local: only the application's own pages
+  std::string_view window_pattern;  // label glob ("*" and "?")
 };
 
 std::span<const PermissionEntry> allowed_core_commands();

@@ -18,7 +18,8 @@ json monitor_json(const std::optional<MonitorInfo>& monitor) {
   return {{"name", monitor->name ? json(*monitor->name) : json(nullptr)},
           {"position", position_json(monitor->position)},
           {"size", size_json(monitor->size)},
-          {"workArea", {{"position", position_json(monitor->work_position)}, {"size", size_json(monitor->work_size)}}},
+          {"workArea",
+           {{"position", position_json(monitor->work_position)}, {"size", size_json(monitor->work_size)}}},
           {"scaleFactor", monitor->scale_factor}};
 }
 

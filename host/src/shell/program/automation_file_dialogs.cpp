@@ -45,7 +45,8 @@ std::optional<json> take_answer(const Fixture& fixture) {
   in.close();
   fs::remove(names.front(), error);
   json answer = json::parse(text.str(), nullptr, false);
-  if (!answer.is_object()) return json("the answer " + names.front().filename().string() + " is not a JSON object");
+  if (!answer.is_object())
+    return json("the answer " + names.front().filename().string() + " is not a JSON object");
   return answer;
 }
 
@@ -103,7 +104,8 @@ bool select_rows(GtkFileChooserDialog* dialog, const std::vector<std::string>& w
   GtkTreeModel* model = gtk_tree_view_get_model(list.view);
   std::vector<GtkTreeIter> rows;
   GtkTreeIter iter;
-  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more; more = gtk_tree_model_iter_next(model, &iter)) {
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+       more = gtk_tree_model_iter_next(model, &iter)) {
     GFile* file = nullptr;
     gtk_tree_model_get(model, &iter, list.file_column, &file, -1);
     if (!file) continue;
@@ -196,8 +198,9 @@ struct Answering {
         wanted.push_back(path.get<std::string>());
       }
       const fs::path folder = fs::path(wanted.front()).parent_path();
-      const bool one_folder = std::all_of(wanted.begin(), wanted.end(),
-                                          [&](const std::string& p) { return fs::path(p).parent_path() == folder; });
+      const bool one_folder = std::all_of(wanted.begin(), wanted.end(), [&](const std::string& p) {
+        return fs::path(p).parent_path() == folder;
+      });
       if (!one_folder) return fail("the files must be in one folder");
       if (wanted.size() > 1 && (saving || !gtk_file_chooser_get_select_multiple(chooser))) {
         return fail("this dialog takes one file");
@@ -260,8 +263,8 @@ struct Answering {
       return G_SOURCE_REMOVE;
     }
     if (now < deadline) return G_SOURCE_CONTINUE;
-    finish("failed", GTK_RESPONSE_CANCEL, {}, "the dialog never selected " + json(wanted).dump() + " (it shows " +
-                                                  json(chosen).dump() + ")");
+    finish("failed", GTK_RESPONSE_CANCEL, {},
+           "the dialog never selected " + json(wanted).dump() + " (it shows " + json(chosen).dump() + ")");
     return G_SOURCE_REMOVE;
   }
 };
@@ -282,7 +285,8 @@ void forget(gpointer raw) { delete static_cast<Answering*>(raw); }
 gboolean on_widget_mapped(GSignalInvocationHint*, guint count, const GValue* values, gpointer raw) {
   if (count == 0) return TRUE;
   auto* instance = g_value_get_object(&values[0]);
-  if (!GTK_IS_FILE_CHOOSER_DIALOG(instance) || g_object_get_data(G_OBJECT(instance), kAnsweringKey)) return TRUE;
+  if (!GTK_IS_FILE_CHOOSER_DIALOG(instance) || g_object_get_data(G_OBJECT(instance), kAnsweringKey))
+    return TRUE;
   auto* dialog = GTK_FILE_CHOOSER_DIALOG(instance);
   g_object_set_data(G_OBJECT(dialog), kAnsweringKey, GINT_TO_POINTER(1));
   auto* answering = new Answering{static_cast<const Fixture*>(raw), dialog, describe(dialog)};
@@ -296,7 +300,8 @@ gboolean on_widget_mapped(GSignalInvocationHint*, guint count, const GValue* val
 }  // namespace
 
 void answer_file_dialogs_from(const std::filesystem::path& fixture_dir) {
-  auto* fixture = new Fixture{fixture_dir / "dialog-answers", fixture_dir / "dialogs.jsonl"};  // lives as long as the program
+  auto* fixture = new Fixture{fixture_dir / "dialog-answers",
+                              fixture_dir / "dialogs.jsonl"};  // lives as long as the program
   std::error_code ignored;
   fs::create_directories(fixture->answers, ignored);
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_widget_mapped, fixture, nullptr);

@@ -134,8 +134,9 @@ void AutomationHooks::shell_built(GtkShell& shell) {
   webkit_user_content_manager_register_script_message_handler(content, std::string(kReadyHandler).c_str());
   auto* target = new ReadyTarget{*options_.fixture_dir / "ready"};  // lives as long as the program
   g_signal_connect(content, "script-message-received::quilloraAutomation", G_CALLBACK(on_ready), target);
-  WebKitUserScript* script = webkit_user_script_new(kReadyScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kReadyScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }

@@ -59,7 +59,8 @@ void run(int argc, char** argv, const RunOptions& options) {
 
   // 3. The shell: the state, the set-up hook, the window-event handler, the PDF scheme and
   // the command handler.
-  if (!gtk_init_check(&argc, &argv)) stop("falha ao executar Quillora desktop: não foi possível abrir a tela");
+  if (!gtk_init_check(&argc, &argv))
+    stop("falha ao executar Quillora desktop: não foi possível abrir a tela");
   g_set_prgname(std::string(kPackageName).c_str());
   g_set_application_name(std::string(kProductName).c_str());
   auto pool = std::make_unique<TaskPool>();

@@ -40,7 +40,8 @@ std::string bitmap_entry(const SquareImage& image) {
   for (std::uint32_t row = size; row-- > 0;) {
     std::string bits(mask_stride, '\0');
     for (std::uint32_t x = 0; x < size; ++x) {
-      if (image.rgba[(std::size_t(row) * size + x) * 4 + 3] == 0) bits[x / 8] |= static_cast<char>(0x80 >> (x % 8));
+      if (image.rgba[(std::size_t(row) * size + x) * 4 + 3] == 0)
+        bits[x / 8] |= static_cast<char>(0x80 >> (x % 8));
     }
     out += bits;
   }
@@ -51,7 +52,8 @@ std::string bitmap_entry(const SquareImage& image) {
 
 std::string ico_file(std::span<const IcoImage> images) {
   std::vector<std::string> bodies;
-  for (const auto& entry : images) bodies.push_back(entry.png.empty() ? bitmap_entry(*entry.image) : entry.png);
+  for (const auto& entry : images)
+    bodies.push_back(entry.png.empty() ? bitmap_entry(*entry.image) : entry.png);
 
   std::string out;
   put_le(out, 0, 2);

@@ -26,10 +26,10 @@ struct LinuxFile {
   std::string_view name;
   int size;
 };
-constexpr LinuxFile kLinuxFiles[] = {
-    {"icon.png", 512},     {"16x16.png", 16},     {"24x24.png", 24},   {"32x32.png", 32},
-    {"48x48.png", 48},     {"64x64.png", 64},     {"128x128.png", 128}, {"256x256.png", 256},
-    {"512x512.png", 512},  {"128x128@2x.png", 256}};
+constexpr LinuxFile kLinuxFiles[] = {{"icon.png", 512},      {"16x16.png", 16},    {"24x24.png", 24},
+                                     {"32x32.png", 32},      {"48x48.png", 48},    {"64x64.png", 64},
+                                     {"128x128.png", 128},   {"256x256.png", 256}, {"512x512.png", 512},
+                                     {"128x128@2x.png", 256}};
 
 constexpr int kWindowsSizes[] = {16, 20, 24, 32, 40, 48, 64, 72, 96, 128, 256};
 constexpr int kWindowsPngFrom = 256;  // larger images go in as PNG, as Windows expects

@@ -24,12 +24,14 @@ std::uint32_t saturating_sum(std::uint32_t a, std::uint32_t b) {
 WindowFit fit_main_window(const WindowFitInput& in) {
   const std::uint32_t frame_w = minus_or_zero(in.outer_width, in.inner_width);
   const std::uint32_t frame_h = minus_or_zero(in.outer_height, in.inner_height);
-  const std::uint32_t width = std::min(in.inner_width, std::max<std::uint32_t>(1, minus_or_zero(in.area.width, frame_w)));
+  const std::uint32_t width =
+      std::min(in.inner_width, std::max<std::uint32_t>(1, minus_or_zero(in.area.width, frame_w)));
   const std::uint32_t height =
       std::min(in.inner_height, std::max<std::uint32_t>(1, minus_or_zero(in.area.height, frame_h)));
   const std::uint32_t total_w = saturating_sum(frame_w, width);
   const std::uint32_t total_h = saturating_sum(frame_h, height);
-  return {width, height, centred(in.area.x, in.area.width, total_w), centred(in.area.y, in.area.height, total_h)};
+  return {width, height, centred(in.area.x, in.area.width, total_w),
+          centred(in.area.y, in.area.height, total_h)};
 }
 
 Result<void, std::string> set_up_main_window(WindowLookup& windows) {
@@ -49,8 +51,7 @@ Result<void, std::string> set_up_main_window(WindowLookup& windows) {
   auto outer = window->outer_size();
   if (!outer) return std::move(outer).error();
 
-  const WindowFit fit = fit_main_window(
-      {inner->first, inner->second, outer->first, outer->second, **area});
+  const WindowFit fit = fit_main_window({inner->first, inner->second, outer->first, outer->second, **area});
   if (auto resized = window->set_inner_size(fit.inner_width, fit.inner_height); !resized) {
     return std::move(resized).error();
   }

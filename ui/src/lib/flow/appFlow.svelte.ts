@@ -118,7 +118,9 @@ export class AppFlow {
 
   /** Registers the refused-session hook and boots; the returned function undoes both. */
   start(): () => void {
-    const unregister = setUnauthorizedHandler((error, callNumber) => this.dropRefusedSession(error, callNumber));
+    const unregister = setUnauthorizedHandler((error, callNumber) =>
+      this.dropRefusedSession(error, callNumber),
+    );
     void this.bootApplication();
     return () => {
       unregister();
@@ -160,7 +162,9 @@ export class AppFlow {
 
   async #loadWorkspace(request: Lifetime): Promise<void> {
     const services = this.#services;
-    const [me, schema] = await request.answer(Promise.allSettled([services.getMe(), services.getReportSchema()]));
+    const [me, schema] = await request.answer(
+      Promise.allSettled([services.getMe(), services.getReportSchema()]),
+    );
     if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
       this.profile = me.value;
       this.schema = schema.value.schema;
@@ -171,7 +175,9 @@ export class AppFlow {
       this.phase = 'authenticated';
       return;
     }
-    const failures = [me, schema].flatMap((outcome) => (outcome.status === 'rejected' ? [outcome.reason] : []));
+    const failures = [me, schema].flatMap((outcome) =>
+      outcome.status === 'rejected' ? [outcome.reason] : [],
+    );
     // The refused-session hook has already taken the user back to sign-in.
     if (failures.some(isUnauthorized)) return;
     this.bootError = commandErrorMessage(failures[0]);

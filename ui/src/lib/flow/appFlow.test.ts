@@ -50,7 +50,13 @@ describe('boot', () => {
       ok(sampleSchemaReply()),
       { phase: 'authenticated' },
     ],
-    ['no stored session', ok({ status: 'loggedOut' }), ok(sampleProfile()), ok(sampleSchemaReply()), { phase: 'loggedOut' }],
+    [
+      'no stored session',
+      ok({ status: 'loggedOut' }),
+      ok(sampleProfile()),
+      ok(sampleSchemaReply()),
+      { phase: 'loggedOut' },
+    ],
     [
       'an unavailable credential store',
       ok({ status: 'secureStoreUnavailable', message: 'O cofre de senhas do sistema não respondeu.' }),
@@ -98,7 +104,10 @@ describe('boot', () => {
       ok({ status: 'authenticated', session: sessionView() }),
       ok({ user: null }),
       ok(sampleSchemaReply()),
-      { phase: 'error', bootError: 'O servidor devolveu uma resposta incompatível com esta versão do aplicativo.' },
+      {
+        phase: 'error',
+        bootError: 'O servidor devolveu uma resposta incompatível com esta versão do aplicativo.',
+      },
     ],
   ])('%s', async (_label, bootstrap, me, schema, outcome) => {
     shell.answer('bootstrap_session', bootstrap);
@@ -267,7 +276,12 @@ describe('catalogue retry', () => {
   }
 
   const openReview = (flow: AppFlow) =>
-    flow.review.onprepared({ mode: 'manual', reportKind: 'tireoide', patient: PLACEHOLDER_PATIENT, blankEditor: true });
+    flow.review.onprepared({
+      mode: 'manual',
+      reportKind: 'tireoide',
+      patient: PLACEHOLDER_PATIENT,
+      blankEditor: true,
+    });
 
   type Expected = { source: string; version: string; heldBack: boolean; error: string | null };
 

@@ -30,7 +30,12 @@ async function reviewOpenOnSettings(): Promise<AppFlow> {
     await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 }),
   );
   await flow.navigateTo('newReport');
-  flow.review.onprepared({ mode: 'manual', reportKind: 'tireoide', patient: { ...PLACEHOLDER_PATIENT }, blankEditor: true });
+  flow.review.onprepared({
+    mode: 'manual',
+    reportKind: 'tireoide',
+    patient: { ...PLACEHOLDER_PATIENT },
+    blankEditor: true,
+  });
   await vi.waitFor(() => expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce(), { timeout: 60_000 });
   await flow.navigateTo('settings');
   return flow;
@@ -38,33 +43,48 @@ async function reviewOpenOnSettings(): Promise<AppFlow> {
 
 describe('a gate in front of an open review', () => {
   it.each([
-    ['revoking the AI-data consent', 'Autorizar envio à IA e continuar', (flow: AppFlow) => flow.revokeConsent(), null],
+    [
+      'revoking the AI-data consent',
+      'Autorizar envio à IA e continuar',
+      (flow: AppFlow) => flow.revokeConsent(),
+      null,
+    ],
     [
       'a profile left incomplete',
       null,
       (flow: AppFlow) => flow.replaceProfile(sampleProfile({ crm: null })),
       (flow: AppFlow) => flow.replaceProfile(sampleProfile()),
     ],
-  ])('keeps the review through %s and returns to the settings', async (_gate, acceptButton, close, pass) => {
-    vi.spyOn(ReviewFlow.prototype, 'start');
-    const dispose = vi.spyOn(ReviewFlow.prototype, 'dispose');
-    const flow = await reviewOpenOnSettings();
-    const seed = flow.review.reviewSeed;
+  ])(
+    'keeps the review through %s and returns to the settings',
+    async (_gate, acceptButton, close, pass) => {
+      vi.spyOn(ReviewFlow.prototype, 'start');
+      const dispose = vi.spyOn(ReviewFlow.prototype, 'dispose');
+      const flow = await reviewOpenOnSettings();
+      const seed = flow.review.reviewSeed;
 
-    close(flow);
-    await vi.waitFor(() => expect(screen.queryByRole('complementary', { name: 'Menu do Quillora' })).toBeNull(), {
-      timeout: 60_000,
-    });
-    expect(flow.screen).not.toBe('shell');
+      close(flow);
+      await vi.waitFor(
+        () => expect(screen.queryByRole('complementary', { name: 'Menu do Quillora' })).toBeNull(),
+        {
+          timeout: 60_000,
+        },
+      );
+      expect(flow.screen).not.toBe('shell');
 
-    if (acceptButton !== null) await fireEvent.click(screen.getByRole('button', { name: acceptButton }));
-    pass?.(flow);
-    await vi.waitFor(() => expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toBeVisible(), {
-      timeout: 60_000,
-    });
-    expect(flow.route).toBe('settings');
-    expect(flow.review.reviewSeed).toBe(seed);
-    expect(dispose).not.toHaveBeenCalled();
-    expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce();
-  }, 180_000);
+      if (acceptButton !== null) await fireEvent.click(screen.getByRole('button', { name: acceptButton }));
+      pass?.(flow);
+      await vi.waitFor(
+        () => expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toBeVisible(),
+        {
+          timeout: 60_000,
+        },
+      );
+      expect(flow.route).toBe('settings');
+      expect(flow.review.reviewSeed).toBe(seed);
+      expect(dispose).not.toHaveBeenCalled();
+      expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce();
+    },
+    180_000,
+  );
 });

@@ -37,7 +37,12 @@ async function handOverWithFiles(): Promise<AppFlow> {
   await expect.poll(() => flow.phase).toBe('authenticated');
   flow.acceptConsent();
   await flow.navigateTo('newReport');
-  flow.review.onprepared({ mode: 'manual', reportKind: 'tireoide', patient: { ...PLACEHOLDER_PATIENT }, blankEditor: true });
+  flow.review.onprepared({
+    mode: 'manual',
+    reportKind: 'tireoide',
+    patient: { ...PLACEHOLDER_PATIENT },
+    blankEditor: true,
+  });
   flow.review.onattachments(StagedFileView.array().parse(stagedExamFiles()));
   await flow.review.onback();
   return flow;

@@ -9,7 +9,11 @@ import {
 
 describe('nationalPhoneDigits', () => {
   it.each([
-    ['a pasted international number with brackets, spaces and a hyphen', '+55 (41) 99999-9999', '41999999999'],
+    [
+      'a pasted international number with brackets, spaces and a hyphen',
+      '+55 (41) 99999-9999',
+      '41999999999',
+    ],
     ['13 digits beginning with 55', '5541988887777', '41988887777'],
     ['12 digits beginning with 55 keep their first 11', '554199998888', '55419999888'],
     ['13 digits not beginning with 55 keep their first 11', '4199999999912', '41999999999'],

@@ -114,7 +114,8 @@ describe('hand-over between the new report and its review', () => {
 });
 
 describe('answers of an earlier session', () => {
-  const NEXT_PROFILE = () => sampleProfile({ full_name: 'Beatriz Lima' }, { account: { next_report_cents: 700 } });
+  const NEXT_PROFILE = () =>
+    sampleProfile({ full_name: 'Beatriz Lima' }, { account: { next_report_cents: 700 } });
 
   /** Signs out and in again while `during` holds host calls of the first session open. */
   async function nextSession(flow: AppFlow): Promise<void> {
@@ -174,7 +175,10 @@ describe('answers of an earlier session', () => {
   it('never put another physician’s profile in place of the one shown', async () => {
     const flow = await onNewReport();
     const shown = flow.profile;
-    const other = { ...sampleProfile(), user: { ...sampleProfile().user, id: '6fa459ea-ee8a-4ca4-894e-db77e160355e' } };
+    const other = {
+      ...sampleProfile(),
+      user: { ...sampleProfile().user, id: '6fa459ea-ee8a-4ca4-894e-db77e160355e' },
+    };
     flow.replaceProfile(other as never);
     expect(flow.profile).toBe(shown);
   });
@@ -193,22 +197,26 @@ describe('leaving the signed-in state discards the staged files', () => {
     ],
   ];
 
-  it.each(waysOut.flatMap(([name, leave]) => [true, false].map((wentBack) => [name, wentBack, leave] as const)))(
-    '%s (review went back: %s)',
-    async (_name, wentBack, leave) => {
-      const flow = await reviewWithFiles();
-      if (wentBack) await flow.review.onback();
-      await leave(flow);
-      await settle();
-      expect(discarded()).toEqual([FILE_A, FILE_B]);
-      expect({ phase: flow.phase, route: flow.route, open: flow.reviewOpen, draft: flow.review.newReportDraft }).toEqual({
-        phase: 'loggedOut',
-        route: 'home',
-        open: false,
-        draft: null,
-      });
-    },
-  );
+  it.each(
+    waysOut.flatMap(([name, leave]) => [true, false].map((wentBack) => [name, wentBack, leave] as const)),
+  )('%s (review went back: %s)', async (_name, wentBack, leave) => {
+    const flow = await reviewWithFiles();
+    if (wentBack) await flow.review.onback();
+    await leave(flow);
+    await settle();
+    expect(discarded()).toEqual([FILE_A, FILE_B]);
+    expect({
+      phase: flow.phase,
+      route: flow.route,
+      open: flow.reviewOpen,
+      draft: flow.review.newReportDraft,
+    }).toEqual({
+      phase: 'loggedOut',
+      route: 'home',
+      open: false,
+      draft: null,
+    });
+  });
 
   it('takes the shell away before the files are discarded, so that nothing new is opened meanwhile', async () => {
     const flow = await reviewWithFiles();
@@ -240,6 +248,10 @@ describe('leaving the signed-in state discards the staged files', () => {
     await flow.signOut();
     revision.reject({ code: 'network_error', message: 'Sem conexão.' });
     await reopening;
-    expect([flow.review.rectificationError, flow.review.rectificationLoading, flow.reviewOpen]).toEqual([null, null, false]);
+    expect([flow.review.rectificationError, flow.review.rectificationLoading, flow.reviewOpen]).toEqual([
+      null,
+      null,
+      false,
+    ]);
   });
 });

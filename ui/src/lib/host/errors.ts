@@ -14,8 +14,7 @@ export const UNAUTHORIZED = 'unauthorized';
 const BRIDGE_MESSAGES = {
   [NATIVE_HOST_UNAVAILABLE]: 'Abra esta interface pelo aplicativo Quillora Desktop.',
   [NATIVE_ERROR]: 'O aplicativo não conseguiu concluir esta ação.',
-  [INVALID_SERVER_RESPONSE]:
-    'O servidor devolveu uma resposta incompatível com esta versão do aplicativo.',
+  [INVALID_SERVER_RESPONSE]: 'O servidor devolveu uma resposta incompatível com esta versão do aplicativo.',
 } as const;
 
 /** Fallback for anything that is not a command error. */

@@ -49,7 +49,12 @@ describe('invokeCommand', () => {
   });
 
   it('passes a host error through as the very same object, status and issues kept', async () => {
-    const hostError = { code: 'emission_conflict', message: 'Emissão em andamento.', status: 409, issues: [ISSUE] };
+    const hostError = {
+      code: 'emission_conflict',
+      message: 'Emissão em andamento.',
+      status: 409,
+      issues: [ISSUE],
+    };
     shell.answer('generate_report', () => new Rejection(hostError));
     const failure = await invokeCommand('generate_report', { input: {} }).catch((e: unknown) => e);
     expect(failure).toBe(hostError);
@@ -190,10 +195,17 @@ describe('failure helpers', () => {
   });
 
   it('reads the issues of missing_required_fields only when they are well formed', () => {
-    const failure = (code: string, issues: unknown) => ({ code, message: 'Faltam campos.', status: 422, issues });
+    const failure = (code: string, issues: unknown) => ({
+      code,
+      message: 'Faltam campos.',
+      status: 422,
+      issues,
+    });
     expect(readMissingFieldIssues(failure('missing_required_fields', [ISSUE]))).toEqual([ISSUE]);
     expect(readMissingFieldIssues(failure('missing_required_fields', []))).toEqual([]);
-    expect(readMissingFieldIssues(failure('missing_required_fields', [{ ...ISSUE, severity: 'fatal' }]))).toBeNull();
+    expect(
+      readMissingFieldIssues(failure('missing_required_fields', [{ ...ISSUE, severity: 'fatal' }])),
+    ).toBeNull();
     expect(readMissingFieldIssues(failure('missing_required_fields', undefined))).toBeNull();
     expect(readMissingFieldIssues(failure('emission_conflict', [ISSUE]))).toBeNull();
     expect(readMissingFieldIssues(new Error('x'))).toBeNull();

@@ -14,23 +14,31 @@ const settled = async (promise: Promise<unknown>) => {
 
 describe('Lifetime', () => {
   it.each([
-    ['an answer', (reply: ReturnType<typeof deferred>) => reply.resolve('pdf-handle'), 'resolved', ['pdf-handle']],
+    [
+      'an answer',
+      (reply: ReturnType<typeof deferred>) => reply.resolve('pdf-handle'),
+      'resolved',
+      ['pdf-handle'],
+    ],
     ['a failure', (reply: ReturnType<typeof deferred>) => reply.reject(new Error('x')), 'rejected', []],
-  ])('applies %s only while it lasts, and releases what arrives after', async (_what, answer, whileAlive, released) => {
-    const live = new Lifetime();
-    const early = deferred();
-    const pending = live.answer(early.promise);
-    answer(early);
-    expect(await settled(pending)).toBe(whileAlive);
+  ])(
+    'applies %s only while it lasts, and releases what arrives after',
+    async (_what, answer, whileAlive, released) => {
+      const live = new Lifetime();
+      const early = deferred();
+      const pending = live.answer(early.promise);
+      answer(early);
+      expect(await settled(pending)).toBe(whileAlive);
 
-    const late = deferred();
-    const release = vi.fn();
-    const dropped = live.answer(late.promise, release);
-    live.end();
-    answer(late);
-    expect(await settled(dropped)).toBe('pending');
-    expect(release.mock.calls.map(([value]) => value)).toEqual(released);
-  });
+      const late = deferred();
+      const release = vi.fn();
+      const dropped = live.answer(late.promise, release);
+      live.end();
+      answer(late);
+      expect(await settled(dropped)).toBe('pending');
+      expect(release.mock.calls.map(([value]) => value)).toEqual(released);
+    },
+  );
 
   it('ends what lives inside it, runs its releases once and starts children already ended', () => {
     const session = new Lifetime();

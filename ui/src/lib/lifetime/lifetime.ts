@@ -91,7 +91,10 @@ export class Lifetime {
         (value) => {
           this.#waiting -= 1;
           if (!this.#ended) resolve(value);
-          else if (release !== undefined) void Promise.resolve(value).then(release).catch(() => undefined);
+          else if (release !== undefined)
+            void Promise.resolve(value)
+              .then(release)
+              .catch(() => undefined);
         },
         (failure: unknown) => {
           this.#waiting -= 1;

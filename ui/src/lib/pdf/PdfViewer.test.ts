@@ -80,35 +80,43 @@ describe('PdfViewer', () => {
   });
 
   it.each([
-    ['the renderer does not load', 'emission', () => vi.mocked(loadPdfRenderer).mockRejectedValue(new TypeError('x'))],
+    [
+      'the renderer does not load',
+      'emission',
+      () => vi.mocked(loadPdfRenderer).mockRejectedValue(new TypeError('x')),
+    ],
     ['the document does not open', 'copy', () => {}],
     ['a page cannot be fetched', 'emission', () => {}],
-  ] as const)('when %s it shows the text of its origin (%s), keeps saving off and still finishes', async (what, origin, arrange) => {
-    arrange();
-    const injected = services();
-    const onfinish = vi.fn();
-    render(PdfViewer, { pdf: PDF, origin, services: injected, onfinish });
-    await settle();
-    if (what === 'the document does not open') renderer.documents[0]!.opened.reject(new Error('Unexpected server response (404)'));
-    if (what === 'a page cannot be fetched') {
-      renderer.documents[0]!.resolveOpen(2);
+  ] as const)(
+    'when %s it shows the text of its origin (%s), keeps saving off and still finishes',
+    async (what, origin, arrange) => {
+      arrange();
+      const injected = services();
+      const onfinish = vi.fn();
+      render(PdfViewer, { pdf: PDF, origin, services: injected, onfinish });
       await settle();
-      renderer.documents[0]!.resolvePage(1);
-      renderer.documents[0]!.pages[1]!.reject(new Error('Invalid page request.'));
-    }
-    await settle();
+      if (what === 'the document does not open')
+        renderer.documents[0]!.opened.reject(new Error('Unexpected server response (404)'));
+      if (what === 'a page cannot be fetched') {
+        renderer.documents[0]!.resolveOpen(2);
+        await settle();
+        renderer.documents[0]!.resolvePage(1);
+        renderer.documents[0]!.pages[1]!.reject(new Error('Invalid page request.'));
+      }
+      await settle();
 
-    expect(screen.getByRole('alert')).toHaveTextContent(LOAD_FAILURE[origin]);
-    expect(screen.queryByRole('img')).toBeNull();
-    expect(saveButton()).toBeDisabled();
-    await fireEvent.click(saveButton());
-    expect(injected.save).not.toHaveBeenCalled();
+      expect(screen.getByRole('alert')).toHaveTextContent(LOAD_FAILURE[origin]);
+      expect(screen.queryByRole('img')).toBeNull();
+      expect(saveButton()).toBeDisabled();
+      await fireEvent.click(saveButton());
+      expect(injected.save).not.toHaveBeenCalled();
 
-    await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
-    await settle();
-    expect(injected.discard).toHaveBeenCalledWith(PDF.handle);
-    expect(onfinish).toHaveBeenCalledOnce();
-  });
+      await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
+      await settle();
+      expect(injected.discard).toHaveBeenCalledWith(PDF.handle);
+      expect(onfinish).toHaveBeenCalledOnce();
+    },
+  );
 
   it('says a copy was saved until the next save starts; a cancelled dialog leaves nothing; a failure shows the host’s text', async () => {
     const answers = [deferred<unknown>(), deferred<unknown>(), deferred<unknown>()];
@@ -162,7 +170,11 @@ describe('PdfViewer', () => {
   it('goes nowhere when "Concluir" finishes its discard after the viewer has gone', async () => {
     const discarded = deferred<unknown>();
     const onfinish = vi.fn();
-    const { unmount } = render(PdfViewer, { pdf: PDF, services: services({ discard: vi.fn(() => discarded.promise) }), onfinish });
+    const { unmount } = render(PdfViewer, {
+      pdf: PDF,
+      services: services({ discard: vi.fn(() => discarded.promise) }),
+      onfinish,
+    });
     await showOnePage();
     await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
     unmount();

@@ -14,7 +14,12 @@ function fakePage(width: number, height: number) {
     getViewport: vi.fn(({ scale }: { scale: number }) => ({ width: width * scale, height: height * scale })),
     render: renderCall,
   };
-  return { page: page as unknown as PDFPageProxy, fake: page, cancel, rejectRender: (r: unknown) => rejectRender(r) };
+  return {
+    page: page as unknown as PDFPageProxy,
+    fake: page,
+    cancel,
+    rejectRender: (r: unknown) => rejectRender(r),
+  };
 }
 
 describe('PdfPageCanvas', () => {
@@ -90,7 +95,10 @@ describe('the renderer loader', () => {
     first.warm();
     first.open('quillora-pdf://localhost/2d9a');
     first.open('quillora-pdf://localhost/77b0');
-    const [[a], [b]] = library.getDocument.mock.calls as unknown as [[Record<string, unknown>], [Record<string, unknown>]];
+    const [[a], [b]] = library.getDocument.mock.calls as unknown as [
+      [Record<string, unknown>],
+      [Record<string, unknown>],
+    ];
     expect(a).toMatchObject({
       url: 'quillora-pdf://localhost/2d9a',
       disableRange: true,
@@ -102,13 +110,18 @@ describe('the renderer loader', () => {
     expect(library.PDFWorker.started).toBe(1);
     (a.worker as { destroyed: boolean }).destroyed = true;
     first.open('quillora-pdf://localhost/9f10');
-    expect((library.getDocument.mock.calls[2] as unknown as [Record<string, unknown>])[0].worker).not.toBe(a.worker);
+    expect((library.getDocument.mock.calls[2] as unknown as [Record<string, unknown>])[0].worker).not.toBe(
+      a.worker,
+    );
   });
 
   it('fetches the chunk again after a failed load', async () => {
     const library = fakeLibrary();
     const modules = {
-      library: vi.fn().mockRejectedValueOnce(new TypeError('Importing a module script failed.')).mockResolvedValue(library),
+      library: vi
+        .fn()
+        .mockRejectedValueOnce(new TypeError('Importing a module script failed.'))
+        .mockResolvedValue(library),
       workerUrl: vi.fn(async () => './assets/pdf.worker.mjs'),
     };
     const load = createPdfRendererLoader(modules);

@@ -3,7 +3,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { IssuedReport } from '$lib/host/records/reports';
 import { compiledSchema, MARIA } from './__fixtures__/compiledSchema';
 import { profileWith } from './__fixtures__/hostHarness';
-import { fakeServices, issue, ready, settle, stagedPdf, validation, worksheet } from './__fixtures__/sessionHarness';
+import {
+  fakeServices,
+  issue,
+  ready,
+  settle,
+  stagedPdf,
+  validation,
+  worksheet,
+} from './__fixtures__/sessionHarness';
 import ReviewView from './ReviewView.svelte';
 import { asDocumentReview, buildInitialDraft, deepFreeze } from './seed';
 import type { ReviewSeed } from './types';
@@ -14,7 +22,10 @@ const TODAY = '2026-03-10';
 const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
 
 function writtenReport(body: string): ReviewSeed {
-  const seed = asDocumentReview(buildInitialDraft(schema, 'abdome_superior', MARIA, {}, null, null, TODAY), null);
+  const seed = asDocumentReview(
+    buildInitialDraft(schema, 'abdome_superior', MARIA, {}, null, null, TODAY),
+    null,
+  );
   return deepFreeze({ ...seed, context: { ...seed.context, document_body: body } });
 }
 
@@ -26,7 +37,10 @@ function rectification(kind = 'obstetrico2_tri'): ReviewSeed {
     {},
     { reportID: REPORT_ID, reportKind: kind, kind: null },
     {
-      context: { report_kind: kind, technical: { indication: 'growth_and_vitality', route: ['transabdominal'] } },
+      context: {
+        report_kind: kind,
+        technical: { indication: 'growth_and_vitality', route: ['transabdominal'] },
+      },
       extracted: { ga_weeks_extracted: 28, ga_days_extracted: 2, bpd: 71.5 },
       conclusionOverride: 'Feto único, vivo.',
       clinic: null,
@@ -88,7 +102,9 @@ async function advancedWrittenReport(answer: ReturnType<typeof validation>): Pro
 async function finalReview(): Promise<Shown> {
   const shown = show(rectification());
   await calculated(shown);
-  await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
+  await fireEvent.change(screen.getByLabelText('Classificação da retificação'), {
+    target: { value: 'adendo' },
+  });
   await check(shown);
   return shown;
 }
@@ -164,7 +180,9 @@ describe('ReviewView', () => {
     const shown = show(rectification());
     await calculated(shown);
     const patient = screen.getByRole('region', { name: 'Paciente selecionada' });
-    const [name, details] = [...patient.querySelectorAll('p')].map((line) => line.textContent?.replace(/\s+/g, ' ').trim());
+    const [name, details] = [...patient.querySelectorAll('p')].map((line) =>
+      line.textContent?.replace(/\s+/g, ' ').trim(),
+    );
     expect(name).toBe('Maria José Souza');
     expect(details).toBe('01/05/1990 · idade não disponível · CPF 529.982.247-25');
   });
@@ -172,7 +190,9 @@ describe('ReviewView', () => {
   it('shows the final review of a rectification and a refused charge with the balance; a retry sends the same emission', async () => {
     const shown = show(rectification(), profileWith({}, 2500));
     await calculated(shown);
-    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'correcao' } });
+    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), {
+      target: { value: 'correcao' },
+    });
     await check(shown);
 
     const summary = screen.getByRole('region', { name: 'Conferência final' });
@@ -206,12 +226,18 @@ describe('ReviewView', () => {
 
     await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
     await settle();
-    expect(shown.fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual(['emission-1', 'emission-1']);
+    expect(shown.fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
+      'emission-1',
+      'emission-1',
+    ]);
   });
 
   it('keeps an issued-but-unavailable notice on the screen, beside a refused charge, until it is dismissed', async () => {
     const shown = await finalReview();
-    await refusedEmission(shown, { code: 'report_issued_but_unavailable', message: 'Baixe a cópia no Histórico.' });
+    await refusedEmission(shown, {
+      code: 'report_issued_but_unavailable',
+      message: 'Baixe a cópia no Histórico.',
+    });
     // A refused charge after it shows both: the balance, and the warning not to generate again.
     await refusedEmission(shown, { code: 'insufficient_credits', message: 'Sem saldo para emitir.' });
     const alerts = screen.getAllByRole('alert');
@@ -242,20 +268,34 @@ describe('ReviewView', () => {
   it('lists issues the form cannot show with a way to where they are mended', async () => {
     const shown = show(rectification());
     await calculated(shown);
-    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
+    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), {
+      target: { value: 'adendo' },
+    });
     await check(
       shown,
       validation(false, [
-        { ...issue('clinic_id', 'Escolha uma clínica.'), target: { route: 'clinic', field_keys: ['clinic_id'] } },
-        { ...issue('signature', 'Desenhe sua assinatura.'), target: { route: 'profile', field_keys: ['signature'] } },
+        {
+          ...issue('clinic_id', 'Escolha uma clínica.'),
+          target: { route: 'clinic', field_keys: ['clinic_id'] },
+        },
+        {
+          ...issue('signature', 'Desenhe sua assinatura.'),
+          target: { route: 'profile', field_keys: ['signature'] },
+        },
         { ...issue('references.biometry', 'Escolha a referência de biometria.') },
       ]),
     );
     const notice = (text: string) => screen.getByText(text).closest('[role="alert"]') as HTMLElement;
-    await fireEvent.click(within(notice('Escolha uma clínica.')).getByRole('button', { name: 'Abrir Clínica' }));
-    await fireEvent.click(within(notice('Desenhe sua assinatura.')).getByRole('button', { name: 'Abrir Perfil' }));
+    await fireEvent.click(
+      within(notice('Escolha uma clínica.')).getByRole('button', { name: 'Abrir Clínica' }),
+    );
+    await fireEvent.click(
+      within(notice('Desenhe sua assinatura.')).getByRole('button', { name: 'Abrir Perfil' }),
+    );
     expect(shown.onnavigate.mock.calls).toEqual([['clinic'], ['settings']]);
-    await fireEvent.click(within(notice('Escolha a referência de biometria.')).getByRole('button', { name: 'Abrir referências' }));
+    await fireEvent.click(
+      within(notice('Escolha a referência de biometria.')).getByRole('button', { name: 'Abrir referências' }),
+    );
     expect(screen.getByRole('dialog', { name: 'Referências' })).toBeInTheDocument();
     await vi.advanceTimersByTimeAsync(50);
     expect(document.activeElement?.id).toBe('reference-biometry');
@@ -272,19 +312,26 @@ describe('ReviewView', () => {
     await vi.advanceTimersByTimeAsync(50);
     // Neither a form nor the technique is on screen: those issues are notices; the paper's is under the paper.
     const notices = document.querySelector('[data-review-notices]') as HTMLElement;
-    expect(within(notices).getAllByRole('alert').map((alert) => alert.textContent?.trim())).toEqual([
-      'Informe a data do exame.',
-      'Informe a indicação do exame.',
-    ]);
+    expect(
+      within(notices)
+        .getAllByRole('alert')
+        .map((alert) => alert.textContent?.trim()),
+    ).toEqual(['Informe a data do exame.', 'Informe a indicação do exame.']);
     const paper = screen.getByRole('textbox', { name: 'Laudo' });
     expect(document.activeElement).toBe(paper);
-    expect(within(screen.getByRole('region', { name: 'Documento' })).getByRole('alert')).toHaveTextContent('Descreva o fígado.');
+    expect(within(screen.getByRole('region', { name: 'Documento' })).getByRole('alert')).toHaveTextContent(
+      'Descreva o fígado.',
+    );
   });
 
   it('says why a written report cannot go on while the service finds its data incomplete', async () => {
     const shown = show(writtenReport('Fígado normal.'));
     await vi.advanceTimersByTimeAsync(500);
-    shown.fakes.recalculate.last().resolve({ context: {}, fmf: null, calculation_status: { code: 'incomplete', message: 'Informe a data da última menstruação.' } });
+    shown.fakes.recalculate.last().resolve({
+      context: {},
+      fmf: null,
+      calculation_status: { code: 'incomplete', message: 'Informe a data da última menstruação.' },
+    });
     await settle();
     await fireEvent.click(screen.getByRole('button', { name: 'Clínica Aurora' }));
     expect(screen.getByRole('button', { name: 'Avançar' })).toBeDisabled();
@@ -294,7 +341,9 @@ describe('ReviewView', () => {
   it('closes the pathology dialog when the route is left and keeps the review as it was', async () => {
     const shown = show(rectification());
     await calculated(shown);
-    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
+    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), {
+      target: { value: 'adendo' },
+    });
     await fireEvent.click(screen.getByRole('button', { name: 'Patologias' }));
     expect(screen.getByRole('dialog', { name: 'Patologias' })).toBeInTheDocument();
     await fireEvent.input(screen.getByLabelText('Pesquisar patologia'), { target: { value: 'zzzz' } });

@@ -10,7 +10,9 @@ import type { ConclusionHistoryEntry } from './types';
  */
 export class AttachmentLimitError extends Error {
   constructor(readonly limit: 'files' | 'bytes') {
-    super(limit === 'files' ? `more than ${MAX_ATTACHMENTS} files` : `more than ${MAX_ATTACHMENT_BYTES} bytes`);
+    super(
+      limit === 'files' ? `more than ${MAX_ATTACHMENTS} files` : `more than ${MAX_ATTACHMENT_BYTES} bytes`,
+    );
     this.name = 'AttachmentLimitError';
   }
 }

@@ -44,7 +44,12 @@ describe('buildInitialDraft', () => {
       context: {
         report_kind: 'obstetrico1_tri',
         patient_id: PLACEHOLDER_PATIENT_ID,
-        technical: { indication: 'dating_and_viability', indication_other: null, route: ['transabdominal'], transducer: ['convexo'] },
+        technical: {
+          indication: 'dating_and_viability',
+          indication_other: null,
+          route: ['transabdominal'],
+          transducer: ['convexo'],
+        },
         references: { crl: 'robinson1975' },
         exam_date_iso: TODAY,
       },
@@ -79,9 +84,9 @@ describe('buildInitialDraft', () => {
     });
     expect(Object.isFrozen(seed.extracted) && Object.isFrozen(seed.context.technical)).toBe(true);
     // The presets are copies: the schema's own defaults stay as they were.
-    expect(schema.reports.find((r) => r.report_kind === 'obstetrico1_tri')?.clinical_defaults).not.toHaveProperty(
-      'exam_date_iso_extracted',
-    );
+    expect(
+      schema.reports.find((r) => r.report_kind === 'obstetrico1_tri')?.clinical_defaults,
+    ).not.toHaveProperty('exam_date_iso_extracted');
   });
 
   it('fills the identity of a real patient, without a CPF key when she has none', () => {
@@ -97,7 +102,12 @@ describe('buildInitialDraft', () => {
     expect(seed.context).toEqual({
       report_kind: 'tireoide',
       patient_id: MARIA.id,
-      technical: { indication: 'thyroid_assessment', indication_other: null, route: [], transducer: ['linear'] },
+      technical: {
+        indication: 'thyroid_assessment',
+        indication_other: null,
+        route: [],
+        transducer: ['linear'],
+      },
       references: {},
       patient_name: 'Maria José Souza',
       patient_birthdate_iso: '1990-05-01',
@@ -117,7 +127,12 @@ describe('buildInitialDraft', () => {
         context: {
           report_kind: 'obstetrico1_tri',
           patient_id: 'stale-id',
-          technical: { indication: 'other', indication_other: 'Sangramento', route: [], transducer: ['convexo'] },
+          technical: {
+            indication: 'other',
+            indication_other: 'Sangramento',
+            route: [],
+            transducer: ['convexo'],
+          },
           references: { crl: 'intergrowth2014' },
           exam_date_iso: '2026-01-05',
           lmp_iso: '2025-10-20',
@@ -171,7 +186,9 @@ describe('buildInitialDraft', () => {
   });
 
   it('fails for a kind the catalogue does not hold', () => {
-    expect(() => buildInitialDraft(schema, 'ressonancia', PLACEHOLDER_PATIENT)).toThrow(UnknownReportKindError);
+    expect(() => buildInitialDraft(schema, 'ressonancia', PLACEHOLDER_PATIENT)).toThrow(
+      UnknownReportKindError,
+    );
   });
 
   it('opens a new report as a document review, with the style guide only when one is known', () => {
@@ -282,14 +299,23 @@ describe('mergeWorksheetReading', () => {
   });
 
   it('lets the reading give the age itself, and drops it when the physician dates by a previous ultrasound', () => {
-    const withAge = { ...reading, extracted: { ...reading.extracted, ga_weeks_extracted: 11, ga_days_extracted: 6 } };
+    const withAge = {
+      ...reading,
+      extracted: { ...reading.extracted, ga_weeks_extracted: 11, ga_days_extracted: 6 },
+    };
     const base = { context: seed.context, extracted: seed.extracted, defaultedKeys: seed.defaultedKeys };
-    expect(mergeWorksheetReading({ ...base, authoredKeys: [] }, withAge, schema, 'obstetrico1_tri')).toMatchObject({
+    expect(
+      mergeWorksheetReading({ ...base, authoredKeys: [] }, withAge, schema, 'obstetrico1_tri'),
+    ).toMatchObject({
       extracted: { ga_weeks_extracted: 11, ga_days_extracted: 6 },
       defaultedKeys: expect.not.arrayContaining(['ga_weeks_extracted']),
     });
     const dated = mergeWorksheetReading(
-      { ...base, extracted: { ...seed.extracted, dating_source: 'previous_ultrasound' }, authoredKeys: ['dating_source'] },
+      {
+        ...base,
+        extracted: { ...seed.extracted, dating_source: 'previous_ultrasound' },
+        authoredKeys: ['dating_source'],
+      },
       withAge,
       schema,
       'obstetrico1_tri',
@@ -305,14 +331,21 @@ describe('buildGenerateInput', () => {
   const extracted = { mama_d_status: 'normal' };
   const original = Object.freeze({ mama_d_status: 'normal', measurements_original_text: 'x' });
   const EMISSION = '7c9e6679-7425-40de-944b-e07fc1f90ae7';
-  const rectification = { rectification: { reportID: REPORT_ID, reportKind: 'mamas', kind: 'adendo' as const } };
+  const rectification = {
+    rectification: { reportID: REPORT_ID, reportKind: 'mamas', kind: 'adendo' as const },
+  };
 
   it.each([
     [
       'a new report with a proof carries the reading',
       { rectification: null },
       'proof-1',
-      { extracted_original: original, extraction_proof: 'proof-1', supersedes_report_id: null, rectification: null },
+      {
+        extracted_original: original,
+        extraction_proof: 'proof-1',
+        supersedes_report_id: null,
+        rectification: null,
+      },
     ],
     [
       'a new report without a proof carries neither',
@@ -324,10 +357,25 @@ describe('buildGenerateInput', () => {
       'a rectification never carries the reading, and names what it supersedes',
       rectification,
       'proof-1',
-      { extracted_original: null, extraction_proof: null, supersedes_report_id: REPORT_ID, rectification: 'adendo' },
+      {
+        extracted_original: null,
+        extraction_proof: null,
+        supersedes_report_id: REPORT_ID,
+        rectification: 'adendo',
+      },
     ],
   ])('%s', (_name, seed, proof, expected) => {
-    const input = buildGenerateInput(seed, context, extracted, EMISSION, '  Conclusão.  ', 'adendo', original, proof, clinic.id);
+    const input = buildGenerateInput(
+      seed,
+      context,
+      extracted,
+      EMISSION,
+      '  Conclusão.  ',
+      'adendo',
+      original,
+      proof,
+      clinic.id,
+    );
     expect(input).toEqual({
       emission_id: EMISSION,
       context,
@@ -340,7 +388,9 @@ describe('buildGenerateInput', () => {
   });
 
   it('sends a blank conclusion as null', () => {
-    expect(buildGenerateInput({ rectification: null }, context, extracted, EMISSION, ' \n ', null, {}, null, null)).toMatchObject({
+    expect(
+      buildGenerateInput({ rectification: null }, context, extracted, EMISSION, ' \n ', null, {}, null, null),
+    ).toMatchObject({
       conclusion_override: null,
       clinic_id: null,
     });

@@ -40,7 +40,10 @@ export function typingStep(before: string, after: string): 'key' | 'break' | nul
  * always restores the exam as it was before the reading (a review holds at
  * most five files, so there are few of them).
  */
-export function pushBounded(history: readonly ConclusionHistoryEntry[], entry: ConclusionHistoryEntry): ConclusionHistoryEntry[] {
+export function pushBounded(
+  history: readonly ConclusionHistoryEntry[],
+  entry: ConclusionHistoryEntry,
+): ConclusionHistoryEntry[] {
   const next = [...history, entry];
   if (next.length <= MAX_UNDO_ENTRIES) return next;
   const oldest = next.findIndex((item) => item.scan === undefined);

@@ -10,7 +10,8 @@ import {
 import type { ValueMap } from './values';
 
 export const CPF_MISMATCH_WARNING = 'O CPF lido na planilha difere do cadastro selecionado.';
-export const BIRTHDATE_MISMATCH_WARNING = 'A data de nascimento lida na planilha difere do cadastro selecionado.';
+export const BIRTHDATE_MISMATCH_WARNING =
+  'A data de nascimento lida na planilha difere do cadastro selecionado.';
 
 export function nameMismatchWarning(readName: string): string {
   return `A planilha parece trazer o nome “${readName}”, diferente da paciente selecionada.`;

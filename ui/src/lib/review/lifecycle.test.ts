@@ -46,22 +46,46 @@ describe('reduceReviewLifecycle', () => {
 
   it('applies only the answer for the newest input revision, in whatever order answers come', () => {
     play(initialLifecycle(true), [
-      [{ type: 'editClinical' }, { inputRevision: 1, reviewRevision: 1, calculation: 'pending' }, [schedule(1)]],
+      [
+        { type: 'editClinical' },
+        { inputRevision: 1, reviewRevision: 1, calculation: 'pending' },
+        [schedule(1)],
+      ],
       [{ type: 'editClinical' }, { inputRevision: 2, reviewRevision: 2 }, [schedule(2)]],
       // The answer for revision 2 comes first; the late one for 1 changes nothing.
-      [{ type: 'recalculationSucceeded', revision: 2 }, { appliedFmfRevision: 2, calculation: 'current' }, []],
+      [
+        { type: 'recalculationSucceeded', revision: 2 },
+        { appliedFmfRevision: 2, calculation: 'current' },
+        [],
+      ],
       [{ type: 'recalculationSucceeded', revision: 1 }, {}, []],
       [{ type: 'recalculationFailed', revision: 1 }, {}, []],
       [{ type: 'editTechnical' }, { reviewRevision: 3 }, []],
       [{ type: 'editPathology' }, { reviewRevision: 4 }, []],
-      [{ type: 'editClinical' }, { inputRevision: 3, reviewRevision: 5, calculation: 'pending' }, [schedule(3)]],
-      [{ type: 'recalculationIncomplete', revision: 3 }, { appliedFmfRevision: null, calculation: 'incomplete' }, []],
+      [
+        { type: 'editClinical' },
+        { inputRevision: 3, reviewRevision: 5, calculation: 'pending' },
+        [schedule(3)],
+      ],
+      [
+        { type: 'recalculationIncomplete', revision: 3 },
+        { appliedFmfRevision: null, calculation: 'incomplete' },
+        [],
+      ],
       // Retrying is for failures only.
       [{ type: 'retryRecalculation' }, {}, []],
-      [{ type: 'editClinical' }, { inputRevision: 4, reviewRevision: 6, calculation: 'pending' }, [schedule(4)]],
+      [
+        { type: 'editClinical' },
+        { inputRevision: 4, reviewRevision: 6, calculation: 'pending' },
+        [schedule(4)],
+      ],
       [{ type: 'recalculationFailed', revision: 4 }, { calculation: 'failed' }, []],
       [{ type: 'retryRecalculation' }, { calculation: 'pending' }, [schedule(4)]],
-      [{ type: 'recalculationSucceeded', revision: 4 }, { appliedFmfRevision: 4, calculation: 'current' }, []],
+      [
+        { type: 'recalculationSucceeded', revision: 4 },
+        { appliedFmfRevision: 4, calculation: 'current' },
+        [],
+      ],
     ]);
   });
 
@@ -97,10 +121,18 @@ describe('reduceReviewLifecycle', () => {
       [{ type: 'emissionUnconfirmed' }, { emissionPinned: true }, []],
       [{ type: 'editTechnical' }, { reviewRevision: 1, validatedReviewRevision: null }, []],
       [{ type: 'editPathology' }, { reviewRevision: 2 }, []],
-      [{ type: 'editClinical' }, { inputRevision: 1, reviewRevision: 3, calculation: 'pending' }, [schedule(1)]],
+      [
+        { type: 'editClinical' },
+        { inputRevision: 1, reviewRevision: 3, calculation: 'pending' },
+        [schedule(1)],
+      ],
       [{ type: 'recalculationFailed', revision: 1 }, { appliedFmfRevision: null, calculation: 'failed' }, []],
       [{ type: 'retryRecalculation' }, { calculation: 'pending' }, [schedule(1)]],
-      [{ type: 'recalculationSucceeded', revision: 1 }, { appliedFmfRevision: 1, calculation: 'current' }, []],
+      [
+        { type: 'recalculationSucceeded', revision: 1 },
+        { appliedFmfRevision: 1, calculation: 'current' },
+        [],
+      ],
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
       // The edited review goes out under the first id.
       [{ type: 'emissionRequested', nextID: ID_B }, {}, [generate(ID_A)]],
@@ -108,7 +140,11 @@ describe('reduceReviewLifecycle', () => {
       [{ type: 'emissionRejected' }, { validatedReviewRevision: null }, []],
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
       // The service refused other data under it: the first attempt issued, and only now a new id may be made.
-      [{ type: 'emissionConflict' }, { validatedReviewRevision: null, emissionID: null, emissionPinned: false }, []],
+      [
+        { type: 'emissionConflict' },
+        { validatedReviewRevision: null, emissionID: null, emissionPinned: false },
+        [],
+      ],
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
       [{ type: 'emissionRequested', nextID: ID_C }, { emissionID: ID_C }, [generate(ID_C)]],
       [{ type: 'editTechnical' }, { reviewRevision: 4, validatedReviewRevision: null, emissionID: null }, []],
@@ -145,14 +181,30 @@ describe('reduceReviewLifecycle', () => {
   };
 
   it.each<[string, Partial<ReviewLifecycle>, LifecycleAction]>([
-    ['while the calculation is pending', { calculation: 'pending' }, { type: 'emissionRequested', nextID: ID_A }],
+    [
+      'while the calculation is pending',
+      { calculation: 'pending' },
+      { type: 'emissionRequested', nextID: ID_A },
+    ],
     ['for results of an older input', { appliedFmfRevision: 0 }, { type: 'emissionRequested', nextID: ID_A }],
-    ['after an edit since the validation', { reviewRevision: 3 }, { type: 'emissionRequested', nextID: ID_A }],
+    [
+      'after an edit since the validation',
+      { reviewRevision: 3 },
+      { type: 'emissionRequested', nextID: ID_A },
+    ],
     ['without a validation', { validatedReviewRevision: null }, { type: 'emissionRequested', nextID: ID_A }],
     ['without an offered id', {}, { type: 'emissionRequested', nextID: null }],
     ['with an empty offered id', {}, { type: 'emissionRequested', nextID: '' }],
-    ['a validation of an older revision', { validatedReviewRevision: null }, { type: 'validationSucceeded', revision: 1 }],
-    ['a validation while results are not current', { validatedReviewRevision: null, calculation: 'incomplete' }, { type: 'validationSucceeded', revision: 2 }],
+    [
+      'a validation of an older revision',
+      { validatedReviewRevision: null },
+      { type: 'validationSucceeded', revision: 1 },
+    ],
+    [
+      'a validation while results are not current',
+      { validatedReviewRevision: null, calculation: 'incomplete' },
+      { type: 'validationSucceeded', revision: 2 },
+    ],
   ])('refuses %s', (_name, change, action) => {
     const state = Object.freeze({ ...validated, ...change });
     const step = reduceReviewLifecycle(state, action);

@@ -39,8 +39,7 @@ export type LifecycleAction =
   | { type: 'emissionRejected' };
 
 export type LifecycleEffect =
-  | { type: 'scheduleRecalculation'; revision: number }
-  | { type: 'generateReport'; emissionID: string };
+  { type: 'scheduleRecalculation'; revision: number } | { type: 'generateReport'; emissionID: string };
 
 export interface LifecycleStep {
   state: ReviewLifecycle;
@@ -119,7 +118,10 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
       };
     case 'recalculationSucceeded':
       if (action.revision !== state.inputRevision) return unchanged(state);
-      return { state: { ...state, appliedFmfRevision: action.revision, calculation: 'current' }, effects: [] };
+      return {
+        state: { ...state, appliedFmfRevision: action.revision, calculation: 'current' },
+        effects: [],
+      };
     case 'recalculationIncomplete':
       if (action.revision !== state.inputRevision) return unchanged(state);
       return { state: { ...state, appliedFmfRevision: null, calculation: 'incomplete' }, effects: [] };
@@ -131,7 +133,11 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
       return { state: { ...state, validatedReviewRevision: action.revision }, effects: [] };
     case 'emissionRequested': {
       const offered = typeof action.nextID === 'string' && action.nextID !== '' ? action.nextID : null;
-      if (state.validatedReviewRevision !== state.reviewRevision || !calculationsCurrent(state) || offered === null) {
+      if (
+        state.validatedReviewRevision !== state.reviewRevision ||
+        !calculationsCurrent(state) ||
+        offered === null
+      ) {
         return unchanged(state);
       }
       // One identifier per validated revision: every retry of it reuses the first.
@@ -145,7 +151,10 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
       return { state: { ...state, emissionPinned: true }, effects: [] };
     case 'emissionConflict':
       // The service knows the id: whatever was issued under it is issued, and only a new id can issue again.
-      return { state: { ...state, validatedReviewRevision: null, emissionID: null, emissionPinned: false }, effects: [] };
+      return {
+        state: { ...state, validatedReviewRevision: null, emissionID: null, emissionPinned: false },
+        effects: [],
+      };
     case 'emissionRejected':
       return { state: { ...state, validatedReviewRevision: null }, effects: [] };
   }

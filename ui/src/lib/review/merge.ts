@@ -46,12 +46,18 @@ export function mergeWorksheetReading(
   for (const [key, value] of Object.entries(reading.extracted)) if (!manual.has(key)) read[key] = value;
 
   let values: ValueMap = {};
-  for (const [key, value] of Object.entries(read)) if (ocr.has(key) && hasValue(value)) values[key] = copyJson(value);
+  for (const [key, value] of Object.entries(read))
+    if (ocr.has(key) && hasValue(value)) values[key] = copyJson(value);
 
   const defaulted = new Set<string>();
   const weeks = valueOf(reading.context, 'ga_weeks');
   const days = valueOf(reading.context, 'ga_days');
-  if (!Object.hasOwn(values, GA_WEEKS_KEY) && !Object.hasOwn(values, GA_DAYS_KEY) && isInteger(weeks) && isInteger(days)) {
+  if (
+    !Object.hasOwn(values, GA_WEEKS_KEY) &&
+    !Object.hasOwn(values, GA_DAYS_KEY) &&
+    isInteger(weeks) &&
+    isInteger(days)
+  ) {
     values[GA_WEEKS_KEY] = weeks;
     values[GA_DAYS_KEY] = days;
     defaulted.add(GA_WEEKS_KEY);
@@ -87,7 +93,9 @@ export function mergeWorksheetReading(
 
   const identity = new Set(IDENTITY_KEYS);
   const unexpected = Object.keys(read)
-    .filter((key) => hasValue(read[key]) && !ocr.has(key) && !identity.has(key) && key !== MEASUREMENTS_TEXT_KEY)
+    .filter(
+      (key) => hasValue(read[key]) && !ocr.has(key) && !identity.has(key) && key !== MEASUREMENTS_TEXT_KEY,
+    )
     .sort();
 
   return {

@@ -2,7 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StagedFileView } from '$lib/host/records/files';
 import { commandErrorMessage, GENERIC_FAILURE_MESSAGE } from '$lib/host/errors';
 import { compiledSchema } from './__fixtures__/compiledSchema';
-import { bootstrapped, openSession, settle, stagedPdf, worksheet, type OpenSession } from './__fixtures__/sessionHarness';
+import {
+  bootstrapped,
+  openSession,
+  settle,
+  stagedPdf,
+  worksheet,
+  type OpenSession,
+} from './__fixtures__/sessionHarness';
 import { AttachmentLimitError } from './attachments';
 import { MAX_ATTACHMENT_BYTES, PLACEHOLDER_PATIENT } from './constants';
 import { asDocumentReview, buildInitialDraft } from './seed';
@@ -91,7 +98,12 @@ describe('reading the exam’s files', () => {
     const open = await bootstrapped(openSession(seedWith([], '{"training_version":1}')));
     open.session.editConclusion('Texto do médico.');
     const recalculations = open.fakes.recalculate.calls.length;
-    const result = await read(open, [stagedPdf('f1')], { crl: 41.5, patient_name_extracted: 'ANA' }, 'CCN: 41,5 mm');
+    const result = await read(
+      open,
+      [stagedPdf('f1')],
+      { crl: 41.5, patient_name_extracted: 'ANA' },
+      'CCN: 41,5 mm',
+    );
     expect(ids(result ?? [])).toEqual(['f1']);
     expect(open.fakes.builderMeasurements.last().args).toEqual([
       'obstetrico1_tri',
@@ -117,9 +129,22 @@ describe('reading the exam’s files', () => {
     open.session.editClinical('ga_weeks_extracted', 12);
     open.session.editClinical('dating_source', 'previous_ultrasound');
     await read(open, [stagedPdf('f1')], { crl: 41.5 });
-    await read(open, [stagedPdf('f2')], { crl: 41.5, bcf: 150, ga_weeks_extracted: 11, ga_days_extracted: 5 });
-    expect(open.fakes.builderMeasurements.last().args[1]).toEqual({ bcf: 150, ga_weeks_extracted: 11, ga_days_extracted: 5 });
-    expect(open.latest().extracted).toMatchObject({ crl: 41.5, bcf: 150, dating_source: 'previous_ultrasound' });
+    await read(open, [stagedPdf('f2')], {
+      crl: 41.5,
+      bcf: 150,
+      ga_weeks_extracted: 11,
+      ga_days_extracted: 5,
+    });
+    expect(open.fakes.builderMeasurements.last().args[1]).toEqual({
+      bcf: 150,
+      ga_weeks_extracted: 11,
+      ga_days_extracted: 5,
+    });
+    expect(open.latest().extracted).toMatchObject({
+      crl: 41.5,
+      bcf: 150,
+      dating_source: 'previous_ultrasound',
+    });
     expect(open.latest().extracted).not.toHaveProperty('ga_weeks_extracted');
   });
 
@@ -186,7 +211,11 @@ describe('reading the exam’s files', () => {
     await expect(pending).rejects.toThrow();
     await settle();
     expect(open.fakes.discarded).toEqual(['f1']);
-    expect(open.latest()).toMatchObject({ extracted: before.extracted, attachments: before.attachments, readingAdditional: false });
+    expect(open.latest()).toMatchObject({
+      extracted: before.extracted,
+      attachments: before.attachments,
+      readingAdditional: false,
+    });
   });
 
   it('discards the files of a reading that returns after the review closed, and publishes nothing', async () => {
@@ -231,14 +260,28 @@ describe('the undo history of the text', () => {
     const open = await bootstrapped(openSession(seedWith()));
     await typeSlowly(open, 'Fígado');
     await typeSlowly(open, ' normal', 1500);
-    expect(bodies(open)).toEqual(['', 'Fígado', 'Fígado ', 'Fígado n', 'Fígado no', 'Fígado nor', 'Fígado norm', 'Fígado norma']);
+    expect(bodies(open)).toEqual([
+      '',
+      'Fígado',
+      'Fígado ',
+      'Fígado n',
+      'Fígado no',
+      'Fígado nor',
+      'Fígado norm',
+      'Fígado norma',
+    ]);
 
     const fresh = await bootstrapped(openSession(seedWith()));
     await typeSlowly(fresh, 'Fígado.');
     await typeSlowly(fresh, '\nBaço.');
     fresh.session.editConclusion('Fígado.\nBaço. Rins de forma e tamanho normais.');
     await typeSlowly(fresh, '!');
-    expect(bodies(fresh)).toEqual(['', 'Fígado.', 'Fígado.\nBaço.', 'Fígado.\nBaço. Rins de forma e tamanho normais.']);
+    expect(bodies(fresh)).toEqual([
+      '',
+      'Fígado.',
+      'Fígado.\nBaço.',
+      'Fígado.\nBaço. Rins de forma e tamanho normais.',
+    ]);
 
     fresh.session.undoConclusion();
     expect(fresh.latest().conclusionOverride).toBe('Fígado.\nBaço. Rins de forma e tamanho normais.');
@@ -260,7 +303,11 @@ describe('the undo history of the text', () => {
     expect(history).toHaveLength(100);
     expect(history.filter((entry) => entry.scan !== undefined)).toHaveLength(1);
     for (let step = 0; step < 100; step += 1) open.session.undoConclusion();
-    expect(open.latest()).toMatchObject({ conclusionOverride: 'Texto.', attachments: [], extractionProof: null });
+    expect(open.latest()).toMatchObject({
+      conclusionOverride: 'Texto.',
+      attachments: [],
+      extractionProof: null,
+    });
     expect(open.latest().extracted).not.toHaveProperty('crl');
     expect(open.fakes.discarded).toEqual([]);
   });

@@ -1,4 +1,9 @@
-import { discardWorksheetFile, getMe, getReportRevision, updateReferencePreferences } from '$lib/host/commands';
+import {
+  discardWorksheetFile,
+  getMe,
+  getReportRevision,
+  updateReferencePreferences,
+} from '$lib/host/commands';
 import { commandErrorMessage } from '$lib/host/errors';
 import type { StagedFileView } from '$lib/host/records/files';
 import type { PatientRecord } from '$lib/host/records/patients';
@@ -184,7 +189,9 @@ export class ReviewHost {
     this.newReportDraft = null;
     this.#closeReview();
     this.#shell.applyHeldBackSchema();
-    await Promise.all(files.map((file) => this.#services.discardWorksheetFile(file.id).catch(() => undefined)));
+    await Promise.all(
+      files.map((file) => this.#services.discardWorksheetFile(file.id).catch(() => undefined)),
+    );
   }
 
   /** Opens a new report's review from the kind chosen on the new-report screen. */
@@ -192,7 +199,15 @@ export class ReviewHost {
     const schema = this.#shell.schema();
     if (schema === null) return;
     const preferences = this.#shell.profile()?.reference_preferences ?? {};
-    const seed = buildInitialDraft(schema, draft.reportKind, draft.patient, preferences, null, null, this.#today());
+    const seed = buildInitialDraft(
+      schema,
+      draft.reportKind,
+      draft.patient,
+      preferences,
+      null,
+      null,
+      this.#today(),
+    );
     this.newReportDraft = draft;
     this.handOver = null;
     this.#openReview(asDocumentReview(seed, draft.initialStyleGuide));
@@ -202,7 +217,12 @@ export class ReviewHost {
   onattachments(files: readonly StagedFileView[]): void {
     const seed = this.reviewSeed;
     if (seed === null) return;
-    const draft: AutomaticDraft = { mode: 'automatic', reportKind: seed.reportKind, patient: seed.patient, files: [...files] };
+    const draft: AutomaticDraft = {
+      mode: 'automatic',
+      reportKind: seed.reportKind,
+      patient: seed.patient,
+      files: [...files],
+    };
     this.handOver = draft;
     this.newReportDraft = draft;
   }
@@ -219,7 +239,8 @@ export class ReviewHost {
 
   /** Only the review whose lifetime `review` is may mark itself issued. */
   markIssued(review: Lifetime | null = this.#review): void {
-    if (this.reviewOpen && review !== null && review === this.#review && review.alive) this.reviewIssued = true;
+    if (this.reviewOpen && review !== null && review === this.#review && review.alive)
+      this.reviewIssued = true;
   }
 
   async onfinished(): Promise<void> {
@@ -256,7 +277,8 @@ export class ReviewHost {
     const profile = this.#shell.profile();
     if (profile === null) return;
     const session = this.#shell.session();
-    const running = this.#requestedPreferences?.session === session ? this.#requestedPreferences.preferences : null;
+    const running =
+      this.#requestedPreferences?.session === session ? this.#requestedPreferences.preferences : null;
     const preferences = { ...(running ?? profile.reference_preferences), [key]: value };
     this.#requestedPreferences = { session, preferences };
     // Not a lifetime: the failure of a save overtaken by a newer one still goes back to the review.

@@ -52,7 +52,12 @@ describe('hand-over of staged files', () => {
     await host.onback();
     expect(host.reviewSeed).toBeNull();
     expect(host.handOver).toBeNull();
-    expect(host.newReportDraft).toEqual({ mode: 'automatic', reportKind: 'obstetrico1_tri', patient: PLACEHOLDER_PATIENT, files: FILES });
+    expect(host.newReportDraft).toEqual({
+      mode: 'automatic',
+      reportKind: 'obstetrico1_tri',
+      patient: PLACEHOLDER_PATIENT,
+      files: FILES,
+    });
     expect(discarded).toEqual([]);
 
     await host.navigate('patients');
@@ -74,23 +79,26 @@ describe('hand-over of staged files', () => {
   it.each([
     ['a new report goes home', false, 'home'],
     ['a rectification goes back to the history', true, 'reports'],
-  ])('after the issued PDF %s, discarding the files and reloading the workspace', async (_name, rectification, route) => {
-    const harness = withReadingReview();
-    if (rectification) {
-      void harness.host.reopenForRectification(ENTRY_A);
-      harness.host.confirmRectification();
-      await settle();
-      harness.revisions[0]?.reply.resolve(revisionOf(ENTRY_A.id));
-      await settle();
-    }
-    harness.host.markIssued();
-    await harness.host.onfinished();
-    expect(harness.host.reviewSeed).toBeNull();
-    expect(harness.state.route).toBe(route);
-    expect(harness.discarded).toEqual(['f1', 'f2']);
-    expect(harness.shell.loadWorkspace).toHaveBeenCalledOnce();
-    expect(harness.shell.applyHeldBackSchema).toHaveBeenCalled();
-  });
+  ])(
+    'after the issued PDF %s, discarding the files and reloading the workspace',
+    async (_name, rectification, route) => {
+      const harness = withReadingReview();
+      if (rectification) {
+        void harness.host.reopenForRectification(ENTRY_A);
+        harness.host.confirmRectification();
+        await settle();
+        harness.revisions[0]?.reply.resolve(revisionOf(ENTRY_A.id));
+        await settle();
+      }
+      harness.host.markIssued();
+      await harness.host.onfinished();
+      expect(harness.host.reviewSeed).toBeNull();
+      expect(harness.state.route).toBe(route);
+      expect(harness.discarded).toEqual(['f1', 'f2']);
+      expect(harness.shell.loadWorkspace).toHaveBeenCalledOnce();
+      expect(harness.shell.applyHeldBackSchema).toHaveBeenCalled();
+    },
+  );
 
   it('clears an old reopening error when the physician comes back to a new report', async () => {
     const { host, revisions } = hostHarness();
@@ -181,9 +189,24 @@ describe('reopenForRectification', () => {
 
   type Reply = ReturnType<typeof hostHarness>['revisions'][number]['reply'];
   it.each<[string, string, (reply: Reply) => void, string]>([
-    ['a reply of another kind', 'obstetrico1_tri', (reply) => reply.resolve(revisionOf(ENTRY_A.id, 'tireoide')), 'Não foi possível concluir esta ação.'],
-    ['a kind the catalogue lacks', 'ressonancia', (reply) => reply.resolve(revisionOf(ENTRY_A.id, 'ressonancia')), 'Não foi possível concluir esta ação.'],
-    ['a host error', 'obstetrico1_tri', (reply) => reply.reject({ code: 'network', message: 'Sem conexão com o servidor.' }), 'Sem conexão com o servidor.'],
+    [
+      'a reply of another kind',
+      'obstetrico1_tri',
+      (reply) => reply.resolve(revisionOf(ENTRY_A.id, 'tireoide')),
+      'Não foi possível concluir esta ação.',
+    ],
+    [
+      'a kind the catalogue lacks',
+      'ressonancia',
+      (reply) => reply.resolve(revisionOf(ENTRY_A.id, 'ressonancia')),
+      'Não foi possível concluir esta ação.',
+    ],
+    [
+      'a host error',
+      'obstetrico1_tri',
+      (reply) => reply.reject({ code: 'network', message: 'Sem conexão com o servidor.' }),
+      'Sem conexão com o servidor.',
+    ],
   ])('shows the failure of %s', async (_name, kind, answer, message) => {
     const { host, revisions } = hostHarness();
     const reopening = host.reopenForRectification({ id: ENTRY_A.id, report_kind: kind });

@@ -15,7 +15,13 @@ import {
   PATIENT_NAME_KEY,
 } from './constants';
 import type { IssuedRevision, RectificationTarget, ReviewSeed } from './types';
-import { applyDatingSource, copyJson, syncContextFromExtracted, todayInSaoPaulo, type ValueMap } from './values';
+import {
+  applyDatingSource,
+  copyJson,
+  syncContextFromExtracted,
+  todayInSaoPaulo,
+  type ValueMap,
+} from './values';
 
 /** Raised when the catalogue has no report of the kind asked for. */
 export class UnknownReportKindError extends Error {
@@ -78,7 +84,9 @@ export function buildInitialDraft(
   }
 
   let context: ValueMap =
-    revision !== null ? copyJson(revision.context) : buildReportContext(schema, reportKind, patient, preferences);
+    revision !== null
+      ? copyJson(revision.context)
+      : buildReportContext(schema, reportKind, patient, preferences);
   context = { ...context, report_kind: reportKind, patient_id: patient.id };
   if (realPatient) {
     context.patient_name = patient.full_name;

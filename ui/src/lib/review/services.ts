@@ -20,7 +20,8 @@ export const defaultReviewServices: ReviewServices = {
   pickAdditional: (currentIDs) => pickWorksheetFiles(currentIDs),
   processAdditional: (ids, context) => processWorksheet(ids, context),
   discardAdditional: (id) => discardWorksheetFile(id),
-  builderMeasurements: (reportKind, extracted, styleGuide) => builderMeasurements(reportKind, extracted, styleGuide),
+  builderMeasurements: (reportKind, extracted, styleGuide) =>
+    builderMeasurements(reportKind, extracted, styleGuide),
   generate: (input) => generateReport(input),
   discardIssued: (handle) => discardReportPdf(handle),
 };

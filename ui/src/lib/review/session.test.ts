@@ -1,7 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClinicRecord } from '$lib/host/records/profile';
 import { compiledSchema, MARIA } from './__fixtures__/compiledSchema';
-import { bootstrapped, issue, openSession, ready, settle, validation, type OpenSession } from './__fixtures__/sessionHarness';
+import {
+  bootstrapped,
+  issue,
+  openSession,
+  ready,
+  settle,
+  validation,
+  type OpenSession,
+} from './__fixtures__/sessionHarness';
 import { PLACEHOLDER_PATIENT } from './constants';
 import { asDocumentReview, buildInitialDraft } from './seed';
 import type { ReviewSeed } from './types';
@@ -42,7 +50,12 @@ function rectificationSeed(findings: unknown[] = [], context: Record<string, unk
     {},
     { reportID: REPORT_ID, reportKind: 'obstetrico2_tri', kind: null },
     {
-      context: { report_kind: 'obstetrico2_tri', patient_id: MARIA.id, physician_findings: findings, ...context },
+      context: {
+        report_kind: 'obstetrico2_tri',
+        patient_id: MARIA.id,
+        physician_findings: findings,
+        ...context,
+      },
       extracted: { bpd: 80.1 },
       conclusionOverride: ' Gestação única. ',
       clinic: null,
@@ -97,7 +110,10 @@ describe('recalculation', () => {
     // The opening's answer arrives last of all: it is for an old revision.
     fakes.recalculate.calls[0]?.resolve(ready({ stale: true }, { old: true }));
     await settle();
-    expect(latest()).toMatchObject({ fmf: null, lifecycle: { calculation: 'pending', appliedFmfRevision: null } });
+    expect(latest()).toMatchObject({
+      fmf: null,
+      lifecycle: { calculation: 'pending', appliedFmfRevision: null },
+    });
     expect(latest().displayContext).not.toHaveProperty('stale');
     expect(fakes.validate.calls).toHaveLength(0);
 
@@ -164,12 +180,23 @@ describe('recalculation', () => {
     expect(latest().recalculationMessage).toBeNull();
     await vi.advanceTimersByTimeAsync(0);
     expect(fakes.recalculate.calls).toHaveLength(calls + 1);
-    await answer((call) => call.resolve({ context: {}, fmf: null, calculation_status: { code: 'missing', message: 'Informe a DUM.' } }));
-    expect(latest()).toMatchObject({ lifecycle: { calculation: 'incomplete' }, recalculationMessage: 'Informe a DUM.' });
+    await answer((call) =>
+      call.resolve({
+        context: {},
+        fmf: null,
+        calculation_status: { code: 'missing', message: 'Informe a DUM.' },
+      }),
+    );
+    expect(latest()).toMatchObject({
+      lifecycle: { calculation: 'incomplete' },
+      recalculationMessage: 'Informe a DUM.',
+    });
 
     session.editClinical('crl', 46);
     await vi.advanceTimersByTimeAsync(500);
-    await answer((call) => call.resolve({ context: {}, fmf: null, calculation_status: { code: 'missing', message: null } }));
+    await answer((call) =>
+      call.resolve({ context: {}, fmf: null, calculation_status: { code: 'missing', message: null } }),
+    );
     expect(latest().recalculationMessage).toBe('Complete os dados necessários para atualizar os cálculos.');
 
     // Retrying is only for failures.
@@ -206,7 +233,9 @@ describe('validateForReview', () => {
     await identify(open, { patient_name_extracted: 'Ana', patient_birthdate_iso_extracted: '1990-05-01' });
     open.session.setLocalInputError('patient_birthdate_iso_extracted', 'Complete a data de nascimento.');
     await expect(open.session.validateForReview()).resolves.toBe(false);
-    expect(open.latest().localInputErrors).toEqual({ patient_birthdate_iso_extracted: 'Complete a data de nascimento.' });
+    expect(open.latest().localInputErrors).toEqual({
+      patient_birthdate_iso_extracted: 'Complete a data de nascimento.',
+    });
   });
 
   it('resolves the patient, validates with her id and opens the final review', async () => {
@@ -236,7 +265,9 @@ describe('validateForReview', () => {
     expect(context).not.toHaveProperty('patient_cpf');
     expect(extracted).not.toHaveProperty('patient_cpf_extracted');
     expect([conclusion, supersedes]).toEqual(['Laudo.', null]);
-    open.fakes.validate.last().resolve(validation(true, [{ ...issue('crl', 'Confira.'), severity: 'warning' }]));
+    open.fakes.validate
+      .last()
+      .resolve(validation(true, [{ ...issue('crl', 'Confira.'), severity: 'warning' }]));
     await expect(pending).resolves.toBe(true);
     const snapshot = open.latest();
     expect(snapshot).toMatchObject({ validating: false, finalReviewOpen: true, extractionProof: 'proof-r' });
@@ -245,7 +276,11 @@ describe('validateForReview', () => {
     expect(snapshot.issues).toHaveLength(1);
 
     open.session.editConclusion('Laudo revisto.');
-    expect(open.latest()).toMatchObject({ finalReviewOpen: false, issues: [], lifecycle: { validatedReviewRevision: null } });
+    expect(open.latest()).toMatchObject({
+      finalReviewOpen: false,
+      issues: [],
+      lifecycle: { validatedReviewRevision: null },
+    });
   });
 
   it('keeps the final review closed when the service is not ready', async () => {
@@ -256,7 +291,11 @@ describe('validateForReview', () => {
     await settle();
     open.fakes.validate.last().resolve(validation(false, [issue('crl')]));
     await expect(pending).resolves.toBe(false);
-    expect(open.latest()).toMatchObject({ finalReviewOpen: false, issues: [issue('crl')], requirementIssues: [issue('crl')] });
+    expect(open.latest()).toMatchObject({
+      finalReviewOpen: false,
+      issues: [issue('crl')],
+      requirementIssues: [issue('crl')],
+    });
   });
 
   type Outcome = 'false' | 'rejects';
@@ -279,7 +318,12 @@ describe('validateForReview', () => {
       },
       'false',
     ],
-    ['a failed resolution', async (open) => open.fakes.resolvePatient.last().reject({ code: 'patient_identity_ambiguous', message: 'x' }), 'rejects'],
+    [
+      'a failed resolution',
+      async (open) =>
+        open.fakes.resolvePatient.last().reject({ code: 'patient_identity_ambiguous', message: 'x' }),
+      'rejects',
+    ],
     [
       'a failed validation',
       async (open) => {
@@ -379,7 +423,15 @@ describe('published snapshots', () => {
     open.session.editConclusion('Gestação única.');
     const after = open.latest();
     expect(after).not.toBe(before);
-    for (const key of ['fmf', 'extracted', 'issues', 'requirementIssues', 'derivedValues', 'displayContext', 'patient'] as const) {
+    for (const key of [
+      'fmf',
+      'extracted',
+      'issues',
+      'requirementIssues',
+      'derivedValues',
+      'displayContext',
+      'patient',
+    ] as const) {
       expect(after[key]).toBe(before[key]);
     }
     expect(after.conclusionOverride).toBe('Gestação única.');
@@ -392,7 +444,9 @@ describe('published snapshots', () => {
 
 describe('rectification', () => {
   it('opens with the stored conclusion and the non-blank findings, and always sends an empty findings list', () => {
-    const { session } = openSession(rectificationSeed([{ description: ' Cisto simples. ' }, { description: '  ' }, 'texto']));
+    const { session } = openSession(
+      rectificationSeed([{ description: ' Cisto simples. ' }, { description: '  ' }, 'texto']),
+    );
     const snapshot = session.current();
     expect(snapshot.conclusionOverride).toBe('Gestação única.\nCisto simples.');
     expect(snapshot.context.physician_findings).toEqual([]);
@@ -402,7 +456,9 @@ describe('rectification', () => {
   });
 
   it('takes a document rectification’s conclusion from its body', () => {
-    const { session } = openSession(rectificationSeed([{ description: 'Achado.' }], { document_body: 'Corpo do laudo.' }));
+    const { session } = openSession(
+      rectificationSeed([{ description: 'Achado.' }], { document_body: 'Corpo do laudo.' }),
+    );
     expect(session.current().conclusionOverride).toBe('Corpo do laudo.');
     session.editConclusion('Corpo novo.');
     expect(session.current().context.document_body).toBe('Corpo novo.');
@@ -417,7 +473,10 @@ describe('rectification', () => {
 
     const revision = open.latest().lifecycle.reviewRevision;
     open.session.setRectificationKind('adendo');
-    expect(open.latest()).toMatchObject({ rectificationKind: 'adendo', lifecycle: { reviewRevision: revision + 1 } });
+    expect(open.latest()).toMatchObject({
+      rectificationKind: 'adendo',
+      lifecycle: { reviewRevision: revision + 1 },
+    });
     const pending = open.session.validateForReview();
     expect(open.fakes.resolvePatient.calls).toHaveLength(0);
     expect(open.fakes.validate.last().args[3]).toBe(REPORT_ID);
@@ -447,7 +506,10 @@ describe('clinics', () => {
     open.session.applyClinics([a, b]);
     const revision = open.latest().lifecycle.reviewRevision;
     open.session.selectClinic(a.id);
-    expect(open.latest()).toMatchObject({ selectedClinicID: a.id, lifecycle: { reviewRevision: revision + 1 } });
+    expect(open.latest()).toMatchObject({
+      selectedClinicID: a.id,
+      lifecycle: { reviewRevision: revision + 1 },
+    });
   });
 });
 

@@ -15,12 +15,23 @@ import {
 } from './constants';
 import { pushBounded, typingStep, TYPING_PAUSE_MS } from './history';
 import { comparePatientIdentity, withRequiredIdentity } from './identity';
-import { initialLifecycle, reduceReviewLifecycle, type LifecycleAction, type LifecycleEffect } from './lifecycle';
+import {
+  initialLifecycle,
+  reduceReviewLifecycle,
+  type LifecycleAction,
+  type LifecycleEffect,
+} from './lifecycle';
 import { mergeWorksheetReading } from './merge';
 import { deepFreeze } from './seed';
 import { defaultReviewServices } from './services';
 import { copySnapshot, initialSnapshot, takeScan } from './snapshot';
-import type { ConclusionHistoryEntry, RectificationKind, ReviewSeed, ReviewServices, ReviewSnapshot } from './types';
+import type {
+  ConclusionHistoryEntry,
+  RectificationKind,
+  ReviewSeed,
+  ReviewServices,
+  ReviewSnapshot,
+} from './types';
 import {
   changedKeys,
   copyJson,
@@ -153,7 +164,10 @@ export class ReviewSession {
     }
     const changed = new Set(changedKeys(state.extracted, values));
     state.extracted = values;
-    state.authoredKeys = [...state.authoredKeys, ...[...changed].filter((item) => !state.authoredKeys.includes(item))];
+    state.authoredKeys = [
+      ...state.authoredKeys,
+      ...[...changed].filter((item) => !state.authoredKeys.includes(item)),
+    ];
     state.derivedValues = state.derivedValues.filter(
       (derived) => !derived.premises.some((premise) => changed.has(premise.field)),
     );
@@ -240,7 +254,8 @@ export class ReviewSession {
    */
   async validateForReview(): Promise<boolean> {
     const state = this.snapshot;
-    if (this.isDictatingConclusion || state.readingAdditional || state.validating || this.disposed) return false;
+    if (this.isDictatingConclusion || state.readingAdditional || state.validating || this.disposed)
+      return false;
     const inline = this.resolvesPatientInline();
     if (inline) {
       const errors = withRequiredIdentity(state.localInputErrors, state.extracted);
@@ -508,7 +523,11 @@ export class ReviewSession {
 
   #discardUnreferenced(dropped: readonly ConclusionHistoryEntry[]): void {
     const state = this.snapshot;
-    for (const id of strandedFileIDs(dropped, [...state.undoHistory, ...state.redoHistory], state.attachments)) {
+    for (const id of strandedFileIDs(
+      dropped,
+      [...state.undoHistory, ...state.redoHistory],
+      state.attachments,
+    )) {
       this.#discard(id);
     }
   }
@@ -560,7 +579,8 @@ export class ReviewSession {
         state.recalculationMessage = null;
       } else {
         this.#dispatch({ type: 'recalculationIncomplete', revision });
-        state.recalculationMessage = trimOrNull(answer.calculation_status.message) ?? RECALCULATION_INCOMPLETE_MESSAGE;
+        state.recalculationMessage =
+          trimOrNull(answer.calculation_status.message) ?? RECALCULATION_INCOMPLETE_MESSAGE;
       }
     } catch {
       if (!this.#isCurrentInput(revision)) return;

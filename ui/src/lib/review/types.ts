@@ -3,7 +3,12 @@ import type { PatientRecord, ResolvedReviewPatient } from '$lib/host/records/pat
 import type { ClinicRecord } from '$lib/host/records/profile';
 import type { IssuedReport } from '$lib/host/records/reports';
 import type { ValidationIssue, ValidationResult } from '$lib/host/records/validation';
-import type { DerivedValue, ExtractionNotice, RecalculationResult, WorksheetResult } from '$lib/host/records/worksheet';
+import type {
+  DerivedValue,
+  ExtractionNotice,
+  RecalculationResult,
+  WorksheetResult,
+} from '$lib/host/records/worksheet';
 import type { GenerateReportInput } from '$lib/host/commands/reports';
 import type { ResolveReviewPatientInput } from '$lib/host/commands/patients';
 import type { ReviewLifecycle } from './lifecycle';
@@ -129,7 +134,11 @@ export interface ReviewServices {
   pickAdditional(currentIDs: string[]): Promise<StagedFileView[]>;
   processAdditional(ids: string[], context: ValueMap): Promise<WorksheetResult>;
   discardAdditional(id: string): Promise<unknown>;
-  builderMeasurements(reportKind: string, extracted: ValueMap, styleGuide: string | null): Promise<{ text: string }>;
+  builderMeasurements(
+    reportKind: string,
+    extracted: ValueMap,
+    styleGuide: string | null,
+  ): Promise<{ text: string }>;
   generate(input: GenerateReportInput): Promise<IssuedReport>;
   /** Releases the host's handle of an issued PDF that will not be shown. */
   discardIssued(handle: string): Promise<unknown>;

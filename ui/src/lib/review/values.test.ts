@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { BIRTHDATE_MISMATCH_WARNING, comparePatientIdentity, CPF_MISMATCH_WARNING, nameMismatchWarning } from './identity';
+import {
+  BIRTHDATE_MISMATCH_WARNING,
+  comparePatientIdentity,
+  CPF_MISMATCH_WARNING,
+  nameMismatchWarning,
+} from './identity';
 import {
   applyDerivedValues,
   changedKeys,
@@ -34,7 +39,12 @@ describe('clinical values', () => {
     ],
     [
       'drops the previous exam’s data when the age is informed',
-      { ga_weeks_extracted: 12, dating_ultrasound_date_iso: '2025-01-01', dating_ultrasound_ga_weeks: 8, dating_ultrasound_ga_days: 2 },
+      {
+        ga_weeks_extracted: 12,
+        dating_ultrasound_date_iso: '2025-01-01',
+        dating_ultrasound_ga_weeks: 8,
+        dating_ultrasound_ga_days: 2,
+      },
       'dating_source',
       'informed',
       { ga_weeks_extracted: 12, dating_source: 'informed' },
@@ -46,9 +56,19 @@ describe('clinical values', () => {
   });
 
   it('mirrors identity and dating keys into the context and removes the ones without a value', () => {
-    const context = { report_kind: 'x', patient_name: 'Antiga', ga_weeks: 9, lmp_iso: '2025-01-01', other: 1 };
+    const context = {
+      report_kind: 'x',
+      patient_name: 'Antiga',
+      ga_weeks: 9,
+      lmp_iso: '2025-01-01',
+      other: 1,
+    };
     expect(
-      syncContextFromExtracted(context, { patient_name_extracted: 'Ana', ga_weeks_extracted: 12, lmp_iso_extracted: '  ' }),
+      syncContextFromExtracted(context, {
+        patient_name_extracted: 'Ana',
+        ga_weeks_extracted: 12,
+        lmp_iso_extracted: '  ',
+      }),
     ).toEqual({ report_kind: 'x', patient_name: 'Ana', ga_weeks: 12, other: 1 });
   });
 
@@ -66,8 +86,18 @@ describe('clinical values', () => {
       { crl: 45, source_document_body: 'Antigo' },
       { crl: 45, source_document_body: 'Novo' },
     ],
-    ['ignores an unchanged document body', { crl: 46, source_document_body: 'A' }, { crl: 45, source_document_body: 'A' }, { crl: 46 }],
-    ['ignores a document body that went null', { crl: 45, source_document_body: null }, { crl: 45, source_document_body: 'A' }, { source_document_body: null }],
+    [
+      'ignores an unchanged document body',
+      { crl: 46, source_document_body: 'A' },
+      { crl: 45, source_document_body: 'A' },
+      { crl: 46 },
+    ],
+    [
+      'ignores a document body that went null',
+      { crl: 45, source_document_body: null },
+      { crl: 45, source_document_body: 'A' },
+      { source_document_body: null },
+    ],
   ])('diffExtracted %s', (_name, reading, previous, expected) => {
     expect(diffExtracted(reading, previous)).toEqual(expected);
   });
@@ -109,20 +139,57 @@ describe('comparePatientIdentity', () => {
 
   it.each<[string, Record<string, unknown>, typeof patient, string[]]>([
     // "José" written with the precomposed é must match a read "Jose".
-    ['a name that differs only by accents, case and spacing', { patient_name_extracted: ' JOSE DA  SILVA ' }, patient, []],
-    ['a decomposed accent against a precomposed one', { patient_name_extracted: 'Jose\u0301 da Silva' }, patient, []],
-    ['another name', { patient_name_extracted: ' Joana da Silva ' }, patient, [nameMismatchWarning('Joana da Silva')]],
+    [
+      'a name that differs only by accents, case and spacing',
+      { patient_name_extracted: ' JOSE DA  SILVA ' },
+      patient,
+      [],
+    ],
+    [
+      'a decomposed accent against a precomposed one',
+      { patient_name_extracted: 'Jose\u0301 da Silva' },
+      patient,
+      [],
+    ],
+    [
+      'another name',
+      { patient_name_extracted: ' Joana da Silva ' },
+      patient,
+      [nameMismatchWarning('Joana da Silva')],
+    ],
     ['a CPF written with punctuation', { patient_cpf_extracted: '529.982.247-25' }, patient, []],
     ['another CPF', { patient_cpf_extracted: '111.444.777-35' }, patient, [CPF_MISMATCH_WARNING]],
-    ['a CPF read for a patient without one', { patient_cpf_extracted: '11144477735' }, { ...patient, cpf: null as unknown as string }, [CPF_MISMATCH_WARNING]],
-    ['a birth date with a time part', { patient_birthdate_iso_extracted: '1990-05-01T00:00:00' }, patient, []],
-    ['another birth date', { patient_birthdate_iso_extracted: '1990-05-02' }, patient, [BIRTHDATE_MISMATCH_WARNING]],
-    ['blank or missing read values', { patient_name_extracted: '  ', patient_cpf_extracted: null }, patient, []],
+    [
+      'a CPF read for a patient without one',
+      { patient_cpf_extracted: '11144477735' },
+      { ...patient, cpf: null as unknown as string },
+      [CPF_MISMATCH_WARNING],
+    ],
+    [
+      'a birth date with a time part',
+      { patient_birthdate_iso_extracted: '1990-05-01T00:00:00' },
+      patient,
+      [],
+    ],
+    [
+      'another birth date',
+      { patient_birthdate_iso_extracted: '1990-05-02' },
+      patient,
+      [BIRTHDATE_MISMATCH_WARNING],
+    ],
+    [
+      'blank or missing read values',
+      { patient_name_extracted: '  ', patient_cpf_extracted: null },
+      patient,
+      [],
+    ],
   ])('%s', (_name, read, who, expected) => {
     expect(comparePatientIdentity(read, who)).toEqual(expected);
   });
 
   it('words the name warning with the read name', () => {
-    expect(nameMismatchWarning('Joana')).toBe('A planilha parece trazer o nome “Joana”, diferente da paciente selecionada.');
+    expect(nameMismatchWarning('Joana')).toBe(
+      'A planilha parece trazer o nome “Joana”, diferente da paciente selecionada.',
+    );
   });
 });

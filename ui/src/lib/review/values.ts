@@ -91,7 +91,8 @@ export function diffExtracted(reading: ValueMap, previous: ValueMap): ValueMap {
 export function applyDerivedValues(values: ValueMap, derivedValues: readonly DerivedValue[]): ValueMap {
   const result = { ...values };
   for (const derived of derivedValues) {
-    if (!hasValue(valueOf(result, derived.field)) && hasValue(derived.value)) result[derived.field] = derived.value;
+    if (!hasValue(valueOf(result, derived.field)) && hasValue(derived.value))
+      result[derived.field] = derived.value;
   }
   return result;
 }

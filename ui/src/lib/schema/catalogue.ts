@@ -7,20 +7,14 @@ export interface CatalogueCategory {
 }
 
 /** The templates offered for a report kind, in document order. */
-export function catalogueTemplatesFor(
-  schema: ReportSchemaDocument,
-  reportKind: string,
-): PathologyTemplate[] {
+export function catalogueTemplatesFor(schema: ReportSchemaDocument, reportKind: string): PathologyTemplate[] {
   return schema.pathology_catalog.templates.filter(
     (template) => !template.deprecated && template.report_kinds.includes(reportKind),
   );
 }
 
 /** Templates whose label, category and search terms contain the query as a single substring. */
-export function searchCatalogue(
-  templates: readonly PathologyTemplate[],
-  query: string,
-): PathologyTemplate[] {
+export function searchCatalogue(templates: readonly PathologyTemplate[], query: string): PathologyTemplate[] {
   const needle = normalizeSearchText(query);
   if (needle === '') return [...templates];
   return templates.filter((template) =>

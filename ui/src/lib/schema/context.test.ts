@@ -47,7 +47,10 @@ describe('buildReportContext', () => {
   it('copies the technique lists, so editing the context leaves the schema alone', () => {
     const context = buildReportContext(schema, 'morfologico2_tri', patient);
     context.technical.transducer.push('linear');
-    expect(findReport(schema, 'morfologico2_tri')?.technical_defaults.transducer).toEqual(['convexo', 'volumetrico']);
+    expect(findReport(schema, 'morfologico2_tri')?.technical_defaults.transducer).toEqual([
+      'convexo',
+      'volumetrico',
+    ]);
   });
 });
 
@@ -64,7 +67,12 @@ describe('new-report defaults', () => {
       osso_nasal_presente: { left: true, notes: ['visível'] },
       numero_fetos: 1,
     });
-    expect(defaultedKeys).toEqual(['dating_source', 'liquido_amniotico_status', 'osso_nasal_presente', 'numero_fetos']);
+    expect(defaultedKeys).toEqual([
+      'dating_source',
+      'liquido_amniotico_status',
+      'osso_nasal_presente',
+      'numero_fetos',
+    ]);
   });
 
   it('skips keys outside the report, defaults without a value, and fields that hold one', () => {
@@ -106,7 +114,11 @@ describe('report fields and capture policy', () => {
   });
 
   it('tells the fields a reading may fill from those only typed', () => {
-    expect(ocrAllowedKeys(schema, ['bpd', 'dating_source', 'bpd_unavailable_reason', 'unknown'])).toEqual(['bpd']);
-    expect(manualOnlyKeys(schema)).toEqual(new Set(['dating_source', 'bcf_unavailable_reason', 'bpd_unavailable_reason']));
+    expect(ocrAllowedKeys(schema, ['bpd', 'dating_source', 'bpd_unavailable_reason', 'unknown'])).toEqual([
+      'bpd',
+    ]);
+    expect(manualOnlyKeys(schema)).toEqual(
+      new Set(['dating_source', 'bcf_unavailable_reason', 'bpd_unavailable_reason']),
+    );
   });
 });

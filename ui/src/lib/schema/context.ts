@@ -28,7 +28,8 @@ export function buildReportContext(
   const references: Record<string, string> = {};
   for (const key of report?.reference_setting_keys ?? []) {
     const saved = valueOf(preferences, key);
-    const chosen = typeof saved === 'string' && hasValue(saved) ? saved : valueOf(schema.default_references, key);
+    const chosen =
+      typeof saved === 'string' && hasValue(saved) ? saved : valueOf(schema.default_references, key);
     if (typeof chosen === 'string') references[key] = chosen;
   }
   return {

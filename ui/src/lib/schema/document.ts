@@ -85,7 +85,15 @@ export const Group = z.looseObject({
 });
 export type Group = z.output<typeof Group>;
 
-export const FIELD_INPUTS = ['boolean', 'date', 'decimal', 'integer', 'long_text', 'options', 'text'] as const;
+export const FIELD_INPUTS = [
+  'boolean',
+  'date',
+  'decimal',
+  'integer',
+  'long_text',
+  'options',
+  'text',
+] as const;
 export const CAPTURE_POLICIES = ['ocr_allowed', 'manual_only'] as const;
 
 export const Field = z.looseObject({

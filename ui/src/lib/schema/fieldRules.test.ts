@@ -21,13 +21,28 @@ function onForm(key: string, values: Record<string, unknown>, revealed = NONE, v
 
 describe('shouldShowField', () => {
   it.each([
-    ['a field with a value, even a hidden conditional one', 'gemelar_corionicidade', { gemelar_corionicidade: 'di' }, true],
+    [
+      'a field with a value, even a hidden conditional one',
+      'gemelar_corionicidade',
+      { gemelar_corionicidade: 'di' },
+      true,
+    ],
     ['an unconditional primary field', 'bcf', {}, true],
     ['a conditional field whose conditions hold', 'gemelar_corionicidade', { numero_fetos: 2 }, true],
     ['a conditional field whose conditions fail', 'gemelar_corionicidade', { numero_fetos: 1 }, false],
-    ['a field whose value is a placeholder text', 'gemelar_corionicidade', { gemelar_corionicidade: ' NULL ', numero_fetos: 1 }, false],
+    [
+      'a field whose value is a placeholder text',
+      'gemelar_corionicidade',
+      { gemelar_corionicidade: ' NULL ', numero_fetos: 1 },
+      false,
+    ],
     ['an unconditional field that is not primary', 'osso_nasal_presente', {}, false],
-    ['a conditional primary reason field, by its conditions alone', 'bcf_unavailable_reason', { atividade_cardiaca_status: 'present' }, false],
+    [
+      'a conditional primary reason field, by its conditions alone',
+      'bcf_unavailable_reason',
+      { atividade_cardiaca_status: 'present' },
+      false,
+    ],
   ])('%s → %s', (_label, key, values, expected) => {
     expect(shouldShowField(field(key), values, echoPrimary, NONE, NONE)).toBe(expected);
   });
@@ -37,9 +52,13 @@ describe('shouldShowField', () => {
     const present = { atividade_cardiaca_status: 'present' };
     const absentBeat = { atividade_cardiaca_status: 'absent' };
     expect(shouldShowField(target, present, echoPrimary, ['bcf_unavailable_reason'], NONE)).toBe(true);
-    expect(shouldShowField(target, present, echoPrimary, NONE, new Set(['bcf_unavailable_reason']))).toBe(true);
+    expect(shouldShowField(target, present, echoPrimary, NONE, new Set(['bcf_unavailable_reason']))).toBe(
+      true,
+    );
     expect(shouldShowField(target, absentBeat, echoPrimary, ['bcf_unavailable_reason'], NONE)).toBe(false);
-    expect(shouldShowField(field('osso_nasal_presente'), {}, echoPrimary, ['osso_nasal_presente'], NONE)).toBe(true);
+    expect(
+      shouldShowField(field('osso_nasal_presente'), {}, echoPrimary, ['osso_nasal_presente'], NONE),
+    ).toBe(true);
   });
 });
 
@@ -99,8 +118,20 @@ describe('isFieldAddable', () => {
     ['an unconditional primary field', 'bcf', {}, NONE, false],
     ['a field already revealed', 'osso_nasal_presente', {}, ['osso_nasal_presente'], false],
     ['a field with a value', 'osso_nasal_presente', { osso_nasal_presente: false }, NONE, false],
-    ['a conditional field that is not a reason field, conditions holding', 'gemelar_corionicidade', { numero_fetos: 2 }, NONE, false],
-    ['an unconditional reason field whose target is typed', 'bpd_unavailable_reason', { bpd: 45.2 }, NONE, false],
+    [
+      'a conditional field that is not a reason field, conditions holding',
+      'gemelar_corionicidade',
+      { numero_fetos: 2 },
+      NONE,
+      false,
+    ],
+    [
+      'an unconditional reason field whose target is typed',
+      'bpd_unavailable_reason',
+      { bpd: 45.2 },
+      NONE,
+      false,
+    ],
     ['an unconditional reason field whose target is empty', 'bpd_unavailable_reason', {}, NONE, true],
   ])('%s → %s', (_label, key, values, revealed, expected) => {
     expect(isFieldAddable(field(key), values, echoPrimary, revealed)).toBe(expected);

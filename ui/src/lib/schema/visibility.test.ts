@@ -103,7 +103,14 @@ describe('isFieldVisible', () => {
   });
 
   it('needs one condition of an any_of group; an empty group hides the field', () => {
-    const group = field([{ any_of: [{ op: 'equals', field: 'word', value: 'x' }, { op: 'present', field: 'one' }] }]);
+    const group = field([
+      {
+        any_of: [
+          { op: 'equals', field: 'word', value: 'x' },
+          { op: 'present', field: 'one' },
+        ],
+      },
+    ]);
     expect(isFieldVisible(group, V)).toBe(true);
     expect(isFieldVisible(group, { word: 'present' })).toBe(false);
     expect(isFieldVisible(field([{ any_of: [] }]), V)).toBe(false);

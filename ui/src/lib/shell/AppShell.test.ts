@@ -40,7 +40,12 @@ async function mountShell(): Promise<AppFlow> {
 }
 
 function openTireoide(flow: AppFlow): void {
-  flow.review.onprepared({ mode: 'manual', reportKind: 'tireoide', patient: { ...PLACEHOLDER_PATIENT }, blankEditor: true });
+  flow.review.onprepared({
+    mode: 'manual',
+    reportKind: 'tireoide',
+    patient: { ...PLACEHOLDER_PATIENT },
+    blankEditor: true,
+  });
 }
 
 const sidebar = () => screen.getByRole('complementary', { name: 'Menu do Quillora' });
@@ -138,7 +143,11 @@ describe('the user in the footer', () => {
     [profile(null, '42', 'RJ'), 'QU', 'Médico', 'CRM 42/RJ'],
     [profile('  ', '', null), 'QU', 'Médico', 'Sessão protegida'],
   ])('%#: %s, %s, %s', (user, initials, name, council) => {
-    expect([userInitials(user), userDisplayName(user), userCouncilLine(user)]).toEqual([initials, name, council]);
+    expect([userInitials(user), userDisplayName(user), userCouncilLine(user)]).toEqual([
+      initials,
+      name,
+      council,
+    ]);
   });
 
   it('is shown at the foot of the sidebar', async () => {
@@ -161,7 +170,10 @@ describe('home', () => {
 
   it('summarises the account and starts a new report', async () => {
     shell.answer('get_me', () =>
-      sampleProfile({}, { account: { monthly_cents: 0, next_report_cents: 0, plan_code: 'cortesia', plan_name: 'Cortesia' } }),
+      sampleProfile(
+        {},
+        { account: { monthly_cents: 0, next_report_cents: 0, plan_code: 'cortesia', plan_name: 'Cortesia' } },
+      ),
     );
     const flow = await mountShell();
     const summary = screen.getByRole('region', { name: 'Resumo da conta' });
@@ -169,13 +181,17 @@ describe('home', () => {
     expect(summary).toHaveTextContent('Plano Cortesia');
     expect(within(title()).getByRole('img', { name: 'Quillora' })).toBeInTheDocument();
 
-    await fireEvent.click(screen.getByRole('button', { name: /Novo laudo.*Escreva, dite ou capture imagens/ }));
+    await fireEvent.click(
+      screen.getByRole('button', { name: /Novo laudo.*Escreva, dite ou capture imagens/ }),
+    );
     expect(flow.route).toBe('newReport');
   });
 
   it('shows how many reports the balance pays for, in pt-BR digits', async () => {
     await mountShell();
-    expect(screen.getByRole('region', { name: 'Resumo da conta' })).toHaveTextContent('Laudos disponíveis 1.234');
+    expect(screen.getByRole('region', { name: 'Resumo da conta' })).toHaveTextContent(
+      'Laudos disponíveis 1.234',
+    );
   });
 });
 
@@ -222,7 +238,9 @@ describe('catalogue banner', () => {
     shell.answer('get_report_schema', () => new Rejection(NETWORK_ERROR));
     await fireEvent.click(retry());
     await settle();
-    expect(banner()).toHaveTextContent(`Tente atualizar antes de iniciar um novo laudo. ${NETWORK_ERROR.message}`);
+    expect(banner()).toHaveTextContent(
+      `Tente atualizar antes de iniciar um novo laudo. ${NETWORK_ERROR.message}`,
+    );
     expect(retry()).toBeEnabled();
   });
 
@@ -269,7 +287,9 @@ describe('the review it hosts', () => {
 
     await choose('Pacientes');
     expect(title()).toHaveTextContent('Pacientes');
-    expect(within(content()).getByRole('heading', { level: 2, name: REVIEW, hidden: true })).not.toBeVisible();
+    expect(
+      within(content()).getByRole('heading', { level: 2, name: REVIEW, hidden: true }),
+    ).not.toBeVisible();
     await choose('Novo laudo');
     expect(within(content()).getByRole('heading', { level: 2, name: REVIEW })).toBeVisible();
     expect(title()).toHaveTextContent('Tireoide');
@@ -283,7 +303,10 @@ describe('the review it hosts', () => {
     await flow.navigateTo('newReport');
     await settle();
     const seed = flow.review.reviewSeed;
-    const reopening = flow.review.reopenForRectification({ id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'tireoide' });
+    const reopening = flow.review.reopenForRectification({
+      id: '7c9e6679-7425-40de-944b-e07fc1f90ae7',
+      report_kind: 'tireoide',
+    });
     const dialog = await screen.findByRole('alertdialog');
     expect(dialog).toHaveTextContent('Descartar a conferência em andamento?');
     await fireEvent.click(within(dialog).getByRole('button', { name: 'Continuar a conferência' }));
@@ -296,7 +319,10 @@ describe('the review it hosts', () => {
     const flow = await mountShell();
     const revision = deferred();
     shell.answer('get_report_revision', () => revision.promise);
-    const reopening = flow.review.reopenForRectification({ id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'tireoide' });
+    const reopening = flow.review.reopenForRectification({
+      id: '7c9e6679-7425-40de-944b-e07fc1f90ae7',
+      report_kind: 'tireoide',
+    });
     await settle();
     expect(within(content()).getByRole('status')).toHaveTextContent('Abrindo os dados da versão vigente…');
     expect(title()).toHaveTextContent('Novo laudo');

@@ -49,13 +49,17 @@ describe('an answer of an earlier session', () => {
     const flow = await signedIn();
     await flow.navigateTo('settings');
     await fireEvent.click(await screen.findByRole('button', { name: 'Excluir minha conta' }, LONG));
-    await fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Excluir conta' }));
+    await fireEvent.click(
+      within(await screen.findByRole('dialog')).getByRole('button', { name: 'Excluir conta' }),
+    );
     expect(shell.calls.some((call) => call.command === 'delete_account')).toBe(true);
 
     await refusedAndBack(flow);
     deletion.resolve(null);
     await deletion.promise;
-    await expect.poll(() => screen.queryByRole('complementary', { name: 'Menu do Quillora' }), LONG).not.toBeNull();
+    await expect
+      .poll(() => screen.queryByRole('complementary', { name: 'Menu do Quillora' }), LONG)
+      .not.toBeNull();
     expect(flow.phase).toBe('authenticated');
     expect(shell.calls.filter((call) => call.command === 'logout')).toHaveLength(0);
   });

@@ -43,7 +43,15 @@ let profiles: MeProfile[];
 
 function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
   const made = controlledServices<ClinicServices>([
-    'list', 'create', 'activate', 'archive', 'update', 'pickLogo', 'uploadLogo', 'logo', 'deleteLogo',
+    'list',
+    'create',
+    'activate',
+    'archive',
+    'update',
+    'pickLogo',
+    'uploadLogo',
+    'logo',
+    'deleteLogo',
   ]);
   fakes = made.fakes;
   profiles = [];
@@ -129,7 +137,10 @@ describe('the clinic list', () => {
     await fireEvent.click(row('Clínica Boa Vista'));
     expect(fakes.activate.last().args).toEqual([B.id]);
     expect(row('Clínica Aurora')).toBeDisabled();
-    fakes.activate.last().resolve([{ ...A, is_active: false }, { ...B, is_active: true }]);
+    fakes.activate.last().resolve([
+      { ...A, is_active: false },
+      { ...B, is_active: true },
+    ]);
     await flush();
     expect(profiles.at(-1)?.clinic.id).toBe(B.id);
     expect(field('Nome da clínica').value).toBe('Clínica Boa Vista');
@@ -149,7 +160,10 @@ describe('the clinic list', () => {
     fakes.create.last().resolve(added);
     await flush();
     expect(fakes.activate.last().args).toEqual([added.id]);
-    fakes.activate.last().resolve([{ ...A, is_active: false }, { ...added, is_active: true }]);
+    fakes.activate.last().resolve([
+      { ...A, is_active: false },
+      { ...added, is_active: true },
+    ]);
     await flush();
     expect(field('Nome da clínica').value).toBe('Nova clínica');
     expect(row('Nova clínica')).toHaveTextContent('WhatsApp não informado');
@@ -346,7 +360,10 @@ describe('answers that arrive late', () => {
     mount(A, [A, B]);
     const onMount = fakes.list.last();
     await fireEvent.click(row('Clínica Boa Vista'));
-    fakes.activate.last().resolve([{ ...A, is_active: false }, { ...B, is_active: true }]);
+    fakes.activate.last().resolve([
+      { ...A, is_active: false },
+      { ...B, is_active: true },
+    ]);
     await flush();
     expect(field('Nome da clínica').value).toBe(B.name);
     const published = profiles.length;

@@ -34,7 +34,9 @@ afterEach(() => {
 
 function rowButton(title: RegExp | string): HTMLElement {
   const list = screen.getByRole('region', { name: 'Laudos emitidos' });
-  return within(list).getByRole('button', { name: typeof title === 'string' ? new RegExp(`^${title}`) : title });
+  return within(list).getByRole('button', {
+    name: typeof title === 'string' ? new RegExp(`^${title}`) : title,
+  });
 }
 
 describe('rectificationKindLabel', () => {
@@ -81,14 +83,9 @@ describe('HistoryView', () => {
       'Laudo IG não informada · 9 de mar. de 2026, 22:30',
     ]);
     // Only kinds the catalogue knows can be reopened.
-    expect(rows.map((row) => within(row).queryByRole('button', { name: 'Retificar laudo' }) !== null)).toEqual([
-      true,
-      true,
-      true,
-      true,
-      false,
-      false,
-    ]);
+    expect(
+      rows.map((row) => within(row).queryByRole('button', { name: 'Retificar laudo' }) !== null),
+    ).toEqual([true, true, true, true, false, false]);
   });
 
   it('offers "Retificar laudo" only with a handler, and hands it the entry', async () => {
@@ -130,7 +127,9 @@ describe('HistoryView', () => {
   it('opens one entry at a time, shows the copy in the viewer and comes back to the list unchanged on "Concluir"', async () => {
     const opening = deferred<IssuedReport>();
     const services: HistoryServices = {
-      reports: vi.fn(async () => ({ reports: [entry({ id: A }), entry({ id: B, report_kind: 'morfologico2_tri' })] })),
+      reports: vi.fn(async () => ({
+        reports: [entry({ id: A }), entry({ id: B, report_kind: 'morfologico2_tri' })],
+      })),
       open: vi.fn(() => opening.promise),
     };
     render(HistoryView, { schema, services, onrectify: vi.fn() });

@@ -8,8 +8,20 @@ import type { PatientServices } from './patients/services';
 
 const STAMP = '2026-03-01T12:00:00Z';
 
-function patient(id: string, full_name: string, birthdate = '1990-05-17', cpf: string | null = null): PatientRecord {
-  return { id: `00000000-0000-4000-8000-00000000000${id}`, full_name, cpf, birthdate, created_at: STAMP, updated_at: STAMP };
+function patient(
+  id: string,
+  full_name: string,
+  birthdate = '1990-05-17',
+  cpf: string | null = null,
+): PatientRecord {
+  return {
+    id: `00000000-0000-4000-8000-00000000000${id}`,
+    full_name,
+    cpf,
+    birthdate,
+    created_at: STAMP,
+    updated_at: STAMP,
+  };
 }
 
 const MARIA = patient('1', 'Maria Clara Lima', '1990-05-17', '529.982.247-25');
@@ -148,7 +160,9 @@ describe('the patient dialog', () => {
     await type('Nome completo', '  Ana Lima  ');
     await type('Data de nascimento', '1990-01-02');
     await fireEvent.click(saveButton());
-    expect(fakes.create.last().args).toEqual([{ fullName: 'Ana Lima', birthdateIso: '1990-01-02', cpf: null }]);
+    expect(fakes.create.last().args).toEqual([
+      { fullName: 'Ana Lima', birthdateIso: '1990-01-02', cpf: null },
+    ]);
     expect(saveButton()).toBeDisabled();
     // The service answers a patient already listed: it moves to the top, once.
     fakes.create.last().resolve({ ...MARIA, full_name: 'Ana Lima' });

@@ -124,7 +124,14 @@ describe('the signature editor', () => {
   let shell: FakeShell;
   beforeEach(() => {
     shell = installFakeShell();
-    shell.answer('get_doctor_signature', () => ({ strokes: [[{ x: 10, y: 10 }, { x: 200, y: 40 }]] }));
+    shell.answer('get_doctor_signature', () => ({
+      strokes: [
+        [
+          { x: 10, y: 10 },
+          { x: 200, y: 40 },
+        ],
+      ],
+    }));
   });
   afterEach(() => shell.uninstall());
 

@@ -19,7 +19,15 @@ const schema = {
 const id = (n: number) => `00000000-0000-4000-8000-0000000002${String(n).padStart(2, '0')}`;
 
 function sample(n: number, status: string, extra: Partial<TrainingSample> = {}): TrainingSample {
-  return { id: id(n), status, mime_type: 'image/jpeg', summary: `Amostra ${n}`, contributions: [], questions: [], ...extra };
+  return {
+    id: id(n),
+    status,
+    mime_type: 'image/jpeg',
+    summary: `Amostra ${n}`,
+    contributions: [],
+    questions: [],
+    ...extra,
+  };
 }
 
 function state(kind: string, samples: TrainingSample[], revision = 0): TrainingState {
@@ -43,7 +51,13 @@ let fakes: ReturnType<typeof controlledServices<TrainingServices>>['fakes'];
 
 function mount() {
   const made = controlledServices<TrainingServices>([
-    'get', 'pickFiles', 'upload', 'discard', 'file', 'retry', 'openPdf',
+    'get',
+    'pickFiles',
+    'upload',
+    'discard',
+    'file',
+    'retry',
+    'openPdf',
   ]);
   fakes = made.fakes;
   return render(TrainingView, { schema, services: made.services });
@@ -66,13 +80,17 @@ describe('the kind page', () => {
   it('filters the kinds by title and opens the chosen one', async () => {
     mount();
     await fireEvent.input(screen.getByLabelText('Buscar tipo de laudo'), { target: { value: 'OBST' } });
-    expect(screen.getAllByRole('button').map((b) => b.textContent?.trim())).toEqual(['Obstétrico 1º trimestre']);
+    expect(screen.getAllByRole('button').map((b) => b.textContent?.trim())).toEqual([
+      'Obstétrico 1º trimestre',
+    ]);
     await fireEvent.input(screen.getByLabelText('Buscar tipo de laudo'), { target: { value: '' } });
     await chooseTireoide([], 2);
     expect(fakes.get.calls.map((call) => call.args)).toEqual([['tireoide']]);
     expect(screen.getByRole('heading', { name: 'Tireoide' })).toBeInTheDocument();
     expect(screen.getByText('Padrão pronto · versão 2')).toBeInTheDocument();
-    expect(screen.getByText('Suas amostras adicionadas para esse tipo de laudo aparecerão aqui.')).toBeInTheDocument();
+    expect(
+      screen.getByText('Suas amostras adicionadas para esse tipo de laudo aparecerão aqui.'),
+    ).toBeInTheDocument();
   });
 
   it('drops a reply for a kind no longer chosen', async () => {
@@ -193,7 +211,10 @@ describe('the sample page', () => {
     expect(screen.getByText('Abrindo original…')).toBeInTheDocument();
     fakes.file.last().resolve({ mime_type: 'image/png', base64: 'AAAA' });
     await flush();
-    expect(screen.getByRole('img', { name: 'Documento original' })).toHaveAttribute('src', 'data:image/png;base64,AAAA');
+    expect(screen.getByRole('img', { name: 'Documento original' })).toHaveAttribute(
+      'src',
+      'data:image/png;base64,AAAA',
+    );
     expect(screen.getByText('Página 1 · Leitura dos dados')).toBeInTheDocument();
     expect(screen.getByText('Página 2 · Apresentação')).toBeInTheDocument();
     expect(screen.getByText('A imagem está legível?')).toHaveClass('text-destructive');

@@ -34,7 +34,8 @@ describe('filterReportKinds', () => {
 
 describe('NewReportView', () => {
   let shell: FakeShell;
-  const discards = () => shell.calls.filter((call) => call.command === 'discard_worksheet_file').map((call) => call.args.id);
+  const discards = () =>
+    shell.calls.filter((call) => call.command === 'discard_worksheet_file').map((call) => call.args.id);
   const trainings = () => shell.calls.filter((call) => call.command === 'get_training');
 
   beforeEach(() => {
@@ -58,7 +59,10 @@ describe('NewReportView', () => {
     mode: 'automatic',
     reportKind: 'mamas',
     patient: PLACEHOLDER_PATIENT,
-    files: [stagedPdf('3f2504e0-4f89-41d3-9a0c-0305e82c3301'), stagedPdf('9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6')],
+    files: [
+      stagedPdf('3f2504e0-4f89-41d3-9a0c-0305e82c3301'),
+      stagedPdf('9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6'),
+    ],
   };
 
   it('filters the kinds as the physician types and says when none is left', async () => {
@@ -66,44 +70,56 @@ describe('NewReportView', () => {
     expect(screen.getByLabelText('Novo laudo').tagName).toBe('SECTION');
     expect(screen.getByLabelText('Pesquisar laudo')).toBe(searchField());
     await fireEvent.input(searchField(), { target: { value: 'morfologico' } });
-    expect([...screen.getByLabelText('Tipos de laudo').querySelectorAll('button')].map((button) => button.getAttribute('aria-label'))).toEqual([
-      'Morfológico 1º trim.',
-      'Morfológico 2º trim.',
-    ]);
+    expect(
+      [...screen.getByLabelText('Tipos de laudo').querySelectorAll('button')].map((button) =>
+        button.getAttribute('aria-label'),
+      ),
+    ).toEqual(['Morfológico 1º trim.', 'Morfológico 2º trim.']);
     await fireEvent.input(searchField(), { target: { value: 'xyz' } });
     expect(screen.getByText('Nenhum laudo encontrado.')).toBeInTheDocument();
   });
 
   it.each([
-    ['with the physician’s style guide', '{"training_version":1}', { initialStyleGuide: '{"training_version":1}' }],
+    [
+      'with the physician’s style guide',
+      '{"training_version":1}',
+      { initialStyleGuide: '{"training_version":1}' },
+    ],
     ['without one', null, {}],
-  ])('hands over the chosen kind %s, asking for the guide once however often it is clicked', async (_name, guide, extra) => {
-    shell.answer('get_training', (args) => training(String(args.reportKind), guide));
-    const { onprepared } = show();
-    const button = kind('Tireoide');
-    button.click();
-    button.click();
-    await vi.waitFor(() => expect(onprepared).toHaveBeenCalled(), { timeout: 10_000 });
-    await fireEvent.click(button);
-    expect(onprepared).toHaveBeenCalledOnce();
-    expect(trainings()).toEqual([{ command: 'get_training', args: { reportKind: 'tireoide' } }]);
-    expect(onprepared).toHaveBeenCalledWith({
-      ...extra,
-      blankEditor: true,
-      mode: 'manual',
-      reportKind: 'tireoide',
-      patient: PLACEHOLDER_PATIENT,
-    });
-  });
+  ])(
+    'hands over the chosen kind %s, asking for the guide once however often it is clicked',
+    async (_name, guide, extra) => {
+      shell.answer('get_training', (args) => training(String(args.reportKind), guide));
+      const { onprepared } = show();
+      const button = kind('Tireoide');
+      button.click();
+      button.click();
+      await vi.waitFor(() => expect(onprepared).toHaveBeenCalled(), { timeout: 10_000 });
+      await fireEvent.click(button);
+      expect(onprepared).toHaveBeenCalledOnce();
+      expect(trainings()).toEqual([{ command: 'get_training', args: { reportKind: 'tireoide' } }]);
+      expect(onprepared).toHaveBeenCalledWith({
+        ...extra,
+        blankEditor: true,
+        mode: 'manual',
+        reportKind: 'tireoide',
+        patient: PLACEHOLDER_PATIENT,
+      });
+    },
+  );
 
   it('keeps the held files through a failure, and discards them once the retry hands the kind over', async () => {
     let fail = true;
     shell.answer('get_training', (args) =>
-      fail ? new Rejection({ code: 'network', message: 'Sem conexão.' }) : training(String(args.reportKind), null),
+      fail
+        ? new Rejection({ code: 'network', message: 'Sem conexão.' })
+        : training(String(args.reportKind), null),
     );
     const { onprepared } = show(automatic);
     await fireEvent.click(kind('Mamas'));
-    const message = await screen.findByText('Não foi possível carregar seu padrão de laudo. Tente novamente.');
+    const message = await screen.findByText(
+      'Não foi possível carregar seu padrão de laudo. Tente novamente.',
+    );
     expect(message.closest('[role="alert"]')).not.toBeNull();
     expect(kind('Mamas')).toBeEnabled();
     expect(onprepared).not.toHaveBeenCalled();
@@ -128,7 +144,11 @@ describe('NewReportView', () => {
 
   it.each<[string, NewReportDraft | null, number]>([
     ['discards the files of a review that went back when left without a choice', automatic, 2],
-    ['has nothing to discard after a manual draft', { mode: 'manual', reportKind: 'mamas', patient: PLACEHOLDER_PATIENT, blankEditor: true }, 0],
+    [
+      'has nothing to discard after a manual draft',
+      { mode: 'manual', reportKind: 'mamas', patient: PLACEHOLDER_PATIENT, blankEditor: true },
+      0,
+    ],
   ])('%s', (_name, draft, count) => {
     const { unmount } = show(draft);
     unmount();

@@ -13,8 +13,13 @@ import { normalizeSearchText } from '$lib/format/searchText';
 import type { Report } from '$lib/schema/document';
 
 /** The reports whose title holds every word of the search, in document order. */
-export function filterReportKinds<T extends Pick<Report, 'title'>>(reports: readonly T[], search: string): T[] {
-  const words = normalizeSearchText(search).split(/\s+/u).filter((word) => word !== '');
+export function filterReportKinds<T extends Pick<Report, 'title'>>(
+  reports: readonly T[],
+  search: string,
+): T[] {
+  const words = normalizeSearchText(search)
+    .split(/\s+/u)
+    .filter((word) => word !== '');
   if (words.length === 0) return [...reports];
   return reports.filter((report) => {
     const title = normalizeSearchText(report.title);

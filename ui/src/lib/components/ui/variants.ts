@@ -22,7 +22,11 @@ const BUTTON_SIZES: Record<ButtonSize, string> = {
   icon: 'size-10 [&_svg]:size-4',
 };
 
-export function buttonClass(variant: ButtonVariant = 'default', size: ButtonSize = 'default', extra?: string): string {
+export function buttonClass(
+  variant: ButtonVariant = 'default',
+  size: ButtonSize = 'default',
+  extra?: string,
+): string {
   return cn(BUTTON_BASE, BUTTON_VARIANTS[variant], BUTTON_SIZES[size], extra);
 }
 

@@ -9,7 +9,12 @@ const drawing = { strokes: [[{ x: 1, y: 2 }]] };
 const context = { report_kind: 'obstetrico1_tri', patient_id: ID };
 const extracted = { crl: 55.1 };
 
-type Row = [command: string, call: () => Promise<unknown>, args: Record<string, unknown>, checked: boolean | string];
+type Row = [
+  command: string,
+  call: () => Promise<unknown>,
+  args: Record<string, unknown>,
+  checked: boolean | string,
+];
 
 // Every wrapper: the command it calls, the arguments exactly as the host
 // reads them, and whether its reply is checked (true, or the code of its
@@ -19,21 +24,101 @@ const wrappers: Row[] = [
   ['logout', () => host.logout(), {}, false],
   ['get_me', () => host.getMe(), {}, true],
   ['get_report_schema', () => host.getReportSchema(), {}, true],
-  ['request_sms_code', () => host.requestSmsCode({ purpose: 'login', phoneE164: '+5511999990000' }), { input: { purpose: 'login', phoneE164: '+5511999990000' } }, true],
-  ['request_whatsapp_code', () => host.requestWhatsappCode({ purpose: 'login', phoneE164: '+5511999990000' }), { input: { purpose: 'login', phoneE164: '+5511999990000' } }, true],
-  ['verify_whatsapp_code', () => host.verifyWhatsappCode({ challengeId: ID, code: '123456' }), { input: { challengeId: ID, code: '123456' } }, true],
+  [
+    'request_sms_code',
+    () => host.requestSmsCode({ purpose: 'login', phoneE164: '+5511999990000' }),
+    { input: { purpose: 'login', phoneE164: '+5511999990000' } },
+    true,
+  ],
+  [
+    'request_whatsapp_code',
+    () => host.requestWhatsappCode({ purpose: 'login', phoneE164: '+5511999990000' }),
+    { input: { purpose: 'login', phoneE164: '+5511999990000' } },
+    true,
+  ],
+  [
+    'verify_whatsapp_code',
+    () => host.verifyWhatsappCode({ challengeId: ID, code: '123456' }),
+    { input: { challengeId: ID, code: '123456' } },
+    true,
+  ],
   ['delete_account', () => host.deleteAccount(), {}, false],
   ['get_doctor_signature', () => host.getDoctorSignature(), {}, true],
-  ['save_doctor_signature', () => host.saveDoctorSignature({ full_name: 'Ana Souza', crm: '123', crm_uf: 'SP', drawing }), { input: { full_name: 'Ana Souza', crm: '123', crm_uf: 'SP', drawing } }, true],
-  ['update_profile', () => host.updateProfile({ fullName: 'Ana Souza', crm: '123' }), { input: { fullName: 'Ana Souza', crm: '123', crmUf: null, rqe: null, specialty: null } }, true],
-  ['update_reference_preferences', () => host.updateReferencePreferences({ crl: 'robinson1975' }), { input: { preferences: { crl: 'robinson1975' } } }, true],
+  [
+    'save_doctor_signature',
+    () => host.saveDoctorSignature({ full_name: 'Ana Souza', crm: '123', crm_uf: 'SP', drawing }),
+    { input: { full_name: 'Ana Souza', crm: '123', crm_uf: 'SP', drawing } },
+    true,
+  ],
+  [
+    'update_profile',
+    () => host.updateProfile({ fullName: 'Ana Souza', crm: '123' }),
+    { input: { fullName: 'Ana Souza', crm: '123', crmUf: null, rqe: null, specialty: null } },
+    true,
+  ],
+  [
+    'update_reference_preferences',
+    () => host.updateReferencePreferences({ crl: 'robinson1975' }),
+    { input: { preferences: { crl: 'robinson1975' } } },
+    true,
+  ],
   ['search_patients', () => host.searchPatients('mar'), { query: 'mar' }, true],
-  ['create_patient', () => host.createPatient({ fullName: 'Maria', birthdateIso: '1990-01-02' }), { input: { fullName: 'Maria', birthdateIso: '1990-01-02', cpf: null } }, true],
-  ['update_patient', () => host.updatePatient(ID, { fullName: 'Maria', birthdateIso: '1990-01-02', cpf: '52998224725' }), { id: ID, input: { fullName: 'Maria', birthdateIso: '1990-01-02', cpf: '52998224725' } }, true],
-  ['resolve_review_patient', () => host.resolveReviewPatient({ patientId: ID, fullName: 'Maria', birthdateIso: '1990-01-02', reportKind: 'obstetrico1_tri', extractionProof: 'p' }), { input: { patientId: ID, fullName: 'Maria', cpf: null, birthdateIso: '1990-01-02', reportKind: 'obstetrico1_tri', extractedOriginal: null, extractionProof: 'p' } }, true],
+  [
+    'create_patient',
+    () => host.createPatient({ fullName: 'Maria', birthdateIso: '1990-01-02' }),
+    { input: { fullName: 'Maria', birthdateIso: '1990-01-02', cpf: null } },
+    true,
+  ],
+  [
+    'update_patient',
+    () => host.updatePatient(ID, { fullName: 'Maria', birthdateIso: '1990-01-02', cpf: '52998224725' }),
+    { id: ID, input: { fullName: 'Maria', birthdateIso: '1990-01-02', cpf: '52998224725' } },
+    true,
+  ],
+  [
+    'resolve_review_patient',
+    () =>
+      host.resolveReviewPatient({
+        patientId: ID,
+        fullName: 'Maria',
+        birthdateIso: '1990-01-02',
+        reportKind: 'obstetrico1_tri',
+        extractionProof: 'p',
+      }),
+    {
+      input: {
+        patientId: ID,
+        fullName: 'Maria',
+        cpf: null,
+        birthdateIso: '1990-01-02',
+        reportKind: 'obstetrico1_tri',
+        extractedOriginal: null,
+        extractionProof: 'p',
+      },
+    },
+    true,
+  ],
   ['list_clinics', () => host.listClinics(), {}, true],
   ['create_clinic', () => host.createClinic(), {}, true],
-  ['update_clinic_by_id', () => host.updateClinicById(ID, { name: 'Aurora', reportRetentionYears: 25 }), { id: ID, input: { label: null, name: 'Aurora', address: null, phone: null, whatsapp: null, email: null, website: null, cnpj: null, reportRetentionYears: 25 } }, true],
+  [
+    'update_clinic_by_id',
+    () => host.updateClinicById(ID, { name: 'Aurora', reportRetentionYears: 25 }),
+    {
+      id: ID,
+      input: {
+        label: null,
+        name: 'Aurora',
+        address: null,
+        phone: null,
+        whatsapp: null,
+        email: null,
+        website: null,
+        cnpj: null,
+        reportRetentionYears: 25,
+      },
+    },
+    true,
+  ],
   ['archive_clinic', () => host.archiveClinic(ID), { id: ID }, true],
   ['activate_clinic', () => host.activateClinic(ID), { id: ID }, true],
   ['pick_clinic_logo', () => host.pickClinicLogo(), {}, true],
@@ -42,19 +127,79 @@ const wrappers: Row[] = [
   ['delete_clinic_logo', () => host.deleteClinicLogo(), {}, true],
   ['pick_worksheet_files', () => host.pickWorksheetFiles(), { current: [] }, true],
   ['discard_worksheet_file', () => host.discardWorksheetFile(ID), { id: ID }, false],
-  ['process_worksheet', () => host.processWorksheet([ID, OTHER], context), { ids: [ID, OTHER], context }, true],
-  ['builder_conclusion', () => host.builderConclusion('obstetrico1_tri', 'Texto.'), { input: { report_kind: 'obstetrico1_tri', body: 'Texto.', style_guide: null } }, true],
-  ['builder_measurements', () => host.builderMeasurements('obstetrico1_tri', extracted, 'Guia.'), { input: { report_kind: 'obstetrico1_tri', extracted, style_guide: 'Guia.' } }, true],
-  ['recalculate_report', () => host.recalculateReport(context, extracted), { input: { context, extracted } }, true],
-  ['validate_report', () => host.validateReport(context, extracted, null, OTHER), { input: { context, extracted, conclusion_override: null, supersedes_report_id: OTHER, clinic_id: null } }, true],
-  ['generate_report', () => host.generateReport({ emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null }), { input: { emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null } }, 'report_issued_but_unavailable'],
+  [
+    'process_worksheet',
+    () => host.processWorksheet([ID, OTHER], context),
+    { ids: [ID, OTHER], context },
+    true,
+  ],
+  [
+    'builder_conclusion',
+    () => host.builderConclusion('obstetrico1_tri', 'Texto.'),
+    { input: { report_kind: 'obstetrico1_tri', body: 'Texto.', style_guide: null } },
+    true,
+  ],
+  [
+    'builder_measurements',
+    () => host.builderMeasurements('obstetrico1_tri', extracted, 'Guia.'),
+    { input: { report_kind: 'obstetrico1_tri', extracted, style_guide: 'Guia.' } },
+    true,
+  ],
+  [
+    'recalculate_report',
+    () => host.recalculateReport(context, extracted),
+    { input: { context, extracted } },
+    true,
+  ],
+  [
+    'validate_report',
+    () => host.validateReport(context, extracted, null, OTHER),
+    {
+      input: { context, extracted, conclusion_override: null, supersedes_report_id: OTHER, clinic_id: null },
+    },
+    true,
+  ],
+  [
+    'generate_report',
+    () =>
+      host.generateReport({
+        emission_id: ID,
+        context,
+        extracted,
+        extracted_original: null,
+        extraction_proof: null,
+        conclusion_override: null,
+        supersedes_report_id: null,
+        rectification: null,
+        clinic_id: null,
+      }),
+    {
+      input: {
+        emission_id: ID,
+        context,
+        extracted,
+        extracted_original: null,
+        extraction_proof: null,
+        conclusion_override: null,
+        supersedes_report_id: null,
+        rectification: null,
+        clinic_id: null,
+      },
+    },
+    'report_issued_but_unavailable',
+  ],
   ['open_report_pdf', () => host.openReportPdf(ID), { id: ID }, true],
   ['save_report_pdf', () => host.saveReportPdf(ID), { handle: ID }, false],
   ['discard_report_pdf', () => host.discardReportPdf(ID), { handle: ID }, false],
   ['get_report_history', () => host.getReportHistory(), {}, true],
   ['get_report_revision', () => host.getReportRevision(ID), { id: ID }, true],
   ['get_training', () => host.getTraining('obstetrico1_tri'), { reportKind: 'obstetrico1_tri' }, true],
-  ['upload_training', () => host.uploadTraining([ID], 'obstetrico1_tri'), { ids: [ID], reportKind: 'obstetrico1_tri' }, true],
+  [
+    'upload_training',
+    () => host.uploadTraining([ID], 'obstetrico1_tri'),
+    { ids: [ID], reportKind: 'obstetrico1_tri' },
+    true,
+  ],
   ['training_file', () => host.trainingFile(ID), { id: ID }, true],
   ['retry_training', () => host.retryTraining(ID), { id: ID }, false],
 ];
@@ -86,7 +231,9 @@ describe('command wrappers', () => {
 
   it('resolves update_reference_preferences with the map alone', async () => {
     shell.answer('update_reference_preferences', () => ({ preferences: { crl: 'robinson1975' } }));
-    await expect(host.updateReferencePreferences({ crl: 'robinson1975' })).resolves.toEqual({ crl: 'robinson1975' });
+    await expect(host.updateReferencePreferences({ crl: 'robinson1975' })).resolves.toEqual({
+      crl: 'robinson1975',
+    });
   });
 
   it('answers null from the pickers when a dialog was cancelled', async () => {
@@ -98,16 +245,38 @@ describe('command wrappers', () => {
 
   it('refuses a malformed validate_report input before sending anything', async () => {
     shell.answer('validate_report', () => ({ ready: true, issues: [] }));
-    const failure = await host.validateReport(context, extracted, null, 'not-a-uuid').catch((e: unknown) => e);
+    const failure = await host
+      .validateReport(context, extracted, null, 'not-a-uuid')
+      .catch((e: unknown) => e);
     expect(shell.calls).toEqual([]);
     expect(isCommandError(failure)).toBe(false);
     expect(commandErrorMessage(failure)).toBe('Não foi possível concluir esta ação.');
-    await expect(host.validateReport(context, extracted, 'Texto.', null, ID)).resolves.toEqual({ ready: true, issues: [] });
+    await expect(host.validateReport(context, extracted, 'Texto.', null, ID)).resolves.toEqual({
+      ready: true,
+      issues: [],
+    });
   });
 
   it('answers a generation result it cannot read as issued but unavailable, never as something to try again', async () => {
-    const input = { emission_id: ID, context, extracted, extracted_original: null, extraction_proof: null, conclusion_override: null, supersedes_report_id: null, rectification: null, clinic_id: null };
-    const issued = { handle: ID, url: `quillora-pdf://localhost/${ID}`, reportId: OTHER, fileName: `laudo-${OTHER}.pdf`, chargedCents: 1490, balanceCents: 8510 };
+    const input = {
+      emission_id: ID,
+      context,
+      extracted,
+      extracted_original: null,
+      extraction_proof: null,
+      conclusion_override: null,
+      supersedes_report_id: null,
+      rectification: null,
+      clinic_id: null,
+    };
+    const issued = {
+      handle: ID,
+      url: `quillora-pdf://localhost/${ID}`,
+      reportId: OTHER,
+      fileName: `laudo-${OTHER}.pdf`,
+      chargedCents: 1490,
+      balanceCents: 8510,
+    };
     const unreadable = [
       { ...issued, reportId: '9b2f6c1e-1a2b-0c3d-8e4f-a1b2c3d4e5f6' },
       { ...issued, balanceCents: 2 ** 53 },
@@ -117,7 +286,8 @@ describe('command wrappers', () => {
       shell.answer('generate_report', () => result);
       await expect(host.generateReport(input)).rejects.toEqual({
         code: 'report_issued_but_unavailable',
-        message: 'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.',
+        message:
+          'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.',
       });
     }
     shell.answer('generate_report', () => issued);

@@ -16,7 +16,15 @@ import type { z } from '$lib/zod';
 const ID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 
 const sessionView = {
-  user: { id: ID, fullName: 'Ana Souza', crm: '123456', crmUf: 'SP', rqe: null, specialty: null, role: 'physician' },
+  user: {
+    id: ID,
+    fullName: 'Ana Souza',
+    crm: '123456',
+    crmUf: 'SP',
+    rqe: null,
+    specialty: null,
+    role: 'physician',
+  },
   needsOnboarding: false,
   expiresInSeconds: 900,
 };
@@ -60,7 +68,15 @@ const equipment = {
 };
 
 const profile = {
-  user: { id: ID, full_name: 'Ana Souza', crm: '123456', crm_uf: 'SP', rqe: null, specialty: null, role: 'physician' },
+  user: {
+    id: ID,
+    full_name: 'Ana Souza',
+    crm: '123456',
+    crm_uf: 'SP',
+    rqe: null,
+    specialty: null,
+    role: 'physician',
+  },
   clinic,
   clinics: [clinic],
   account,
@@ -86,7 +102,11 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     sessionView,
     [
       ['complete', () => undefined, 'accepted'],
-      ['extra keys kept', (s) => ((s.user.extra = 1), (s.other = 'x'), s), (out) => expect([out.other, out.user.extra]).toEqual(['x', 1])],
+      [
+        'extra keys kept',
+        (s) => ((s.user.extra = 1), (s.other = 'x'), s),
+        (out) => expect([out.other, out.user.extra]).toEqual(['x', 1]),
+      ],
       ['nullable name must be present', (s) => without(s.user, 'fullName') && s, 'refused'],
       ['user id not a UUID', (s) => ((s.user.id = 'abc'), s), 'refused'],
       ['negative expiry', (s) => ((s.expiresInSeconds = -1), s), 'refused'],
@@ -100,7 +120,11 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     [
       ['signed in', () => undefined, 'accepted'],
       ['signed out, nothing else', () => ({ status: 'loggedOut' }), 'accepted'],
-      ['store unavailable with message', () => ({ status: 'secureStoreUnavailable', message: 'Cofre indisponível.' }), 'accepted'],
+      [
+        'store unavailable with message',
+        () => ({ status: 'secureStoreUnavailable', message: 'Cofre indisponível.' }),
+        'accepted',
+      ],
       ['unknown status', () => ({ status: 'expired' }), 'refused'],
       ['malformed session', (s) => ((s.session.needsOnboarding = 'no'), s), 'refused'],
     ],
@@ -122,7 +146,11 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     clinic,
     [
       ['complete', () => undefined, 'accepted'],
-      ['id, label, is_active absent → defaults', (s) => without(s, 'id', 'label', 'is_active'), (out) => expect([out.id, out.label, out.is_active]).toEqual(['', '', true])],
+      [
+        'id, label, is_active absent → defaults',
+        (s) => without(s, 'id', 'label', 'is_active'),
+        (out) => expect([out.id, out.label, out.is_active]).toEqual(['', '', true]),
+      ],
       ['retention 100', (s) => ((s.report_retention_years = 100), s), 'accepted'],
       ['retention 19', (s) => ((s.report_retention_years = 19), s), 'refused'],
       ['retention 101', (s) => ((s.report_retention_years = 101), s), 'refused'],
@@ -157,8 +185,16 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     [
       ['complete', () => undefined, 'accepted'],
       ['clinics absent → empty list', (s) => without(s, 'clinics'), (out) => expect(out.clinics).toEqual([])],
-      ['signature_configured absent → false', (s) => without(s, 'signature_configured'), (out) => expect(out.signature_configured).toBe(false)],
-      ['defaults reach nested clinics', (s) => (without(s.clinics[0], 'is_active'), s), (out) => expect(out.clinics[0].is_active).toBe(true)],
+      [
+        'signature_configured absent → false',
+        (s) => without(s, 'signature_configured'),
+        (out) => expect(out.signature_configured).toBe(false),
+      ],
+      [
+        'defaults reach nested clinics',
+        (s) => (without(s.clinics[0], 'is_active'), s),
+        (out) => expect(out.clinics[0].is_active).toBe(true),
+      ],
       ['clinic missing', (s) => without(s, 'clinic'), 'refused'],
       ['preference not a text', (s) => ((s.reference_preferences.biometry = 1), s), 'refused'],
       ['equipment missing', (s) => without(s, 'equipment'), 'refused'],
@@ -176,10 +212,29 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
   [
     'SignatureDrawing (closed)',
     SignatureDrawing,
-    { strokes: [[{ x: 1, y: 2.5 }, { x: 3, y: 4 }]] },
+    {
+      strokes: [
+        [
+          { x: 1, y: 2.5 },
+          { x: 3, y: 4 },
+        ],
+      ],
+    },
     [
       ['complete', () => undefined, 'accepted'],
-      ['extra keys dropped', (s) => ((s.strokes[0][0].pressure = 0.5), (s.version = 2), s), (out) => expect(out).toEqual({ strokes: [[{ x: 1, y: 2.5 }, { x: 3, y: 4 }]] })],
+      [
+        'extra keys dropped',
+        (s) => ((s.strokes[0][0].pressure = 0.5), (s.version = 2), s),
+        (out) =>
+          expect(out).toEqual({
+            strokes: [
+              [
+                { x: 1, y: 2.5 },
+                { x: 3, y: 4 },
+              ],
+            ],
+          }),
+      ],
       ['point without y', (s) => (delete s.strokes[0][1].y, s), 'refused'],
       ['coordinate as text', (s) => ((s.strokes[0][0].x = '1'), s), 'refused'],
     ],

@@ -21,7 +21,15 @@ const image = {
   pageCount: null,
   previewDataUrl: 'data:image/jpeg;base64,AAAA',
 };
-const pdf = { ...image, fileName: 'ficha.pdf', kind: 'pdf', width: null, height: null, pageCount: 2, previewDataUrl: null };
+const pdf = {
+  ...image,
+  fileName: 'ficha.pdf',
+  kind: 'pdf',
+  width: null,
+  height: null,
+  pageCount: 2,
+  previewDataUrl: null,
+};
 
 const logo = {
   id: ID,
@@ -114,7 +122,9 @@ const training = {
       status: 'ready',
       mime_type: 'application/pdf',
       summary: 'Laudo de exemplo.',
-      contributions: [{ purpose: 'style', key: 'k', value: 'v', variant: 'a', page: 1, region: [0, 0.5, 1, 1] }],
+      contributions: [
+        { purpose: 'style', key: 'k', value: 'v', variant: 'a', page: 1, region: [0, 0.5, 1, 1] },
+      ],
       questions: [],
     },
   ],
@@ -145,7 +155,11 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     [
       ['2,097,152 bytes', () => undefined, 'accepted'],
       ['2,097,153 bytes', (s) => ((s.outputBytes = 2_097_153), s), 'refused'],
-      ['JPEG', (s) => ((s.fileName = 'logo.jpg'), (s.previewDataUrl = 'data:image/jpeg;base64,AA'), s), 'accepted'],
+      [
+        'JPEG',
+        (s) => ((s.fileName = 'logo.jpg'), (s.previewDataUrl = 'data:image/jpeg;base64,AA'), s),
+        'accepted',
+      ],
       ['other file name', (s) => ((s.fileName = 'logo.webp'), s), 'refused'],
       ['width 801', (s) => ((s.width = 801), s), 'refused'],
       ['WebP preview', (s) => ((s.previewDataUrl = 'data:image/webp;base64,AA'), s), 'refused'],
@@ -158,7 +172,11 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     worksheet,
     [
       ['complete', () => undefined, 'accepted'],
-      ['optional lists absent', (s) => without(s, 'extraction_notices', 'derived_values', 'derivation_ruleset_version'), 'accepted'],
+      [
+        'optional lists absent',
+        (s) => without(s, 'extraction_notices', 'derived_values', 'derivation_ruleset_version'),
+        'accepted',
+      ],
       ['fmf must be present', (s) => without(s, 'fmf'), 'refused'],
       ['empty proof', (s) => ((s.extraction_proof = ''), s), 'refused'],
       ['status message null', (s) => ((s.calculation_status.message = null), s), 'accepted'],
@@ -187,7 +205,11 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
       ['complete', () => undefined, 'accepted'],
       ['unknown severity', (s) => ((s.issues[0].severity = 'fatal'), s), 'refused'],
       ['unknown route', (s) => ((s.issues[0].target.route = 'billing'), s), 'refused'],
-      ['target extra key kept', (s) => ((s.issues[0].target.anchor = 'x'), s), (out) => expect(out.issues[0].target.anchor).toBe('x')],
+      [
+        'target extra key kept',
+        (s) => ((s.issues[0].target.anchor = 'x'), s),
+        (out) => expect(out.issues[0].target.anchor).toBe('x'),
+      ],
     ],
   ],
   [
@@ -203,9 +225,22 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
       ['charged cents absent', (s) => without(s, 'chargedCents'), 'refused'],
       // What the host answers: ids of version 1 to 8 with the RFC 4122 variant, or nil or
       // max; amounts within ±(2^53 − 1), which a double holds exactly.
-      ['report id of version 1, amounts at their bounds', (s) => ((s.reportId = '6f1c2b3a-4d5e-1f60-8a7b-9c0d1e2f3a4b'), (s.chargedCents = 9_007_199_254_740_991), (s.balanceCents = -9_007_199_254_740_991), s), 'accepted'],
+      [
+        'report id of version 1, amounts at their bounds',
+        (s) => (
+          (s.reportId = '6f1c2b3a-4d5e-1f60-8a7b-9c0d1e2f3a4b'),
+          (s.chargedCents = 9_007_199_254_740_991),
+          (s.balanceCents = -9_007_199_254_740_991),
+          s
+        ),
+        'accepted',
+      ],
       ['nil report id', (s) => ((s.reportId = '00000000-0000-0000-0000-000000000000'), s), 'accepted'],
-      ['report id of version 0', (s) => ((s.reportId = '6f1c2b3a-4d5e-0f60-8a7b-9c0d1e2f3a4b'), s), 'refused'],
+      [
+        'report id of version 0',
+        (s) => ((s.reportId = '6f1c2b3a-4d5e-0f60-8a7b-9c0d1e2f3a4b'), s),
+        'refused',
+      ],
       ['amount beyond 2^53 − 1', (s) => ((s.balanceCents = 9_007_199_254_740_992), s), 'refused'],
     ],
   ],
@@ -228,9 +263,30 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     [
       ['complete', () => undefined, 'accepted'],
       ['clinic absent', (s) => without(s, 'clinic'), 'accepted'],
-      ['clinic with defaults', (s) => ((s.clinic = { name: 'C', address: 'A', phone: 'P', whatsapp: null, email: null, website: null, cnpj: null, has_logo: true, report_retention_years: 25 }), s), (out) => expect(out.clinic.is_active).toBe(true)],
+      [
+        'clinic with defaults',
+        (s) => (
+          (s.clinic = {
+            name: 'C',
+            address: 'A',
+            phone: 'P',
+            whatsapp: null,
+            email: null,
+            website: null,
+            cnpj: null,
+            has_logo: true,
+            report_retention_years: 25,
+          }),
+          s
+        ),
+        (out) => expect(out.clinic.is_active).toBe(true),
+      ],
       ['extra key', (s) => ((s.charged_cents = 1), s), 'refused'],
-      ['open patient keeps its extras', (s) => ((s.patient.notes = 'x'), s), (out) => expect(out.patient.notes).toBe('x')],
+      [
+        'open patient keeps its extras',
+        (s) => ((s.patient.notes = 'x'), s),
+        (out) => expect(out.patient.notes).toBe('x'),
+      ],
     ],
   ],
   [
@@ -239,7 +295,16 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     training,
     [
       ['complete', () => undefined, 'accepted'],
-      ['extra keys dropped at every level', (s) => ((s.extra = 1), (s.samples[0].extra = 1), (s.samples[0].contributions[0].extra = 1), s), (out) => expect([out.extra, out.samples[0].extra, out.samples[0].contributions[0].extra]).toEqual([undefined, undefined, undefined])],
+      [
+        'extra keys dropped at every level',
+        (s) => ((s.extra = 1), (s.samples[0].extra = 1), (s.samples[0].contributions[0].extra = 1), s),
+        (out) =>
+          expect([out.extra, out.samples[0].extra, out.samples[0].contributions[0].extra]).toEqual([
+            undefined,
+            undefined,
+            undefined,
+          ]),
+      ],
       ['fractional page', (s) => ((s.samples[0].contributions[0].page = 1.5), s), 'refused'],
       ['id not a UUID', (s) => ((s.id = 'x'), s), 'refused'],
     ],
@@ -250,7 +315,11 @@ const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
     { mime_type: 'image/png', base64: 'AAAA' },
     [
       ['complete', () => undefined, 'accepted'],
-      ['extra key dropped', (s) => ((s.size = 3), s), (out) => expect(out).toEqual({ mime_type: 'image/png', base64: 'AAAA' })],
+      [
+        'extra key dropped',
+        (s) => ((s.size = 3), s),
+        (out) => expect(out).toEqual({ mime_type: 'image/png', base64: 'AAAA' }),
+      ],
     ],
   ],
   [

@@ -38,7 +38,15 @@ export function profileWith(preferences: Record<string, string> = {}, balance = 
     report_retention_years: 20,
   };
   return {
-    user: { id: MARIA.id, full_name: 'Ana Souza', crm: '123', crm_uf: 'SP', rqe: null, specialty: null, role: 'physician' },
+    user: {
+      id: MARIA.id,
+      full_name: 'Ana Souza',
+      crm: '123',
+      crm_uf: 'SP',
+      rqe: null,
+      specialty: null,
+      role: 'physician',
+    },
     clinic,
     clinics: [clinic],
     account: {
@@ -81,7 +89,10 @@ export function hostHarness() {
     session: new Lifetime(),
   };
   const revisions: Array<{ id: string; reply: Deferred<ReportRevision> }> = [];
-  const preferenceSaves: Array<{ preferences: Record<string, string>; reply: Deferred<Record<string, string>> }> = [];
+  const preferenceSaves: Array<{
+    preferences: Record<string, string>;
+    reply: Deferred<Record<string, string>>;
+  }> = [];
   const profileLoads: Deferred<MeProfile>[] = [];
   const discarded: string[] = [];
   const shell = {

@@ -90,7 +90,10 @@ export function openSession(seed: ReviewSeed) {
 
 export type OpenSession = ReturnType<typeof openSession>;
 
-export function ready(context: Record<string, unknown> = {}, fmf: Record<string, unknown> = { ok: true }): RecalculationResult {
+export function ready(
+  context: Record<string, unknown> = {},
+  fmf: Record<string, unknown> = { ok: true },
+): RecalculationResult {
   return { context, fmf, calculation_status: { code: 'ready' } };
 }
 
@@ -126,9 +129,22 @@ export async function bootstrapped(open: OpenSession): Promise<OpenSession> {
 }
 
 export function stagedPdf(id: string, outputBytes = 1000): StagedFileView {
-  return { id, fileName: `${id}.pdf`, outputBytes, kind: 'pdf', width: null, height: null, pageCount: 1, previewDataUrl: null };
+  return {
+    id,
+    fileName: `${id}.pdf`,
+    outputBytes,
+    kind: 'pdf',
+    width: null,
+    height: null,
+    pageCount: 1,
+    previewDataUrl: null,
+  };
 }
 
-export function worksheet(extracted: Record<string, unknown>, proof = 'proof', context: Record<string, unknown> = {}): WorksheetResult {
+export function worksheet(
+  extracted: Record<string, unknown>,
+  proof = 'proof',
+  context: Record<string, unknown> = {},
+): WorksheetResult {
   return { context, extracted, extraction_proof: proof, fmf: null, calculation_status: { code: 'ready' } };
 }

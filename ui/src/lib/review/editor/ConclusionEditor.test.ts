@@ -111,7 +111,12 @@ describe('cancelling', () => {
     ['the page becomes hidden', () => hide()],
   ])('stops the dictation with cancel when %s, keeping the applied text', async (_, leave) => {
     const onchange = vi.fn();
-    const view = render(ConclusionEditor, { conclusion: 'Fígado', onchange, builder: true, builderContext: CONTEXT });
+    const view = render(ConclusionEditor, {
+      conclusion: 'Fígado',
+      onchange,
+      builder: true,
+      builderContext: CONTEXT,
+    });
     const run = await startDictating();
     run.send({ type: 'document', body: 'Fígado normal.' });
     await leave(view);
@@ -126,7 +131,12 @@ describe('cancelling', () => {
     const onchange = vi.fn();
     const answer = deferred<unknown>();
     shell.answer('builder_conclusion', () => answer.promise);
-    render(ConclusionEditor, { conclusion: 'Fígado normal.', onchange, builder: true, builderContext: CONTEXT });
+    render(ConclusionEditor, {
+      conclusion: 'Fígado normal.',
+      onchange,
+      builder: true,
+      builderContext: CONTEXT,
+    });
     await fireEvent.click(screen.getByRole('button', { name: 'Gerar conclusão' }));
     expect(screen.getByRole('status')).toHaveTextContent('Gerando conclusão…');
     hide();
@@ -175,7 +185,12 @@ describe('the document form', () => {
   it('shows a failed run with what was heard, and copies it', async () => {
     const writeText = vi.fn(() => Promise.resolve());
     Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText } });
-    render(ConclusionEditor, { conclusion: 'Fígado', onchange: vi.fn(), builder: true, builderContext: CONTEXT });
+    render(ConclusionEditor, {
+      conclusion: 'Fígado',
+      onchange: vi.fn(),
+      builder: true,
+      builderContext: CONTEXT,
+    });
     const run = await startDictating();
     run.send({ type: 'transcript', confirmed: 'baço normal', provisional: '' });
     run.send({ type: 'error', message: 'Serviço de voz indisponível.' });

@@ -9,7 +9,10 @@ export function followCaret(offset: number, from: string, to: string): number {
   if (from === to) return offset;
   const shorter = Math.min(from.length, to.length);
   let suffix = 0;
-  while (suffix < shorter && from.charCodeAt(from.length - 1 - suffix) === to.charCodeAt(to.length - 1 - suffix)) {
+  while (
+    suffix < shorter &&
+    from.charCodeAt(from.length - 1 - suffix) === to.charCodeAt(to.length - 1 - suffix)
+  ) {
     suffix += 1;
   }
   let prefix = 0;

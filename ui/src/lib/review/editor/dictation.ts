@@ -7,13 +7,7 @@ import { shellInternals } from '$lib/host/shell';
 // the host's session ends.
 
 export type DictationPhase =
-  | 'idle'
-  | 'connecting'
-  | 'listening'
-  | 'processing'
-  | 'transcribing'
-  | 'editing'
-  | 'formatting';
+  'idle' | 'connecting' | 'listening' | 'processing' | 'transcribing' | 'editing' | 'formatting';
 
 export const DICTATION_PHASE_LABELS: Partial<Record<DictationPhase, string>> = {
   processing: 'Processando fala…',

@@ -184,7 +184,8 @@ export class ConclusionEditorState {
         if (!this.stopping) this.phase = 'listening';
         break;
       case 'status':
-        if (isText(event.phase) && event.phase in DICTATION_PHASE_LABELS) this.phase = event.phase as DictationPhase;
+        if (isText(event.phase) && event.phase in DICTATION_PHASE_LABELS)
+          this.phase = event.phase as DictationPhase;
         break;
       case 'document':
         this.#onDocument(event);
@@ -270,7 +271,8 @@ export class ConclusionEditorState {
     const inputs = this.#inputs;
     const context = inputs.builderContext;
     const text = inputs.conclusion ?? '';
-    if (context === null || text.trim() === '' || this.generating || this.dictating || inputs.disabled) return;
+    if (context === null || text.trim() === '' || this.generating || this.dictating || inputs.disabled)
+      return;
     const kind = context.report_kind;
     const generation = ++this.#generation;
     this.generating = true;

@@ -3,9 +3,18 @@ import { deferred } from '../../../test/deferred';
 import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeShell';
 import { scriptDictation, type ScriptedDictation } from '../../../test/scriptedDictation';
 import { DICTATION_INTERRUPTED } from './dictation';
-import { ConclusionEditorState, INVALID_EDIT, MISSING_DOCUMENT_BODY, type EditorInputs } from './editorState.svelte';
+import {
+  ConclusionEditorState,
+  INVALID_EDIT,
+  MISSING_DOCUMENT_BODY,
+  type EditorInputs,
+} from './editorState.svelte';
 
-const CONTEXT = { report_kind: 'abdome_total', style_guide: '{"training_version":1}', extracted: { liver_mm: 140 } };
+const CONTEXT = {
+  report_kind: 'abdome_total',
+  style_guide: '{"training_version":1}',
+  extracted: { liver_mm: 140 },
+};
 
 interface Harness {
   editor: ConclusionEditorState;
@@ -96,7 +105,13 @@ describe('a dictation run in the document form', () => {
 
     // A document event that carries no speech keeps what was heard; no provisional clears it;
     // without a caret of its own, the caret follows the text.
-    run.send({ type: 'document', body: 'Fígado normal.', captured_speech: '', provisional: '', cursor_utf16: null });
+    run.send({
+      type: 'document',
+      body: 'Fígado normal.',
+      captured_speech: '',
+      provisional: '',
+      cursor_utf16: null,
+    });
     expect(h.editor).toMatchObject({ capturedSpeech: 'vesícula sem cálculos', provisional: '' });
     expect(h.editor.cursor()).toBe('Fígado normal.'.length);
 
@@ -123,7 +138,9 @@ describe('a dictation run in the document form', () => {
     await flush();
     // "Gerar conclusão" rewrites the text around it: the caret cannot be known and goes to the end.
     h.inputs.conclusion = 'ABDOME TOTAL\nSem alterações.';
-    expect((await startRun(h)).builder).toMatchObject({ cursor_utf16: 'ABDOME TOTAL\nSem alterações.'.length });
+    expect((await startRun(h)).builder).toMatchObject({
+      cursor_utf16: 'ABDOME TOTAL\nSem alterações.'.length,
+    });
   });
 
   it('sends no caret when none is known, and no builder without a context', async () => {
@@ -139,7 +156,11 @@ describe('a dictation run in the document form', () => {
     const h = editorFor('document');
     const run = await startRun(h);
     run.send({ type: 'document', body: null, captured_speech: 'fígado' });
-    expect(h.editor).toMatchObject({ errorText: MISSING_DOCUMENT_BODY, dictating: false, capturedSpeech: 'fígado' });
+    expect(h.editor).toMatchObject({
+      errorText: MISSING_DOCUMENT_BODY,
+      dictating: false,
+      capturedSpeech: 'fígado',
+    });
     expect(dictation.stops).toEqual([true]);
     run.send({ type: 'document', body: 'tarde demais' });
     expect(h.changes).toEqual([]);
@@ -228,7 +249,13 @@ describe('the form review', () => {
     const h = editorFor('form', 'Conclusão da médica.');
     const run = await startRun(h);
     run.send({ type: 'document', body: 'ditado', captured_speech: 'ditado', cursor_utf16: 6 });
-    run.send({ type: 'edit_confirmation', original_body: 'Conclusão da médica.', proposed_body: '', removed: ['Conclusão da médica.'], added: [] });
+    run.send({
+      type: 'edit_confirmation',
+      original_body: 'Conclusão da médica.',
+      proposed_body: '',
+      removed: ['Conclusão da médica.'],
+      added: [],
+    });
     expect(h.editor.capturedSpeech).toBe('ditado');
     end(run, h);
     run.finish();
@@ -275,7 +302,10 @@ describe('the form review', () => {
 describe('failures and abandoned runs', () => {
   it('shows the interruption text whatever the host refused, and keeps the text', async () => {
     const h = editorFor('document');
-    shell.answer('start_dictation', () => new Rejection({ code: 'dictation_active', message: 'Encerre o ditado aberto.' }));
+    shell.answer(
+      'start_dictation',
+      () => new Rejection({ code: 'dictation_active', message: 'Encerre o ditado aberto.' }),
+    );
     await h.editor.microphone();
     expect(h.editor).toMatchObject({ errorText: DICTATION_INTERRUPTED, dictating: false, phase: 'idle' });
     expect(h.activity).toEqual([true, false]);
@@ -333,7 +363,9 @@ describe('"Gerar conclusão"', () => {
     await running;
     expect(shell.calls.at(-1)).toEqual({
       command: 'builder_conclusion',
-      args: { input: { report_kind: 'abdome_total', body: 'Fígado normal.', style_guide: CONTEXT.style_guide } },
+      args: {
+        input: { report_kind: 'abdome_total', body: 'Fígado normal.', style_guide: CONTEXT.style_guide },
+      },
     });
     expect(h.changes).toEqual([generated]);
     expect(h.editor.sectionReveal).toEqual({ body: generated, offset: 15, id: h.editor.generation });
@@ -351,7 +383,10 @@ describe('"Gerar conclusão"', () => {
 
   it.each([
     ['the physician typed', (h: Harness) => (h.inputs.conclusion = 'Fígado normal. Baço')],
-    ['the report kind changed', (h: Harness) => (h.inputs.builderContext = { ...CONTEXT, report_kind: 'tireoide' })],
+    [
+      'the report kind changed',
+      (h: Harness) => (h.inputs.builderContext = { ...CONTEXT, report_kind: 'tireoide' }),
+    ],
     ['the editor became inactive', (h: Harness) => (h.inputs.active = false)],
   ])('drops the answer when %s meanwhile', async (_, change) => {
     const h = editorFor('document');
@@ -382,7 +417,10 @@ describe('"Gerar conclusão"', () => {
 
   it('shows a failure of the builder and of the scan in the error dialog', async () => {
     const h = editorFor('document');
-    shell.answer('builder_conclusion', () => new Rejection({ code: 'network_error', message: 'Sem conexão com o servidor.' }));
+    shell.answer(
+      'builder_conclusion',
+      () => new Rejection({ code: 'network_error', message: 'Sem conexão com o servidor.' }),
+    );
     await h.editor.generate();
     expect(h.editor.errorText).toBe('Sem conexão com o servidor.');
     h.editor.dismissError();

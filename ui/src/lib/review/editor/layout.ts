@@ -38,7 +38,8 @@ export function parseLayoutPreferences(styleGuide: string | null | undefined): L
   } catch {
     return { ...DEFAULT_LAYOUT };
   }
-  if (!isObject(guide) || guide.training_version !== 1 || !isObject(guide.layout)) return { ...DEFAULT_LAYOUT };
+  if (!isObject(guide) || guide.training_version !== 1 || !isObject(guide.layout))
+    return { ...DEFAULT_LAYOUT };
   const layout = guide.layout;
   for (const [key, allowed] of Object.entries(ONE_OF)) {
     if (!(allowed as readonly unknown[]).includes(layout[key])) return { ...DEFAULT_LAYOUT };

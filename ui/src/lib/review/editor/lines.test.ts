@@ -65,7 +65,8 @@ describe('appendTranscript', () => {
 });
 
 describe('parseLayoutPreferences', () => {
-  const guide = (layout: unknown, version: unknown = 1) => JSON.stringify({ training_version: version, layout, tone: 'x' });
+  const guide = (layout: unknown, version: unknown = 1) =>
+    JSON.stringify({ training_version: version, layout, tone: 'x' });
   const custom = {
     heading_alignment: 'center',
     heading_underline: true,

@@ -44,10 +44,18 @@ describe('rendering lines', () => {
     return root;
   };
   it.each([
-    ['a style an engine left', () => editorWith('<div data-kind="paragraph" style="color:red">Texto</div>'), 'Texto'],
+    [
+      'a style an engine left',
+      () => editorWith('<div data-kind="paragraph" style="color:red">Texto</div>'),
+      'Texto',
+    ],
     ['a split text node', splitText, 'Texto'],
     ['a line break after text', () => editorWith('<div data-kind="paragraph">Texto<br></div>'), 'Texto'],
-    ['markup inside a bold label', () => editorWith('<div data-kind="measurement"><strong><i>DBP:</i></strong> 4</div>'), 'DBP: 4'],
+    [
+      'markup inside a bold label',
+      () => editorWith('<div data-kind="measurement"><strong><i>DBP:</i></strong> 4</div>'),
+      'DBP: 4',
+    ],
   ])('rebuilds a block with %s', (_, make, line) => {
     const root = make();
     const before = root.firstElementChild;
@@ -69,7 +77,11 @@ describe('reading what the engine left', () => {
     ['breaks inside a block', '<div>abc<br>def<br><br></div>', 'abc\ndef\n'],
     ['line feeds inside text', '<div>abc\ndef</div>', 'abc\ndef'],
     ['carriage returns', '<div>abc\r\ndef</div>', 'abc\ndef'],
-    ['pasted markup', '<div><span style="color:red"><b>Fígado</b> <i>normal</i></span></div><p>Baço</p>', 'Fígado normal\nBaço'],
+    [
+      'pasted markup',
+      '<div><span style="color:red"><b>Fígado</b> <i>normal</i></span></div><p>Baço</p>',
+      'Fígado normal\nBaço',
+    ],
     ['nested blocks', '<div><div>a</div><div>b</div></div>', 'a\nb'],
   ])('%s', (_, html, text) => {
     expect(readText(editorWith(html))).toBe(text);

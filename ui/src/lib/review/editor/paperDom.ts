@@ -33,7 +33,8 @@ export function buildLine(doc: Document, line: string): HTMLDivElement {
   return block;
 }
 
-const isText = (node: Node | null, data: string): boolean => node?.nodeType === Node.TEXT_NODE && (node as Text).data === data;
+const isText = (node: Node | null, data: string): boolean =>
+  node?.nodeType === Node.TEXT_NODE && (node as Text).data === data;
 
 /** Whether a block is exactly what `buildLine` makes of the line (no attribute but its kind). */
 function showsLine(node: ChildNode, line: string): boolean {
@@ -42,7 +43,8 @@ function showsLine(node: ChildNode, line: string): boolean {
   const kind = classifyEditorLine(line);
   if (block.attributes.length !== 1 || block.dataset.kind !== kind) return false;
   const first = block.firstChild;
-  if (line === '') return block.childNodes.length === 1 && first !== null && isBreak(first) && !first.hasChildNodes();
+  if (line === '')
+    return block.childNodes.length === 1 && first !== null && isBreak(first) && !first.hasChildNodes();
   if (kind !== 'measurement') return block.childNodes.length === 1 && isText(first, line);
   const cut = measurementLabelLength(line);
   const label = first as Element | null;

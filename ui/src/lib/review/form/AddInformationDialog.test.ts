@@ -24,12 +24,17 @@ function openDialog(values: ClinicalValues = {}, revealed: string[] = []) {
     const field = fieldByKey.get(key);
     return field !== undefined && isFieldAddable(field, values, report.primary_field_keys, revealed);
   };
-  const view: ReturnType<typeof render> = render(AddInformationDialog, { props: { groups, fieldByKey, isAddable, onselect, onclose } });
+  const view: ReturnType<typeof render> = render(AddInformationDialog, {
+    props: { groups, fieldByKey, isAddable, onselect, onclose },
+  });
   return { ...view, opener, onselect, onclose };
 }
 
 const search = () => screen.getByRole('searchbox', { name: 'Pesquisar informação' });
-const offered = () => within(screen.getByRole('dialog')).queryAllByRole('button').map((button) => button.textContent ?? '');
+const offered = () =>
+  within(screen.getByRole('dialog'))
+    .queryAllByRole('button')
+    .map((button) => button.textContent ?? '');
 
 async function searchFor(text: string): Promise<void> {
   await fireEvent.input(search(), { target: { value: text } });
@@ -62,7 +67,9 @@ describe('AddInformationDialog', () => {
       { id: 'a', title: 'Primeiro', symbol: '', field_keys: ['observacoes'] },
       { id: 'b', title: 'Segundo', symbol: '', field_keys: ['observacoes', 'limitacoes_exame'] },
     ];
-    render(AddInformationDialog, { props: { groups: twice, fieldByKey, isAddable: () => true, onselect: vi.fn(), onclose: vi.fn() } });
+    render(AddInformationDialog, {
+      props: { groups: twice, fieldByKey, isAddable: () => true, onselect: vi.fn(), onclose: vi.fn() },
+    });
     expect(within(screen.getByRole('region', { name: 'Primeiro' })).getAllByRole('button')).toHaveLength(1);
     expect(within(screen.getByRole('region', { name: 'Segundo' })).getAllByRole('button')).toHaveLength(1);
     expect(within(screen.getByRole('region', { name: 'Segundo' })).getByRole('button')).toHaveTextContent(
@@ -77,7 +84,9 @@ describe('AddInformationDialog', () => {
   ])('finds a field by %s', async (_case, text) => {
     openDialog();
     await searchFor(text.toUpperCase());
-    expect(offered().some((label) => label.startsWith(fieldByKey.get('bpd_unavailable_reason')!.label))).toBe(true);
+    expect(offered().some((label) => label.startsWith(fieldByKey.get('bpd_unavailable_reason')!.label))).toBe(
+      true,
+    );
   });
 
   it('says when nothing matches, or when everything is on the form already', async () => {
@@ -85,7 +94,9 @@ describe('AddInformationDialog', () => {
     await searchFor('zzzz');
     expect(screen.getByText('Nenhuma informação encontrada.')).toBeInTheDocument();
     document.body.innerHTML = '';
-    render(AddInformationDialog, { props: { groups, fieldByKey, isAddable: () => false, onselect: vi.fn(), onclose: vi.fn() } });
+    render(AddInformationDialog, {
+      props: { groups, fieldByKey, isAddable: () => false, onselect: vi.fn(), onclose: vi.fn() },
+    });
     expect(screen.getByText('Tudo que pertence a este exame já está no formulário.')).toBeInTheDocument();
   });
 

@@ -37,7 +37,8 @@ function renderField(key: string, props: Props = {}) {
       ...props,
     },
   });
-  const control = () => document.getElementById(key) as HTMLInputElement & HTMLSelectElement & HTMLTextAreaElement;
+  const control = () =>
+    document.getElementById(key) as HTMLInputElement & HTMLSelectElement & HTMLTextAreaElement;
   return { ...view, onchange, onlocalerror, onremove, control };
 }
 
@@ -132,11 +133,19 @@ describe('select fields', () => {
 
   it('offers the empty choice unless the field is preset and has a value', () => {
     const labels = field('placenta_status').options.map((option) => option.label);
-    expect(optionTexts(renderField('placenta_status', { value: 'normal', allowsEmptySelection: false }).control())).toEqual(labels);
+    expect(
+      optionTexts(renderField('placenta_status', { value: 'normal', allowsEmptySelection: false }).control()),
+    ).toEqual(labels);
     document.body.innerHTML = '';
-    expect(optionTexts(renderField('placenta_status', { allowsEmptySelection: false }).control())).toEqual(['— escolher —', ...labels]);
+    expect(optionTexts(renderField('placenta_status', { allowsEmptySelection: false }).control())).toEqual([
+      '— escolher —',
+      ...labels,
+    ]);
     document.body.innerHTML = '';
-    expect(optionTexts(renderField('placenta_status', { value: 'normal' }).control())).toEqual(['— escolher —', ...labels]);
+    expect(optionTexts(renderField('placenta_status', { value: 'normal' }).control())).toEqual([
+      '— escolher —',
+      ...labels,
+    ]);
   });
 
   it('gives the chosen value, and no value for the empty choice', async () => {
@@ -152,7 +161,11 @@ describe('select fields', () => {
     const { control, onchange } = renderField('osso_nasal_presente', { value: false });
     expect(optionTexts(control())).toEqual(['— escolher —', 'Presente', 'Ausente']);
     expect(control()).toHaveValue('false');
-    for (const [choice, value] of [['true', true], ['false', false], ['', null]] as const) {
+    for (const [choice, value] of [
+      ['true', true],
+      ['false', false],
+      ['', null],
+    ] as const) {
       await fireEvent.change(control(), { target: { value: choice } });
       expect(onchange).toHaveBeenLastCalledWith('osso_nasal_presente', value);
     }
@@ -264,7 +277,11 @@ describe('what a field says about itself', () => {
   it.each<[string, Props, string]>([
     ['pending', { calculationState: 'pending', calculationsCurrent: false }, 'Atualizando resultados…'],
     ['current', {}, 'p50'],
-    ['stale after a failure', { calculationState: 'failed', calculationsCurrent: false }, 'Resultados pendentes de atualização.'],
+    [
+      'stale after a failure',
+      { calculationState: 'failed', calculationsCurrent: false },
+      'Resultados pendentes de atualização.',
+    ],
   ])('shows its results when %s', (_case, props, text) => {
     renderField('bpd', { results: [{ kind: 'percentile', text: 'p50' }], ...props });
     const region = screen.getByRole('group', { name: 'Resultados de Diâmetro biparietal' });

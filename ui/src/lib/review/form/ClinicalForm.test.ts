@@ -37,12 +37,17 @@ function formProps(kind: string, extracted: ClinicalValues, overrides: Record<st
 
 describe('ClinicalForm', () => {
   it('shows the report’s groups as labelled regions, the gestational age as one pair', () => {
-    render(ClinicalForm, { props: formProps('morfologico2_tri', { dating_source: 'informed', placenta_status: 'normal' }) });
+    render(ClinicalForm, {
+      props: formProps('morfologico2_tri', { dating_source: 'informed', placenta_status: 'normal' }),
+    });
     const dating = screen.getByRole('region', { name: 'Datação' });
     expect(within(dating).getByRole('group', { name: 'Idade gestacional (IG)' })).toBeInTheDocument();
     expect(document.querySelectorAll('#ga_days_extracted')).toHaveLength(1);
     expect(within(dating).getByLabelText('Data do exame')).toHaveAttribute('type', 'date');
-    expect(dating.querySelector('.grid[style]')).toHaveAttribute('style', expect.stringContaining('11rem minmax(8rem, max-content)'));
+    expect(dating.querySelector('.grid[style]')).toHaveAttribute(
+      'style',
+      expect.stringContaining('11rem minmax(8rem, max-content)'),
+    );
     const placenta = screen.getByLabelText('Aspecto da placenta') as HTMLSelectElement;
     expect([...placenta.options].map((option) => option.value)).not.toContain('');
     expect(screen.queryByRole('region', { name: 'Observações' })).toBeNull();
@@ -55,7 +60,11 @@ describe('ClinicalForm', () => {
   });
 
   it('clears the local error of a field that leaves the form', async () => {
-    const props = formProps('morfologico1_tri', { osso_nasal_presente: true }, { localErrorKeys: ['osso_nasal_mm'] });
+    const props = formProps(
+      'morfologico1_tri',
+      { osso_nasal_presente: true },
+      { localErrorKeys: ['osso_nasal_mm'] },
+    );
     const { rerender } = render(ClinicalForm, { props });
     expect(screen.getByLabelText('Comprimento do osso nasal · mm')).toHaveAttribute('id', 'osso_nasal_mm');
     expect(props.onlocalerror).not.toHaveBeenCalled();
@@ -87,7 +96,9 @@ describe('ClinicalForm', () => {
       ),
     });
     expect(screen.getByRole('group', { name: 'Resultados de Diâmetro biparietal' })).toHaveTextContent('p40');
-    expect(screen.getByRole('group', { name: 'Resultados de grupo Placenta' })).toHaveTextContent('Placenta grau I');
+    expect(screen.getByRole('group', { name: 'Resultados de grupo Placenta' })).toHaveTextContent(
+      'Placenta grau I',
+    );
     expect(document.getElementById('bpd-description')).toHaveTextContent(
       'Origem automática: Estimado pela biometria. Base: Circunferência cefálica = 170,5.',
     );
@@ -95,19 +106,33 @@ describe('ClinicalForm', () => {
 
   it('announces changed results once, from its one region, after the recalculation has answered', async () => {
     const projection = (bpd: string, placenta: string) =>
-      buildResultAnnotations({ bpd: { percentile_label: bpd }, hc: { percentile_label: 'p50' }, placenta_classificacao: placenta });
+      buildResultAnnotations({
+        bpd: { percentile_label: bpd },
+        hc: { percentile_label: 'p50' },
+        placenta_classificacao: placenta,
+      });
     const values = { placenta_status: 'normal', bpd: 45, hc: 170 };
     const { rerender } = render(ClinicalForm, {
-      props: formProps('morfologico2_tri', values, { inlineProjection: projection('p40', 'Placenta grau I') }),
+      props: formProps('morfologico2_tri', values, {
+        inlineProjection: projection('p40', 'Placenta grau I'),
+      }),
     });
     const regions = [...document.querySelectorAll('[aria-live]')];
     const results = screen.getByRole('status', { name: 'Resultados dos cálculos' });
     // One region for the new fields and one for every result: no field or group speaks on its own.
     expect(regions).toEqual([expect.anything(), results]);
     expect(results.textContent).toBe('');
-    await rerender({ extracted: { ...values, bpd: 47 }, calculationState: 'pending', calculationsCurrent: false });
+    await rerender({
+      extracted: { ...values, bpd: 47 },
+      calculationState: 'pending',
+      calculationsCurrent: false,
+    });
     expect(results.textContent).toBe('');
-    await rerender({ inlineProjection: projection('p55', 'Placenta grau II'), calculationState: 'current', calculationsCurrent: true });
+    await rerender({
+      inlineProjection: projection('p55', 'Placenta grau II'),
+      calculationState: 'current',
+      calculationsCurrent: true,
+    });
     expect(results.textContent).toBe(
       'Resultados atualizados. Diâmetro biparietal: p55. grupo Placenta: Placenta grau II.',
     );
@@ -120,7 +145,11 @@ describe('ClinicalForm', () => {
     const { rerender } = render(ClinicalForm, { props });
     const live = document.querySelector('[aria-live="polite"].sr-only') as HTMLElement;
     expect(live.textContent).toBe('');
-    await rerender({ extracted: { numero_fetos: 2 }, calculationState: 'pending', calculationsCurrent: false });
+    await rerender({
+      extracted: { numero_fetos: 2 },
+      calculationState: 'pending',
+      calculationsCurrent: false,
+    });
     expect(screen.getByLabelText('Corionicidade')).toBeInTheDocument();
     expect(live.textContent).toBe('');
     await rerender({ calculationState: 'current', calculationsCurrent: true });

@@ -68,19 +68,31 @@ describe('GestationalAgeInput', () => {
 
   it('shows the messages of both keys below the pair, an issue naming both once', async () => {
     const { weeks, days } = renderPair({
-      weeksIssues: [bothKeys('Confira a idade gestacional.', 'warning'), bothKeys('IG incompatível com a DUM.')],
-      daysIssues: [bothKeys('Confira a idade gestacional.', 'warning'), bothKeys('IG incompatível com a DUM.')],
+      weeksIssues: [
+        bothKeys('Confira a idade gestacional.', 'warning'),
+        bothKeys('IG incompatível com a DUM.'),
+      ],
+      daysIssues: [
+        bothKeys('Confira a idade gestacional.', 'warning'),
+        bothKeys('IG incompatível com a DUM.'),
+      ],
     });
-    expect(document.getElementById('ga_weeks_extracted-description')?.textContent?.trim()).toBe('Confira a idade gestacional.');
+    expect(document.getElementById('ga_weeks_extracted-description')?.textContent?.trim()).toBe(
+      'Confira a idade gestacional.',
+    );
     await fireEvent.focus(days);
     await fireEvent.input(days, { target: { value: '9' } });
     const errors = document.getElementById('ga_weeks_extracted-errors') as HTMLElement;
-    expect(within(errors).getAllByText(/./).map((node) => node.textContent)).toEqual([
-      'Informe um valor entre 0 e 6.',
-      'IG incompatível com a DUM.',
-    ]);
+    expect(
+      within(errors)
+        .getAllByText(/./)
+        .map((node) => node.textContent),
+    ).toEqual(['Informe um valor entre 0 e 6.', 'IG incompatível com a DUM.']);
     for (const input of [weeks, days]) {
-      expect(input).toHaveAttribute('aria-describedby', 'ga_weeks_extracted-description ga_weeks_extracted-errors');
+      expect(input).toHaveAttribute(
+        'aria-describedby',
+        'ga_weeks_extracted-description ga_weeks_extracted-errors',
+      );
     }
   });
 
@@ -93,7 +105,9 @@ describe('GestationalAgeInput', () => {
   });
 
   it('shows only the weeks when the schema has no days field', () => {
-    render(GestationalAgeInput, { props: { weeksField, weeksValue: 20, onchange: vi.fn(), onlocalerror: vi.fn() } });
+    render(GestationalAgeInput, {
+      props: { weeksField, weeksValue: 20, onchange: vi.fn(), onlocalerror: vi.fn() },
+    });
     expect(screen.getByLabelText('Semanas')).toBeInTheDocument();
     expect(screen.queryByLabelText('Dias')).toBeNull();
   });

@@ -8,7 +8,15 @@ const transducers = compiledSchema().exam_technical.transducers;
 describe('MultiSelect', () => {
   it('opens from the keyboard with its label as heading and toggles options without closing', async () => {
     const onchange = vi.fn();
-    render(MultiSelect, { props: { id: 'technical-transducer', label: 'Transdutor', options: transducers, selected: ['convexo'], onchange } });
+    render(MultiSelect, {
+      props: {
+        id: 'technical-transducer',
+        label: 'Transdutor',
+        options: transducers,
+        selected: ['convexo'],
+        onchange,
+      },
+    });
     const button = screen.getByRole('button', { name: 'Transdutor: Convexo' });
     expect(button).toHaveTextContent('Convexo');
     button.focus();
@@ -28,7 +36,15 @@ describe('MultiSelect', () => {
 
   it('says "nenhum selecionado" and shows the placeholder when nothing is chosen', () => {
     render(MultiSelect, {
-      props: { id: 'x', label: 'Via', options: transducers, selected: ['not-an-option'], invalid: true, describedby: 'x-errors', onchange: vi.fn() },
+      props: {
+        id: 'x',
+        label: 'Via',
+        options: transducers,
+        selected: ['not-an-option'],
+        invalid: true,
+        describedby: 'x-errors',
+        onchange: vi.fn(),
+      },
     });
     const button = screen.getByRole('button', { name: 'Via: nenhum selecionado' });
     expect(button).toHaveTextContent('Selecionar');

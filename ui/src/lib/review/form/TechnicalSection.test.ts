@@ -12,7 +12,16 @@ import TechnicalSection from './TechnicalSection.svelte';
 const schema = compiledSchema();
 
 function equipment(id: string, display_name: string, archived = false): EquipmentRecord {
-  return { id, display_name, archived, manufacturer: 'M', model: 'X', serial_number: null, asset_tag: null, anvisa_registration: null };
+  return {
+    id,
+    display_name,
+    archived,
+    manufacturer: 'M',
+    model: 'X',
+    serial_number: null,
+    asset_tag: null,
+    anvisa_registration: null,
+  };
 }
 
 const VOLUSON = equipment('7d6c8f0e-1a2b-4c3d-8e9f-0a1b2c3d4e5f', 'Voluson E8');
@@ -24,14 +33,26 @@ function renderSection(kind: string, technical: unknown, extra: Record<string, u
   const ontoggle = vi.fn();
   const profile = { ...profileWith(), equipment: [VOLUSON, OLD, LOGIQ] };
   const view = render(TechnicalSection, {
-    props: { schema, report: findReport(schema, kind)!, profile, technical, issuesByField: new Map(), onpatch, ontoggle, ...extra },
+    props: {
+      schema,
+      report: findReport(schema, kind)!,
+      profile,
+      technical,
+      issuesByField: new Map(),
+      onpatch,
+      ontoggle,
+      ...extra,
+    },
   });
   return { ...view, onpatch, ontoggle };
 }
 
 describe('TechnicalSection', () => {
   it('chooses an indication; leaving "other" drops its text', async () => {
-    const { onpatch } = renderSection('morfologico2_tri', { indication: 'other', indication_other: 'Gemelar' });
+    const { onpatch } = renderSection('morfologico2_tri', {
+      indication: 'other',
+      indication_other: 'Gemelar',
+    });
     const select = screen.getByLabelText('Indicação clínica') as HTMLSelectElement;
     expect(select).toHaveValue('other');
     expect([...select.options].map((option) => option.text)).not.toContain('Selecionar');
@@ -45,7 +66,9 @@ describe('TechnicalSection', () => {
 
   it('offers a disabled "Selecionar" while no indication is set and asks for one when required', async () => {
     const { onpatch } = renderSection('ecocardiograma_fetal', { route: [] });
-    const select = screen.getByLabelText(findReport(schema, 'ecocardiograma_fetal')!.technical_indication.label) as HTMLSelectElement;
+    const select = screen.getByLabelText(
+      findReport(schema, 'ecocardiograma_fetal')!.technical_indication.label,
+    ) as HTMLSelectElement;
     expect(select).toBeRequired();
     expect(select.options[0]).toHaveTextContent('Selecionar');
     expect(select.options[0]).toBeDisabled();
@@ -75,11 +98,16 @@ describe('TechnicalSection', () => {
 
   it('names the chosen route and transducers on their buttons', () => {
     renderSection('morfologico2_tri', { route: ['transabdominal'], transducer: [] });
-    expect(screen.getByRole('button', { name: 'Via: Transabdominal' })).toHaveAttribute('id', 'technical-route');
+    expect(screen.getByRole('button', { name: 'Via: Transabdominal' })).toHaveAttribute(
+      'id',
+      'technical-route',
+    );
     const transducer = screen.getByRole('button', { name: 'Transdutor: nenhum selecionado' });
     expect(transducer).toHaveTextContent('Selecionar');
     expect(transducer.getAttribute('aria-describedby')).toBe('technical-transducer-description');
-    expect(document.getElementById('technical-transducer-description')).toHaveTextContent(schema.exam_technical.transducer_help);
+    expect(document.getElementById('technical-transducer-description')).toHaveTextContent(
+      schema.exam_technical.transducer_help,
+    );
   });
 
   it('keeps an archived equipment shown but not choosable, and the others by name', async () => {
@@ -107,13 +135,21 @@ describe('TechnicalSection', () => {
     expect(document.getElementById('technical-route-description')).toHaveTextContent('Confira a via.');
     const equipmentSelect = screen.getByLabelText('Equipamento');
     expect(equipmentSelect).toHaveAttribute('aria-invalid', 'true');
-    expect(within(document.getElementById('technical-equipment-errors')!).getByText('Informe o equipamento.')).toBeInTheDocument();
+    expect(
+      within(document.getElementById('technical-equipment-errors')!).getByText('Informe o equipamento.'),
+    ).toBeInTheDocument();
   });
 });
 
 describe('technique rules', () => {
   it.each<[string, unknown, string, unknown, Record<string, unknown>]>([
-    ['sets a key', { route: ['transabdominal'] }, 'indication', 'follow_up', { route: ['transabdominal'], indication: 'follow_up' }],
+    [
+      'sets a key',
+      { route: ['transabdominal'] },
+      'indication',
+      'follow_up',
+      { route: ['transabdominal'], indication: 'follow_up' },
+    ],
     ['no value removes it', { indication: 'x' }, 'indication', null, {}],
     ['a blank text removes it', { indication_other: 'x' }, 'indication_other', '  ', {}],
     ['an empty list removes it', { route: ['transabdominal'] }, 'route', [], {}],
@@ -133,6 +169,8 @@ describe('technique rules', () => {
   });
 
   it('offers an archived equipment only while the report names it', () => {
-    expect(equipmentChoices([OLD, VOLUSON], VOLUSON.id).map((choice) => choice.label)).toEqual(['Voluson E8']);
+    expect(equipmentChoices([OLD, VOLUSON], VOLUSON.id).map((choice) => choice.label)).toEqual([
+      'Voluson E8',
+    ]);
   });
 });

@@ -5,7 +5,10 @@ import { isConditional, isFieldVisible } from '$lib/schema/visibility';
 import type { CalculationState } from '../lifecycle';
 
 /** The groups' conditional fields that are not reason fields, each once: those that may appear after an edit. */
-export function conditionalFormFields(groups: readonly Group[], fieldByKey: ReadonlyMap<string, Field>): Field[] {
+export function conditionalFormFields(
+  groups: readonly Group[],
+  fieldByKey: ReadonlyMap<string, Field>,
+): Field[] {
   const seen = new Set<string>();
   const result: Field[] = [];
   for (const group of groups) {

@@ -18,7 +18,8 @@ export function groupLayout(group: Pick<Group, 'id' | 'field_keys'>): GroupLayou
 /** Inline grid style of a group's fields. */
 export function groupGridStyle(layout: GroupLayout): string {
   // The middle column grows past 8rem for a choice whose label would otherwise be cut ("DUM ou IG informada").
-  if (layout === 'dating') return 'grid-template-columns: 11rem minmax(8rem, max-content) minmax(0, 1fr); column-gap: 1.25rem;';
+  if (layout === 'dating')
+    return 'grid-template-columns: 11rem minmax(8rem, max-content) minmax(0, 1fr); column-gap: 1.25rem;';
   const gap = layout === 'first_trimester' ? '1rem' : '1.25rem';
   return `grid-template-columns: repeat(3, minmax(0, 1fr)); column-gap: ${gap};`;
 }

@@ -34,10 +34,20 @@ describe('parseDecimal', () => {
     ['no digit before the comma', ',5', field('bpd'), NOT_NUMBER],
     ['a number too large to be finite', `1${'0'.repeat(400)}`, field('bpd'), NOT_NUMBER],
     ['a number of about 300 digits, too large to round', '9'.repeat(307), field('bpd'), NOT_NUMBER],
-    ['the same with a fraction, typed in a scaled field', `${'9'.repeat(307)},5`, field('mbv_mm'), NOT_NUMBER],
+    [
+      'the same with a fraction, typed in a scaled field',
+      `${'9'.repeat(307)},5`,
+      field('mbv_mm'),
+      NOT_NUMBER,
+    ],
     // mbv_mm: typed in centimetres with 2 digits, stored in millimetres with 1
     ['centimetres to millimetres', '5,25', field('mbv_mm'), { value: 52.5 }],
-    ['the display digits, not the stored ones, limit typing', '5,257', field('mbv_mm'), { invalid: 'Use no máximo 2 casas decimais.' }],
+    [
+      'the display digits, not the stored ones, limit typing',
+      '5,257',
+      field('mbv_mm'),
+      { invalid: 'Use no máximo 2 casas decimais.' },
+    ],
     ['a scaled value stored without float noise', '0,07', field('mbv_mm'), { value: 0.7 }],
     ['ila rounds to the stored digit', '12,34', field('ila'), { value: 123.4 }],
     // one digit, and none
@@ -46,11 +56,31 @@ describe('parseDecimal', () => {
     ['no digit allowed', '1,5', field('bcf'), { invalid: 'Use um número inteiro, sem casas decimais.' }],
     ['no digit allowed, a whole number', '142', field('bcf'), { value: 142 }],
     // no digits declared: any number of digits typed, six kept
-    ['no limit declared', '1,23456789', decimal({ max_fraction_digits: null, display_fraction_digits: null }), { value: 1.234568 }],
+    [
+      'no limit declared',
+      '1,23456789',
+      decimal({ max_fraction_digits: null, display_fraction_digits: null }),
+      { value: 1.234568 },
+    ],
     // rounding on the decimal text: 1.005 is 1.00499… in binary and must still round up
-    ['half rounds away from zero', '1,005', decimal({ display_scale: 1, display_fraction_digits: 3, max_fraction_digits: 2 }), { value: 1.01 }],
-    ['negative half', '-1,005', decimal({ display_scale: 1, display_fraction_digits: 3, max_fraction_digits: 2 }), { value: -1.01 }],
-    ['more than 20 stored digits are capped', '0,5', decimal({ max_fraction_digits: 30, display_fraction_digits: null }), { value: 0.5 }],
+    [
+      'half rounds away from zero',
+      '1,005',
+      decimal({ display_scale: 1, display_fraction_digits: 3, max_fraction_digits: 2 }),
+      { value: 1.01 },
+    ],
+    [
+      'negative half',
+      '-1,005',
+      decimal({ display_scale: 1, display_fraction_digits: 3, max_fraction_digits: 2 }),
+      { value: -1.01 },
+    ],
+    [
+      'more than 20 stored digits are capped',
+      '0,5',
+      decimal({ max_fraction_digits: 30, display_fraction_digits: null }),
+      { value: 0.5 },
+    ],
   ])('%s: %j', (_case, text, target, expected) => {
     expect(parseDecimal(text, target)).toEqual(expected);
   });
@@ -67,9 +97,19 @@ describe('formatDecimal', () => {
     ['one digit, not millimetres', field('acm_psv'), 12, '12'],
     ['one digit kept', field('acm_psv'), 12.34, '12,3'],
     ['no digits', field('bcf'), 141.6, '142'],
-    ['six digits when none are declared', decimal({ max_fraction_digits: null, display_fraction_digits: null, unit: 'cm' }), 1.23456789, '1,234568'],
+    [
+      'six digits when none are declared',
+      decimal({ max_fraction_digits: null, display_fraction_digits: null, unit: 'cm' }),
+      1.23456789,
+      '1,234568',
+    ],
     ['digits are capped at 20', decimal({ display_fraction_digits: 25, unit: 'cm' }), 0.5, '0,5'],
-    ['fractional digit counts are truncated', decimal({ display_fraction_digits: 1.9 as number, unit: 'cm' }), 0.25, '0,3'],
+    [
+      'fractional digit counts are truncated',
+      decimal({ display_fraction_digits: 1.9 as number, unit: 'cm' }),
+      0.25,
+      '0,3',
+    ],
   ])('%s', (_case, target, value, text) => {
     expect(formatDecimal(target, value)).toBe(text);
   });
@@ -92,7 +132,12 @@ describe('numeric text of a clinical field', () => {
     ['spaces are no value', '   ', field('numero_fetos'), { value: null }],
     ['a minus sign alone is incomplete', '-', field('bpd'), { invalid: 'Complete o valor numérico.' }],
     ['a trailing comma is incomplete', '12,', field('bpd'), { invalid: 'Complete o valor numérico.' }],
-    ['a trailing point is incomplete', '12.', field('numero_fetos'), { invalid: 'Complete o valor numérico.' }],
+    [
+      'a trailing point is incomplete',
+      '12.',
+      field('numero_fetos'),
+      { invalid: 'Complete o valor numérico.' },
+    ],
     ['a decimal goes through parseDecimal', '5,25', field('mbv_mm'), { value: 52.5 }],
     ['an integer', '2', field('numero_fetos'), { value: 2 }],
     ['a negative integer', '-2', field('numero_fetos'), { value: -2 }],

@@ -6,7 +6,10 @@ import { hasValue } from '$lib/schema/values';
 // shown in the display unit (display_scale) with a decimal comma and stored in
 // the field's unit.
 
-type DecimalField = Pick<Field, 'unit' | 'display_unit' | 'display_scale' | 'display_fraction_digits' | 'max_fraction_digits'>;
+type DecimalField = Pick<
+  Field,
+  'unit' | 'display_unit' | 'display_scale' | 'display_fraction_digits' | 'max_fraction_digits'
+>;
 type IntegerField = Pick<Field, 'integer_bounds'>;
 
 /** A parsed text: the value, or the message that refuses it. */
@@ -57,7 +60,9 @@ export function parseDecimal(text: string, field: DecimalField): Parsed {
   if (allowed != null && (match[1]?.length ?? 0) > allowed) return { invalid: fractionLimitMessage(allowed) };
   const stored = Number(match[0]) * scaleOf(field);
   // Rounding moves the point by up to 20 places, which takes a number near the largest double past it.
-  const rounded = Number.isFinite(stored) ? roundToDigits(stored, clampDigits(field.max_fraction_digits ?? 6)) : NaN;
+  const rounded = Number.isFinite(stored)
+    ? roundToDigits(stored, clampDigits(field.max_fraction_digits ?? 6))
+    : NaN;
   if (!Number.isFinite(rounded)) return { invalid: MSG_NOT_NUMBER };
   return { value: rounded };
 }
@@ -92,7 +97,8 @@ export function parseWholeNumber(text: string, field: IntegerField): Parsed {
 
 function withinBounds(value: number, field: IntegerField): Parsed {
   const bounds = field.integer_bounds;
-  if (bounds != null && (value < bounds[0] || value > bounds[1])) return { invalid: outOfBoundsMessage(bounds) };
+  if (bounds != null && (value < bounds[0] || value > bounds[1]))
+    return { invalid: outOfBoundsMessage(bounds) };
   return { value: value === 0 ? 0 : value };
 }
 
@@ -117,7 +123,8 @@ export function readNumericText(text: string, field: Field): { value: number | n
  */
 export function inputText(field: Field, value: unknown): string {
   if (!hasValue(value)) return '';
-  if (typeof value === 'number') return field.input === 'decimal' ? formatDecimal(field, value) : String(value);
+  if (typeof value === 'number')
+    return field.input === 'decimal' ? formatDecimal(field, value) : String(value);
   if (typeof value === 'string') return value;
   if (typeof value === 'boolean') return String(value);
   return JSON.stringify(value) ?? '';

@@ -43,11 +43,17 @@ export interface EquipmentChoice {
  * already names (kept visible, no longer choosable), then the active ones by
  * name.
  */
-export function equipmentChoices(equipment: readonly EquipmentRecord[], currentId: unknown): EquipmentChoice[] {
+export function equipmentChoices(
+  equipment: readonly EquipmentRecord[],
+  currentId: unknown,
+): EquipmentChoice[] {
   const choices: EquipmentChoice[] = [];
   const archived = equipment.find((item) => item.archived && item.id === currentId);
-  if (archived !== undefined) choices.push({ id: archived.id, label: `${archived.display_name} (arquivado)`, disabled: true });
-  const active = equipment.filter((item) => !item.archived).sort((a, b) => compareTextsBr(a.display_name, b.display_name));
+  if (archived !== undefined)
+    choices.push({ id: archived.id, label: `${archived.display_name} (arquivado)`, disabled: true });
+  const active = equipment
+    .filter((item) => !item.archived)
+    .sort((a, b) => compareTextsBr(a.display_name, b.display_name));
   for (const item of active) choices.push({ id: item.id, label: item.display_name, disabled: false });
   return choices;
 }

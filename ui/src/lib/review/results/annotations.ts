@@ -79,19 +79,25 @@ export function buildResultAnnotations(fmf: unknown): ResultAnnotations {
     if (measure === undefined) continue;
     const outOfRange = textAt(measure, 'out_of_range');
     if (outOfRange !== undefined) field(key).text('limitation', outOfRange);
-    else field(key).text('percentile', textAt(measure, 'percentile_label')).text('classification', textAt(measure, 'classification'));
+    else
+      field(key)
+        .text('percentile', textAt(measure, 'percentile_label'))
+        .text('classification', textAt(measure, 'classification'));
   }
 
   const trimester1 = objectPath(root, 'trimester1');
   const crl = objectPath(trimester1, 'crl');
   if (crl !== undefined) {
-    field('crl').labeled('IG pelo CCN', textAt(crl, 'ga_by_crl_display')).text('limitation', textAt(crl, 'out_of_range'));
+    field('crl')
+      .labeled('IG pelo CCN', textAt(crl, 'ga_by_crl_display'))
+      .text('limitation', textAt(crl, 'out_of_range'));
   }
   field('ys_mm').text('information', textAt(trimester1, 'ys_reference_note'));
   const nt = objectPath(trimester1, 'nt');
   if (nt !== undefined) {
     const list = field('tn_mm').text('classification', textAt(nt, 'description'));
-    if (memberOf(nt, 'p95_display_suppressed') !== true) list.labeled('p95', millimetres(numberAt(nt, 'p95_mm')));
+    if (memberOf(nt, 'p95_display_suppressed') !== true)
+      list.labeled('p95', millimetres(numberAt(nt, 'p95_mm')));
     list
       .labeled('Encaminhamento a partir de', millimetres(numberAt(nt, 'referral_threshold_mm')))
       .text('limitation', textAt(nt, 'out_of_range'));
@@ -99,7 +105,8 @@ export function buildResultAnnotations(fmf: unknown): ResultAnnotations {
   group('fmf_screening').text('classification', textAt(trimester1, 'osso_nasal'));
 
   const morphology2 = objectPath(root, 'morphology2');
-  for (const [source, target] of MORPHOLOGY_FIELDS) field(target).text('information', textAt(morphology2, source));
+  for (const [source, target] of MORPHOLOGY_FIELDS)
+    field(target).text('information', textAt(morphology2, source));
 
   const doppler = objectPath(root, 'doppler');
   for (const [source, target] of DOPPLER_FIELDS) {
@@ -124,7 +131,8 @@ export function buildResultAnnotations(fmf: unknown): ResultAnnotations {
     const shown = textAt(fluid, 'value_used_display');
     const unit = textAt(fluid, 'value_used_unit');
     list.text('classification', textAt(fluid, 'label'));
-    if (methodLabel !== undefined && shown !== undefined && unit !== undefined) list.labeled(methodLabel, `${shown} ${unit}`);
+    if (methodLabel !== undefined && shown !== undefined && unit !== undefined)
+      list.labeled(methodLabel, `${shown} ${unit}`);
     list.text('limitation', textAt(fluid, 'fallback_reason'));
   }
 

@@ -22,7 +22,11 @@ export class ResultsAnnouncer {
 
   next(named: readonly NamedResults[], state: CalculationState, current: boolean): string {
     if (state === 'pending' || !current) return '';
-    const now = new Map(named.filter((entry) => entry.results.length > 0).map((entry) => [entry.name, entry.results.map(spoken).join(', ')]));
+    const now = new Map(
+      named
+        .filter((entry) => entry.results.length > 0)
+        .map((entry) => [entry.name, entry.results.map(spoken).join(', ')]),
+    );
     const before = this.#spoken;
     this.#spoken = now;
     if (before === null) return '';

@@ -18,7 +18,10 @@ describe('buildSummarySections', () => {
       ga_by_lmp_display: '22s 4d',
       dpp_iso: '2026-07-10',
       dpp_unavailable_reason: 'not used when there is a date',
-      trimester1: { dating: { source_label: 'DUM', description: 'Datação pela DUM.', reference: 'Ref. A' }, notes: ['Nota 1', 7, 'Datação pela DUM.'] },
+      trimester1: {
+        dating: { source_label: 'DUM', description: 'Datação pela DUM.', reference: 'Ref. A' },
+        notes: ['Nota 1', 7, 'Datação pela DUM.'],
+      },
     };
     expect(buildSummarySections(fmf)).toEqual([
       section('Datação', {
@@ -35,8 +38,16 @@ describe('buildSummarySections', () => {
   });
 
   it.each([
-    ['a due date that is not a date stands as it is', { dpp_iso: 'a definir' }, section('Datação', { rows: [{ label: 'Data provável do parto', value: 'a definir' }] })],
-    ['no due date: the reason as a warning', { dpp_unavailable_reason: 'Sem DUM.' }, section('Datação', { warnings: ['Sem DUM.'] })],
+    [
+      'a due date that is not a date stands as it is',
+      { dpp_iso: 'a definir' },
+      section('Datação', { rows: [{ label: 'Data provável do parto', value: 'a definir' }] }),
+    ],
+    [
+      'no due date: the reason as a warning',
+      { dpp_unavailable_reason: 'Sem DUM.' },
+      section('Datação', { warnings: ['Sem DUM.'] }),
+    ],
   ])('%s', (_case, fmf, expected) => {
     expect(buildSummarySections(fmf)).toEqual([expected]);
   });
@@ -57,7 +68,10 @@ describe('buildSummarySections', () => {
     [
       'out of range',
       { efw_grams: 300, percentile_label: 'p45', out_of_range: 'IG fora da curva' },
-      section('Peso fetal estimado', { rows: [{ label: 'Peso calculado', value: '300 g' }], warnings: ['IG fora da curva'] }),
+      section('Peso fetal estimado', {
+        rows: [{ label: 'Peso calculado', value: '300 g' }],
+        warnings: ['IG fora da curva'],
+      }),
     ],
   ])('fills the fetal weight %s', (_case, efw, expected) => {
     expect(buildSummarySections({ efw })).toEqual([expected]);
@@ -70,7 +84,12 @@ describe('buildSummarySections', () => {
   it('fills growth from its adequacy and restriction criteria', () => {
     const fmf = {
       growth_adequacy: { label: 'Adequado', description: 'Crescimento regular.' },
-      fgr: { label: 'Sem restrição', criteria_met: ['Critério A', ''], missing_description: 'Falta Doppler.', caveats: ['Ressalva'] },
+      fgr: {
+        label: 'Sem restrição',
+        criteria_met: ['Critério A', ''],
+        missing_description: 'Falta Doppler.',
+        caveats: ['Ressalva'],
+      },
     };
     expect(buildSummarySections(fmf)).toEqual([
       section('Crescimento fetal', {
@@ -87,7 +106,12 @@ describe('buildSummarySections', () => {
     const doppler = {
       uterine_mean: {
         measured_pi: 1.234,
-        communication: { classification: 'Normal', interpretation: 'Baixo risco', recommendation: 'Rotina', limitation: 'Janela ruim' },
+        communication: {
+          classification: 'Normal',
+          interpretation: 'Baixo risco',
+          recommendation: 'Rotina',
+          limitation: 'Janela ruim',
+        },
         percentile_label: 'p40',
         out_of_range: 'IG fora',
         compatibility_warning: 'Referência',
@@ -107,7 +131,12 @@ describe('buildSummarySections', () => {
         warnings: ['Janela ruim', 'IG fora', 'Referência'],
       }),
     ]);
-    const labelled = buildSummarySections({ doppler: { uterine_mean: { label: 'IP uterino', measured_pi: 0.9 }, cpr: { value_display: '>1', value: 2 } } });
+    const labelled = buildSummarySections({
+      doppler: {
+        uterine_mean: { label: 'IP uterino', measured_pi: 0.9 },
+        cpr: { value_display: '>1', value: 2 },
+      },
+    });
     expect(labelled[0]?.rows).toEqual([
       { label: 'IP uterino', value: '0,9' },
       { label: 'Relação cerebroplacentária', value: '>1' },
@@ -116,7 +145,11 @@ describe('buildSummarySections', () => {
 
   it('lists references and limits, boundaries as one note', () => {
     const fmf = {
-      references: [{ module: 'Biometria', choice: 'OMS 2017', citation: 'Kiserud 2017' }, { module: 'Doppler' }, 'x'],
+      references: [
+        { module: 'Biometria', choice: 'OMS 2017', citation: 'Kiserud 2017' },
+        { module: 'Doppler' },
+        'x',
+      ],
       boundaries: ['cardiopatias', 7, 'síndromes genéticas'],
     };
     expect(buildSummarySections(fmf)).toEqual([

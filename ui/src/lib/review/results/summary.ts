@@ -42,7 +42,8 @@ class SectionBuilder {
   }
 
   warning(...texts: Array<string | undefined>): this {
-    for (const text of texts) if (text !== undefined && !this.warnings.includes(text)) this.warnings.push(text);
+    for (const text of texts)
+      if (text !== undefined && !this.warnings.includes(text)) this.warnings.push(text);
     return this;
   }
 
@@ -78,7 +79,9 @@ function fetalWeight(fmf: FmfObject): SectionBuilder | null {
   );
   const outOfRange = textAt(efw, 'out_of_range');
   if (outOfRange === undefined) {
-    section.row('Percentil', textAt(efw, 'percentile_label')).row('Classificação', textAt(efw, 'classification'));
+    section
+      .row('Percentil', textAt(efw, 'percentile_label'))
+      .row('Classificação', textAt(efw, 'classification'));
   }
   return section.warning(outOfRange).note(textAt(efw, 'reference'));
 }
@@ -107,7 +110,10 @@ function doppler(fmf: FmfObject): SectionBuilder | null {
   const cpr = objectPath(doppler, 'cpr');
   const section = new SectionBuilder('Síntese do Doppler');
   if (uterine !== undefined) {
-    section.row(textAt(uterine, 'label') ?? 'IP médio das artérias uterinas', measured(numberAt(uterine, 'measured_pi')));
+    section.row(
+      textAt(uterine, 'label') ?? 'IP médio das artérias uterinas',
+      measured(numberAt(uterine, 'measured_pi')),
+    );
   }
   return section
     .note(

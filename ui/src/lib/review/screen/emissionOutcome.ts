@@ -2,7 +2,8 @@ import { commandErrorMessage, isCommandError } from '$lib/host/errors';
 import { MISSING_REQUIRED_FIELDS, readMissingFieldIssues } from '$lib/host/missingFields';
 import type { ValidationIssue } from '$lib/host/records/validation';
 
-export const STALE_VALIDATION_MESSAGE = 'A conferência desta revisão não está mais vigente. Volte e confira novamente.';
+export const STALE_VALIDATION_MESSAGE =
+  'A conferência desta revisão não está mais vigente. Volte e confira novamente.';
 export const UNREADABLE_REFUSAL_MESSAGE =
   'O servidor recusou a emissão com uma resposta incompatível. Confira os dados novamente.';
 /**
@@ -17,7 +18,8 @@ export const UNCONFIRMED_EMISSION_MESSAGE =
  * Added to the service's refusal when the id it refused was kept from an
  * attempt whose outcome was unknown: the refusal proves that attempt issued.
  */
-export const EARLIER_ATTEMPT_ISSUED_MESSAGE = 'A tentativa anterior emitiu o laudo: confira-o no “Histórico”.';
+export const EARLIER_ATTEMPT_ISSUED_MESSAGE =
+  'A tentativa anterior emitiu o laudo: confira-o no “Histórico”.';
 
 /** What the session is told after a refused emission. */
 export type EmissionSessionStep =
@@ -40,14 +42,23 @@ export interface EmissionOutcome {
  * proxy's time-out or a crash, possibly after the report was issued.
  */
 function isUnexplainedServerFailure(failure: unknown): boolean {
-  return isCommandError(failure) && failure.code === 'server_error' && typeof failure.status === 'number' && failure.status >= 500;
+  return (
+    isCommandError(failure) &&
+    failure.code === 'server_error' &&
+    typeof failure.status === 'number' &&
+    failure.status >= 500
+  );
 }
 
 /**
  * How the screen answers a failed emission, given the notice kept from earlier
  * attempts and whether the id sent was pinned by one of unknown outcome.
  */
-export function emissionFailureOutcome(failure: unknown, keptNotice: string | null, pinned = false): EmissionOutcome {
+export function emissionFailureOutcome(
+  failure: unknown,
+  keptNotice: string | null,
+  pinned = false,
+): EmissionOutcome {
   const code = isCommandError(failure) ? failure.code : null;
   const message = commandErrorMessage(failure);
   const plain = { keptNotice, creditsNotice: null, focusFirstIssue: false };
@@ -59,7 +70,11 @@ export function emissionFailureOutcome(failure: unknown, keptNotice: string | nu
   };
   switch (code) {
     case 'emission_conflict':
-      return { ...plain, session: { kind: 'conflict' }, notice: pinned ? `${message} ${EARLIER_ATTEMPT_ISSUED_MESSAGE}` : message };
+      return {
+        ...plain,
+        session: { kind: 'conflict' },
+        notice: pinned ? `${message} ${EARLIER_ATTEMPT_ISSUED_MESSAGE}` : message,
+      };
     case MISSING_REQUIRED_FIELDS: {
       const issues = readMissingFieldIssues(failure);
       return {

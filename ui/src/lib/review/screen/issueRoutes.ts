@@ -12,7 +12,12 @@ export const CONCLUSION_ELEMENT_ID = 'technical-conclusion';
 
 /** Keys that live outside the clinical form. */
 export function isInlineKey(key: string): boolean {
-  return key.startsWith('technical.') || key === CONCLUSION_KEY || key === FINDINGS_KEY || IDENTITY_KEYS.includes(key);
+  return (
+    key.startsWith('technical.') ||
+    key === CONCLUSION_KEY ||
+    key === FINDINGS_KEY ||
+    IDENTITY_KEYS.includes(key)
+  );
 }
 
 /**
@@ -64,11 +69,16 @@ export function visibilityKeys(
 }
 
 /** Errors that nothing on the screen shows: they are listed among the notices. */
-export function generalIssues(issues: readonly ValidationIssue[], onScreen: (key: string) => boolean): ValidationIssue[] {
+export function generalIssues(
+  issues: readonly ValidationIssue[],
+  onScreen: (key: string) => boolean,
+): ValidationIssue[] {
   return issues.filter(
     (issue) =>
       issue.severity === 'error' &&
-      (issue.target.route !== 'review' || issue.target.field_keys.length === 0 || !issue.target.field_keys.some(onScreen)),
+      (issue.target.route !== 'review' ||
+        issue.target.field_keys.length === 0 ||
+        !issue.target.field_keys.some(onScreen)),
   );
 }
 
@@ -94,7 +104,10 @@ export function issueAction(issue: ValidationIssue): IssueAction | null {
 }
 
 /** The key the focus goes to after a refused check: the first error of the review that the screen can show. */
-export function firstIssueKey(issues: readonly ValidationIssue[], focusable: (key: string) => boolean): string | null {
+export function firstIssueKey(
+  issues: readonly ValidationIssue[],
+  focusable: (key: string) => boolean,
+): string | null {
   for (const issue of issues) {
     if (issue.severity !== 'error' || issue.target.route !== 'review') continue;
     for (const raw of issue.target.field_keys) {

@@ -98,7 +98,12 @@ describe('an emission answered after its review closed', () => {
 describe('the review host', () => {
   it('lets only the open review mark itself issued', () => {
     const { host } = hostHarness();
-    const draft = { mode: 'manual', reportKind: KIND, patient: PLACEHOLDER_PATIENT, blankEditor: true } as const;
+    const draft = {
+      mode: 'manual',
+      reportKind: KIND,
+      patient: PLACEHOLDER_PATIENT,
+      blankEditor: true,
+    } as const;
     host.onprepared(draft);
     const first = host.reviewLifetime;
     host.onprepared(draft);

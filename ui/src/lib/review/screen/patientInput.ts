@@ -22,7 +22,11 @@ export function typedBirthDate(input: string): TypedInput {
   if (text === '') return { text, error: null, value: null };
   const iso = parseBrazilianDate(text);
   if (iso === null) {
-    return { text, error: text.length < 10 ? BIRTHDATE_INCOMPLETE_MESSAGE : BIRTHDATE_INVALID_MESSAGE, value: undefined };
+    return {
+      text,
+      error: text.length < 10 ? BIRTHDATE_INCOMPLETE_MESSAGE : BIRTHDATE_INVALID_MESSAGE,
+      value: undefined,
+    };
   }
   return { text, error: null, value: iso };
 }

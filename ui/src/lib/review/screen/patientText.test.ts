@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { typedBirthDate, typedCpf } from './patientInput';
-import { ageText, cpfOrDefault, displayValue, firstNames, maskBrazilianDate, parseBrazilianDate } from './patientText';
+import {
+  ageText,
+  cpfOrDefault,
+  displayValue,
+  firstNames,
+  maskBrazilianDate,
+  parseBrazilianDate,
+} from './patientText';
 
 describe('maskBrazilianDate', () => {
   it.each([

@@ -39,7 +39,8 @@ import { cpfInputError, typedBirthDate, typedCpf } from './patientInput';
 import { ageText } from './patientText';
 
 export const WAIT_FOR_READING_MESSAGE = 'Aguarde o escaneamento antes de conferir o laudo.';
-export const RESULTS_UPDATING_MESSAGE = 'Os resultados ainda estão sendo atualizados. Tente novamente em instantes.';
+export const RESULTS_UPDATING_MESSAGE =
+  'Os resultados ainda estão sendo atualizados. Tente novamente em instantes.';
 export const PATIENT_AMBIGUOUS = 'patient_identity_ambiguous';
 export const FINAL_REVIEW_TITLE_ID = 'final-review-title';
 export const RECTIFICATION_KIND_ID = 'rectification-kind';
@@ -159,7 +160,9 @@ export class ReviewFlow {
   readonly issues = $derived(withoutInfo(this.#issues));
   readonly requirementIssues = $derived(withoutInfo(this.#requirementIssues));
   readonly issuesByField = $derived(groupIssuesByField(this.issues));
-  readonly visibilityKeys = $derived.by(() => visibilityKeys(this.requirementIssues, this.issues, this.fields));
+  readonly visibilityKeys = $derived.by(() =>
+    visibilityKeys(this.requirementIssues, this.issues, this.fields),
+  );
   readonly displayValues = $derived.by(() => applyDerivedValues(this.#extracted, this.#derivedValues));
   /** The form's fields on screen; a document review shows no form. */
   readonly displayedFields = $derived.by((): ReadonlySet<string> =>
@@ -176,26 +179,34 @@ export class ReviewFlow {
   );
   readonly generalIssues = $derived.by(() => {
     const displayed = this.displayedFields;
-    return generalIssues(this.issues, (key) => (this.isDocumentReview ? this.#documentShows(key) : displayed.has(key) || isInlineKey(key)));
+    return generalIssues(this.issues, (key) =>
+      this.isDocumentReview ? this.#documentShows(key) : displayed.has(key) || isInlineKey(key),
+    );
   });
-  readonly calculationsCurrent = $derived.by(() =>
-    this.snapshot !== null &&
+  readonly calculationsCurrent = $derived.by(
+    () =>
+      this.snapshot !== null &&
       this.snapshot.lifecycle.calculation === 'current' &&
       this.snapshot.lifecycle.appliedFmfRevision === this.snapshot.lifecycle.inputRevision,
   );
-  readonly canContinue = $derived.by(() =>
-    this.snapshot !== null &&
+  readonly canContinue = $derived.by(
+    () =>
+      this.snapshot !== null &&
       !this.snapshot.validating &&
       !this.generating &&
       (!this.isDocumentReview || this.calculationsCurrent),
   );
   readonly conclusionBlank = $derived.by(() => trimOrNull(this.snapshot?.conclusionOverride) === null);
-  readonly continueDisabled = $derived.by(() =>
-    !this.canContinue || this.dictating || (this.isDocumentReview && this.conclusionBlank),
+  readonly continueDisabled = $derived.by(
+    () => !this.canContinue || this.dictating || (this.isDocumentReview && this.conclusionBlank),
   );
-  readonly age = $derived.by(() => ageText(this.displayValues[PATIENT_BIRTHDATE_KEY], this.displayValues[EXAM_DATE_KEY]));
+  readonly age = $derived.by(() =>
+    ageText(this.displayValues[PATIENT_BIRTHDATE_KEY], this.displayValues[EXAM_DATE_KEY]),
+  );
   /** The patient is already known: a rectification, or a report opened for a registered patient. */
-  readonly patientKnown = $derived.by(() => this.isRectification || !isPlaceholderPatient(this.#host.seed.patient));
+  readonly patientKnown = $derived.by(
+    () => this.isRectification || !isPlaceholderPatient(this.#host.seed.patient),
+  );
   readonly showsPatientBlock = $derived.by(() => !this.isDocumentReview || this.patientStep);
   /** What the screen shows instead of the review, if anything. */
   readonly stage = $derived.by((): 'loading' | 'clinics' | 'issued' | 'final' | 'review' => {
@@ -273,7 +284,9 @@ export class ReviewFlow {
   /** A technique change; an absent value, a blank text or an empty list removes the key. */
   patchTechnical(key: string, value: unknown): void {
     this.creditsNotice = null;
-    this.session.editTechnical(patchTechnical(valueOf(this.snapshot?.context ?? {}, 'technical'), key, value));
+    this.session.editTechnical(
+      patchTechnical(valueOf(this.snapshot?.context ?? {}, 'technical'), key, value),
+    );
   }
 
   toggleTechnical(key: string, value: string, checked: boolean): void {
@@ -427,10 +440,16 @@ export class ReviewFlow {
       const birth = trimOrNull(valueOf(state.extracted, PATIENT_BIRTHDATE_KEY));
       this.#requireIdentity(PATIENT_NAME_KEY, name === null, NAME_REQUIRED_MESSAGE);
       // A half-typed date keeps its own, more precise error.
-      this.#requireIdentity(PATIENT_BIRTHDATE_KEY, birth === null && this.birthText === '', BIRTHDATE_REQUIRED_MESSAGE);
+      this.#requireIdentity(
+        PATIENT_BIRTHDATE_KEY,
+        birth === null && this.birthText === '',
+        BIRTHDATE_REQUIRED_MESSAGE,
+      );
       session.setLocalInputError(PATIENT_CPF_KEY, cpfInputError(this.cpfText));
       const errors = session.snapshot.localInputErrors;
-      const first = [PATIENT_NAME_KEY, PATIENT_BIRTHDATE_KEY, PATIENT_CPF_KEY].find((key) => Object.hasOwn(errors, key));
+      const first = [PATIENT_NAME_KEY, PATIENT_BIRTHDATE_KEY, PATIENT_CPF_KEY].find((key) =>
+        Object.hasOwn(errors, key),
+      );
       if (first !== undefined) {
         await this.focusKey(first);
         return;

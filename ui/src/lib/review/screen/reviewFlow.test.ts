@@ -19,7 +19,11 @@ const TODAY = '2026-03-10';
 const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
 const FORM_KIND = 'abdome_superior';
 
-function documentSeed(patient = PLACEHOLDER_PATIENT, read: Record<string, unknown> = {}, proof: string | null = null): ReviewSeed {
+function documentSeed(
+  patient = PLACEHOLDER_PATIENT,
+  read: Record<string, unknown> = {},
+  proof: string | null = null,
+): ReviewSeed {
   const seed = asDocumentReview(buildInitialDraft(schema, FORM_KIND, patient, {}, null, null, TODAY), null);
   return deepFreeze({
     ...seed,
@@ -36,7 +40,12 @@ function rectificationSeed(): ReviewSeed {
     MARIA,
     {},
     { reportID: REPORT_ID, reportKind: FORM_KIND, kind: null },
-    { context: { report_kind: FORM_KIND }, extracted: { hepatometria_d_mm: 140 }, conclusionOverride: 'Fígado normal.', clinic: null },
+    {
+      context: { report_kind: FORM_KIND },
+      extracted: { hepatometria_d_mm: 140 },
+      conclusionOverride: 'Fígado normal.',
+      clinic: null,
+    },
     TODAY,
   );
 }
@@ -112,7 +121,11 @@ async function finalReview() {
 }
 
 /** Runs "Gerar PDF" with the service's answer. */
-async function emitWith(flow: ReviewFlow, fakes: Fakes, answer: { issued: IssuedReport } | { failure: unknown }) {
+async function emitWith(
+  flow: ReviewFlow,
+  fakes: Fakes,
+  answer: { issued: IssuedReport } | { failure: unknown },
+) {
   const before = fakes.generate.calls.length;
   const running = flow.emit();
   await settle();
@@ -153,14 +166,20 @@ describe('continuing a document review', () => {
 
     flow.typeName('Maria José Souza');
     flow.typeBirthDate('3/1/20');
-    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe('Complete a data de nascimento.');
+    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe(
+      'Complete a data de nascimento.',
+    );
     await flow.continueReview();
     // The half-typed date keeps its own error rather than "Informe a data de nascimento.".
-    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe('Complete a data de nascimento.');
+    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe(
+      'Complete a data de nascimento.',
+    );
     expect(focused.at(-1)).toBe('patient-birthdate-iso-extracted');
 
     flow.typeBirthDate('31022020');
-    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe('Informe uma data de nascimento válida.');
+    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe(
+      'Informe uma data de nascimento válida.',
+    );
     flow.typeBirthDate('01051990');
     flow.typeCpf('');
     expect(flow.snapshot?.localInputErrors).toEqual({});
@@ -172,7 +191,10 @@ describe('continuing a document review', () => {
   });
 
   it('skips the patient step when the files named the patient, checks and issues at once', async () => {
-    const read = { patient_name_extracted: 'Maria José Souza', patient_birthdate_iso_extracted: '1990-05-01' };
+    const read = {
+      patient_name_extracted: 'Maria José Souza',
+      patient_birthdate_iso_extracted: '1990-05-01',
+    };
     const { flow, fakes, onbalance, onissued } = await openFlow(documentSeed(MARIA, read, 'proof-1'));
     expect(flow.stage).toBe('clinics');
     const clinic = profileWith().clinic;
@@ -215,9 +237,14 @@ describe('continuing a document review', () => {
     await settle();
     fakes.resolvePatient.last().resolve({ patient: MARIA, extraction_proof: null });
     await settle();
-    fakes.validate.last().resolve(
-      validation(false, [issue('exam_date_iso_extracted', 'Informe a data do exame.'), issue('conclusion_override', 'Descreva o fígado.')]),
-    );
+    fakes.validate
+      .last()
+      .resolve(
+        validation(false, [
+          issue('exam_date_iso_extracted', 'Informe a data do exame.'),
+          issue('conclusion_override', 'Descreva o fígado.'),
+        ]),
+      );
     await running;
     expect(flow.patientStep).toBe(false);
     expect(focused.at(-1)).toBe('technical-conclusion');
@@ -225,11 +252,18 @@ describe('continuing a document review', () => {
   });
 
   it('lists an issue on the identity of a patient it only names', async () => {
-    const read = { patient_name_extracted: 'Maria José Souza', patient_birthdate_iso_extracted: '1990-05-01' };
+    const read = {
+      patient_name_extracted: 'Maria José Souza',
+      patient_birthdate_iso_extracted: '1990-05-01',
+    };
     const { flow, fakes, focused } = await openFlow(documentSeed(MARIA, read));
     flow.editConclusion('Texto.');
     await recalculated(fakes);
-    await continueWith(flow, fakes, validation(false, [issue('patient_cpf_extracted', 'Informe o CPF da paciente.')]));
+    await continueWith(
+      flow,
+      fakes,
+      validation(false, [issue('patient_cpf_extracted', 'Informe o CPF da paciente.')]),
+    );
     expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe o CPF da paciente.']);
     expect(flow.patientStep).toBe(false);
     expect(focused).toEqual([]);
@@ -260,9 +294,13 @@ describe('continuing a document review', () => {
     // Typed on the patient step, the identity is complete: "Avançar" goes straight to the service.
     let running = flow.continueReview();
     await settle();
-    fakes.resolvePatient.last().reject({ code: 'patient_identity_ambiguous', message: 'Há mais de uma paciente com estes dados.' });
+    fakes.resolvePatient
+      .last()
+      .reject({ code: 'patient_identity_ambiguous', message: 'Há mais de uma paciente com estes dados.' });
     await running;
-    expect(flow.snapshot?.localInputErrors.patient_cpf_extracted).toBe('Há mais de uma paciente com estes dados.');
+    expect(flow.snapshot?.localInputErrors.patient_cpf_extracted).toBe(
+      'Há mais de uma paciente com estes dados.',
+    );
     expect(focused.at(-1)).toBe('patient-cpf-extracted');
     expect(flow.notice).toBeNull();
     expect(flow.snapshot?.validating).toBe(false);
@@ -297,7 +335,10 @@ describe('continuing a form review', () => {
     const { flow, fakes, focused } = await openFlow(rectificationSeed());
     flow.setRectificationKind('adendo');
     const refused = validation(false, [
-      { ...issue('clinic_logo', 'Cadastre o endereço da clínica.'), target: { route: 'clinic', field_keys: [] } },
+      {
+        ...issue('clinic_logo', 'Cadastre o endereço da clínica.'),
+        target: { route: 'clinic', field_keys: [] },
+      },
       issue('not_a_field_of_this_kind', 'Campo desconhecido.'),
       issue('hepatometria_e_mm', 'Informe a hepatometria esquerda.'),
     ]);
@@ -307,7 +348,10 @@ describe('continuing a form review', () => {
     expect(focused.at(-1)).toBe('hepatometria_e_mm');
     expect(flow.revealedKeys).toContain('hepatometria_e_mm');
     expect(flow.displayedFields.has('hepatometria_e_mm')).toBe(true);
-    expect(flow.generalIssues.map((item) => item.message)).toEqual(['Cadastre o endereço da clínica.', 'Campo desconhecido.']);
+    expect(flow.generalIssues.map((item) => item.message)).toEqual([
+      'Cadastre o endereço da clínica.',
+      'Campo desconhecido.',
+    ]);
   });
 
   it('says the results are still being updated instead of checking stale ones', async () => {
@@ -350,7 +394,12 @@ describe('the emission', () => {
     const { flow, fakes, onbalance } = await finalReview();
     await emitWith(flow, fakes, { issued: issuedReport(null) });
     const input = fakes.generate.last().args[0];
-    expect(input).toMatchObject({ supersedes_report_id: REPORT_ID, rectification: 'correcao', extracted_original: null, extraction_proof: null });
+    expect(input).toMatchObject({
+      supersedes_report_id: REPORT_ID,
+      rectification: 'correcao',
+      extracted_original: null,
+      extraction_proof: null,
+    });
     expect(flow.issued).not.toBeNull();
     expect(onbalance).toHaveBeenCalledExactlyOnceWith(null);
   });
@@ -360,15 +409,79 @@ describe('the emission', () => {
 
   it.each([
     // code, failure, notice, credits notice, kept notice, final review stays open, the retry's emission id
-    ['emission_conflict', refusal('emission_conflict'), 'recusa emission_conflict', null, null, false, 'emission-2'],
-    ['missing_required_fields', refusal('missing_required_fields', 'Faltam dados.', readable), 'Faltam dados.', null, null, false, null],
-    ['missing_required_fields, unreadable', refusal('missing_required_fields', 'Faltam dados.', [{ x: 1 }]), UNREADABLE_REFUSAL_MESSAGE, null, null, false, null],
+    [
+      'emission_conflict',
+      refusal('emission_conflict'),
+      'recusa emission_conflict',
+      null,
+      null,
+      false,
+      'emission-2',
+    ],
+    [
+      'missing_required_fields',
+      refusal('missing_required_fields', 'Faltam dados.', readable),
+      'Faltam dados.',
+      null,
+      null,
+      false,
+      null,
+    ],
+    [
+      'missing_required_fields, unreadable',
+      refusal('missing_required_fields', 'Faltam dados.', [{ x: 1 }]),
+      UNREADABLE_REFUSAL_MESSAGE,
+      null,
+      null,
+      false,
+      null,
+    ],
     ['bad_request', refusal('bad_request'), 'recusa bad_request', null, null, false, null],
-    ['insufficient_credits', refusal('insufficient_credits', 'Saldo insuficiente para emitir.'), null, 'Saldo insuficiente para emitir.', null, true, 'emission-1'],
-    ['report_issued_but_unavailable', refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'), 'Baixe pelo Histórico.', null, 'Baixe pelo Histórico.', true, 'emission-1'],
-    ['network_error', refusal('network_error'), UNCONFIRMED_EMISSION_MESSAGE, null, UNCONFIRMED_EMISSION_MESSAGE, true, 'emission-1'],
-    ['another code', refusal('server_error', 'Erro no servidor.'), 'Erro no servidor.', null, null, true, 'emission-1'],
-    ['not a command error', new Error('boom'), 'Não foi possível concluir esta ação.', null, null, true, 'emission-1'],
+    [
+      'insufficient_credits',
+      refusal('insufficient_credits', 'Saldo insuficiente para emitir.'),
+      null,
+      'Saldo insuficiente para emitir.',
+      null,
+      true,
+      'emission-1',
+    ],
+    [
+      'report_issued_but_unavailable',
+      refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+      'Baixe pelo Histórico.',
+      null,
+      'Baixe pelo Histórico.',
+      true,
+      'emission-1',
+    ],
+    [
+      'network_error',
+      refusal('network_error'),
+      UNCONFIRMED_EMISSION_MESSAGE,
+      null,
+      UNCONFIRMED_EMISSION_MESSAGE,
+      true,
+      'emission-1',
+    ],
+    [
+      'another code',
+      refusal('server_error', 'Erro no servidor.'),
+      'Erro no servidor.',
+      null,
+      null,
+      true,
+      'emission-1',
+    ],
+    [
+      'not a command error',
+      new Error('boom'),
+      'Não foi possível concluir esta ação.',
+      null,
+      null,
+      true,
+      'emission-1',
+    ],
   ])('%s', async (_, failure, notice, credits, kept, staysOpen, retryID) => {
     const { flow, fakes, onbalance, focused } = await finalReview();
     await emitWith(flow, fakes, { failure });
@@ -401,7 +514,9 @@ describe('the emission', () => {
 
   it('keeps an issued-but-unavailable notice through later attempts until it is dismissed', async () => {
     const { flow, fakes } = await finalReview();
-    await emitWith(flow, fakes, { failure: refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.') });
+    await emitWith(flow, fakes, {
+      failure: refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+    });
     await emitWith(flow, fakes, { failure: refusal('insufficient_credits', 'Sem saldo.') });
     expect(flow.notice).toBe('Baixe pelo Histórico.');
     expect(flow.creditsNotice).toBe('Sem saldo.');
@@ -424,8 +539,16 @@ describe('the emission', () => {
 
   it.each([
     ['no answer', refusal('network_error', 'Sem rede.'), UNCONFIRMED_EMISSION_MESSAGE],
-    ['a gateway’s 504', { code: 'server_error', message: 'Erro no servidor.', status: 504 }, UNCONFIRMED_EMISSION_MESSAGE],
-    ['an issued report without its PDF', refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'), 'Baixe pelo Histórico.'],
+    [
+      'a gateway’s 504',
+      { code: 'server_error', message: 'Erro no servidor.', status: 504 },
+      UNCONFIRMED_EMISSION_MESSAGE,
+    ],
+    [
+      'an issued report without its PDF',
+      refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+      'Baixe pelo Histórico.',
+    ],
   ])('after %s, every edit keeps the emission id until the service answers it', async (_, failure, kept) => {
     const { flow, fakes } = await finalReview();
     await emitWith(flow, fakes, { failure });
@@ -440,8 +563,14 @@ describe('the emission', () => {
     const conflict = refusal('emission_conflict', 'Esta tentativa de emissão já foi usada com outros dados.');
     await emitWith(flow, fakes, { failure: conflict });
     // The edited review went out under the first id: the service refused it rather than issue and charge again.
-    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual(['emission-1', 'emission-1']);
-    expect(fakes.generate.last().args[0]).toMatchObject({ conclusion_override: 'Fígado aumentado.', extracted: { hepatometria_d_mm: 150 } });
+    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
+      'emission-1',
+      'emission-1',
+    ]);
+    expect(fakes.generate.last().args[0]).toMatchObject({
+      conclusion_override: 'Fígado aumentado.',
+      extracted: { hepatometria_d_mm: 150 },
+    });
     expect(flow.notice).toBe(`${conflict.message} ${EARLIER_ATTEMPT_ISSUED_MESSAGE}`);
     expect(flow.stage).toBe('review');
 
@@ -461,7 +590,10 @@ describe('the emission', () => {
     await continueWith(flow, fakes);
     await emitWith(flow, fakes, { failure: refusal('emission_conflict', 'Já usada.') });
     // A refusal with its reason says nothing was issued: the edit made a new id.
-    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual(['emission-1', 'emission-2']);
+    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
+      'emission-1',
+      'emission-2',
+    ]);
     expect(flow.notice).toBe('Já usada.');
   });
 

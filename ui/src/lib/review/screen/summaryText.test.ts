@@ -1,7 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import type { Field } from '$lib/schema/document';
 import { compiledSchema } from '../__fixtures__/compiledSchema';
-import { formatCents, gestationalAgeText, optionLabel, premisesText, technicalSummaryRows } from './summaryText';
+import {
+  formatCents,
+  gestationalAgeText,
+  optionLabel,
+  premisesText,
+  technicalSummaryRows,
+} from './summaryText';
 
 const schema = compiledSchema();
 
@@ -106,7 +112,12 @@ describe('technicalSummaryRows', () => {
   it.each([
     [
       'every row',
-      { indication: 'routine', route: ['transabdominal'], transducer: ['convexo', 'linear'], equipment_id: 'e1' },
+      {
+        indication: 'routine',
+        route: ['transabdominal'],
+        transducer: ['convexo', 'linear'],
+        equipment_id: 'e1',
+      },
       ' Sem alterações. ',
       [
         ['Indicação', 'Rotina'],
@@ -116,10 +127,33 @@ describe('technicalSummaryRows', () => {
         ['Conclusão', 'Sem alterações.'],
       ],
     ],
-    ['other with its text', { indication: 'other', indication_other: '  Dor pélvica ' }, null, [['Indicação', 'Dor pélvica']]],
-    ['other with a blank text', { indication: 'other', indication_other: '  ' }, null, [['Indicação', 'Outra']]],
-    ['an unknown indication and unknown values', { indication: 'xyz', route: ['oral'], transducer: [] }, null, [['Indicação', 'xyz'], ['Via', 'oral']]],
-    ['a blank indication, an unknown equipment, a blank conclusion', { indication: ' ', equipment_id: 'e9' }, '  ', []],
+    [
+      'other with its text',
+      { indication: 'other', indication_other: '  Dor pélvica ' },
+      null,
+      [['Indicação', 'Dor pélvica']],
+    ],
+    [
+      'other with a blank text',
+      { indication: 'other', indication_other: '  ' },
+      null,
+      [['Indicação', 'Outra']],
+    ],
+    [
+      'an unknown indication and unknown values',
+      { indication: 'xyz', route: ['oral'], transducer: [] },
+      null,
+      [
+        ['Indicação', 'xyz'],
+        ['Via', 'oral'],
+      ],
+    ],
+    [
+      'a blank indication, an unknown equipment, a blank conclusion',
+      { indication: ' ', equipment_id: 'e9' },
+      '  ',
+      [],
+    ],
     ['no technique at all', null, null, []],
   ])('%s', (_, technical, conclusion, rows) => {
     expect(technicalSummaryRows(technical, report, technique, equipment, conclusion)).toEqual(

@@ -28,7 +28,10 @@ export function optionLabel(field: Pick<Field, 'input' | 'options'> | undefined,
 }
 
 /** "Campo = valor; …": what the service derived a value from. */
-export function premisesText(derived: Pick<DerivedValue, 'premises'>, fields: ReadonlyMap<string, Field>): string {
+export function premisesText(
+  derived: Pick<DerivedValue, 'premises'>,
+  fields: ReadonlyMap<string, Field>,
+): string {
   return derived.premises
     .map((premise) => {
       const field = fields.get(premise.field);

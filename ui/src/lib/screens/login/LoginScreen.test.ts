@@ -74,14 +74,21 @@ describe('number view', () => {
 
   it('asks for a WhatsApp code by default, and for an SMS code when SMS is chosen', async () => {
     mount();
-    expect(screen.getByText(/enviado à Meta para receber um código de uso único pelo WhatsApp/)).toBeInTheDocument();
+    expect(
+      screen.getByText(/enviado à Meta para receber um código de uso único pelo WhatsApp/),
+    ).toBeInTheDocument();
     await fireEvent.click(screen.getByRole('radio', { name: 'SMS' }));
-    expect(screen.getByText(/enviado à Twilio para receber um código de uso único por SMS/)).toBeInTheDocument();
+    expect(
+      screen.getByText(/enviado à Twilio para receber um código de uso único por SMS/),
+    ).toBeInTheDocument();
     expect(sendButton()).toHaveTextContent('Receber código por SMS');
     await typePhone('(41) 99999-9999');
     await send();
     expect(shell.calls).toEqual([
-      { command: 'request_sms_code', args: { input: { purpose: 'phone_access', phoneE164: '+5541999999999' } } },
+      {
+        command: 'request_sms_code',
+        args: { input: { purpose: 'phone_access', phoneE164: '+5541999999999' } },
+      },
     ]);
     expect(screen.getByRole('heading', { name: 'Confira seu SMS' })).toBeInTheDocument();
     expect(screen.getByText(/Digite o código enviado por SMS para/)).toHaveTextContent(
@@ -206,7 +213,10 @@ describe('code view', () => {
 
   it('keeps the form as it was when the verification fails', async () => {
     await codeRequested();
-    shell.answer('verify_whatsapp_code', () => new Rejection({ code: 'invalid_code', message: 'Código incorreto.' }));
+    shell.answer(
+      'verify_whatsapp_code',
+      () => new Rejection({ code: 'invalid_code', message: 'Código incorreto.' }),
+    );
     await typeCode('123456');
     await send();
     expect(screen.getByRole('alert')).toHaveTextContent('Código incorreto.');
@@ -217,9 +227,24 @@ describe('code view', () => {
 
 describe('alerts and locks', () => {
   it.each<[string, Partial<{ secureStoreMessage: string; sessionNotice: string }>, string, string]>([
-    ['the notice of a refused session, plain', { sessionNotice: 'Entre novamente para continuar.' }, 'status', 'Entre novamente para continuar.'],
-    ['an unavailable store, destructive', { secureStoreMessage: 'Cofre indisponível.' }, 'alert', 'Cofre indisponível.'],
-    ['the store before the notice', { secureStoreMessage: 'Cofre indisponível.', sessionNotice: 'Entre novamente.' }, 'alert', 'Cofre indisponível.'],
+    [
+      'the notice of a refused session, plain',
+      { sessionNotice: 'Entre novamente para continuar.' },
+      'status',
+      'Entre novamente para continuar.',
+    ],
+    [
+      'an unavailable store, destructive',
+      { secureStoreMessage: 'Cofre indisponível.' },
+      'alert',
+      'Cofre indisponível.',
+    ],
+    [
+      'the store before the notice',
+      { secureStoreMessage: 'Cofre indisponível.', sessionNotice: 'Entre novamente.' },
+      'alert',
+      'Cofre indisponível.',
+    ],
   ])('shows %s', (_label, props, role, text) => {
     mount(props);
     expect(screen.getByRole(role)).toHaveTextContent(text);

@@ -21,7 +21,13 @@ describe('PhoneInput', () => {
     ['a 12-digit number beginning with 55', '554199998888|', '55419999888', '(55) 41999-9888', 15],
     ['a digit typed in the middle keeps the caret after it', '(41) 98|999', '4198999', '(41) 98999', 7],
     ['a letter is dropped and the caret stays put', '(41) 9x|', '419', '(41) 9', 6],
-    ['a removed hyphen is put back before the caret', '(41) 99999|9999', '41999999999', '(41) 99999-9999', 10],
+    [
+      'a removed hyphen is put back before the caret',
+      '(41) 99999|9999',
+      '41999999999',
+      '(41) 99999-9999',
+      10,
+    ],
     ['clearing the field', '|', '', '', 0],
   ])('%s', (_label, marked, digits, shown, caret) => {
     let value = '';

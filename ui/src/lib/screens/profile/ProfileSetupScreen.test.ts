@@ -58,16 +58,106 @@ const LONG_NAME = `Ana ${'b'.repeat(116)}`; // 120 characters
 
 describe('what may be saved', () => {
   it.each<[string, string, string, string, Array<[number, number]>, boolean]>([
-    ['a complete form', 'Ana Souza', '123456', 'SP', [[20, 30], [40, 30]], true],
-    ['a name of five characters in two words', 'Al Bo', '1', 'AC', [[20, 30], [40, 30]], true],
-    ['a name of 120 characters', LONG_NAME, '1234567', 'TO', [[20, 30], [40, 30]], true],
-    ['a one-word name', 'Anabeatriz', '123456', 'SP', [[20, 30], [40, 30]], false],
-    ['a name of four characters', 'A Bc', '123456', 'SP', [[20, 30], [40, 30]], false],
-    ['a name of spaces around one word', '   Ana   ', '123456', 'SP', [[20, 30], [40, 30]], false],
-    ['no CRM', 'Ana Souza', '', 'SP', [[20, 30], [40, 30]], false],
-    ['no state', 'Ana Souza', '123456', '', [[20, 30], [40, 30]], false],
+    [
+      'a complete form',
+      'Ana Souza',
+      '123456',
+      'SP',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      true,
+    ],
+    [
+      'a name of five characters in two words',
+      'Al Bo',
+      '1',
+      'AC',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      true,
+    ],
+    [
+      'a name of 120 characters',
+      LONG_NAME,
+      '1234567',
+      'TO',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      true,
+    ],
+    [
+      'a one-word name',
+      'Anabeatriz',
+      '123456',
+      'SP',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      false,
+    ],
+    [
+      'a name of four characters',
+      'A Bc',
+      '123456',
+      'SP',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      false,
+    ],
+    [
+      'a name of spaces around one word',
+      '   Ana   ',
+      '123456',
+      'SP',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      false,
+    ],
+    [
+      'no CRM',
+      'Ana Souza',
+      '',
+      'SP',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      false,
+    ],
+    [
+      'no state',
+      'Ana Souza',
+      '123456',
+      '',
+      [
+        [20, 30],
+        [40, 30],
+      ],
+      false,
+    ],
     // 8 pixels on screen are 16 units of the area: too short to be a signature.
-    ['a signature shorter than 20 units', 'Ana Souza', '123456', 'SP', [[20, 30], [28, 30]], false],
+    [
+      'a signature shorter than 20 units',
+      'Ana Souza',
+      '123456',
+      'SP',
+      [
+        [20, 30],
+        [28, 30],
+      ],
+      false,
+    ],
   ])('%s: %s', async (_label, name, crm, state, points, enabled) => {
     mount({ full_name: null, crm: null, crm_uf: null });
     await fill(name, crm, state);
@@ -100,7 +190,14 @@ describe('drawing', () => {
     mount();
     const svg = area();
     svg.setPointerCapture = vi.fn();
-    await stroke([[10, 20], [160, 82.5], [400, 400]], { pointerId: 7 });
+    await stroke(
+      [
+        [10, 20],
+        [160, 82.5],
+        [400, 400],
+      ],
+      { pointerId: 7 },
+    );
     expect(svg.setPointerCapture).toHaveBeenCalledWith(7);
     expect(strokes()).toHaveLength(1);
     expect(strokes()[0]).toHaveAttribute('points', '0.0,0.0 300.0,125.0 600.0,250.0');
@@ -108,8 +205,29 @@ describe('drawing', () => {
 
   it.each<[string, () => Promise<void>]>([
     ['a tap without movement', () => stroke([[50, 50]])],
-    ['a secondary button', () => stroke([[50, 50], [150, 50]], { button: 2 })],
-    ['a cancelled pointer', () => stroke([[50, 50], [150, 50]], {}, 'cancel')],
+    [
+      'a secondary button',
+      () =>
+        stroke(
+          [
+            [50, 50],
+            [150, 50],
+          ],
+          { button: 2 },
+        ),
+    ],
+    [
+      'a cancelled pointer',
+      () =>
+        stroke(
+          [
+            [50, 50],
+            [150, 50],
+          ],
+          {},
+          'cancel',
+        ),
+    ],
   ])('leaves nothing for %s', async (_label, draw) => {
     mount();
     await draw();
@@ -134,8 +252,14 @@ describe('drawing', () => {
     mount();
     const clear = screen.getByRole('button', { name: 'Limpar' });
     expect(clear).toBeDisabled();
-    await stroke([[20, 30], [80, 30]]);
-    await stroke([[20, 60], [80, 60]]);
+    await stroke([
+      [20, 30],
+      [80, 30],
+    ]);
+    await stroke([
+      [20, 60],
+      [80, 60],
+    ]);
     expect(strokes()).toHaveLength(2);
     await fireEvent.click(clear);
     expect(strokes()).toHaveLength(0);
@@ -151,7 +275,10 @@ describe('drawing', () => {
     mount({}, { editing: true });
     await settle();
     expect(strokes()).toHaveLength(128);
-    await stroke([[20, 100], [200, 100]]);
+    await stroke([
+      [20, 100],
+      [200, 100],
+    ]);
     expect(strokes()).toHaveLength(128);
   });
 });
@@ -161,7 +288,10 @@ describe('saving', () => {
     shell.answer('get_doctor_signature', () => null);
     const callbacks = mount({ full_name: '  Ana   Souza ', crm: '123456', crm_uf: 'PR' }, props);
     await settle();
-    await stroke([[20, 30], [80, 30]]);
+    await stroke([
+      [20, 30],
+      [80, 30],
+    ]);
     return callbacks;
   }
 
@@ -176,7 +306,14 @@ describe('saving', () => {
           full_name: 'Ana   Souza',
           crm: '123456',
           crm_uf: 'PR',
-          drawing: { strokes: [[{ x: 20, y: 20 }, { x: 140, y: 20 }]] },
+          drawing: {
+            strokes: [
+              [
+                { x: 20, y: 20 },
+                { x: 140, y: 20 },
+              ],
+            ],
+          },
         },
       },
     });
@@ -234,7 +371,14 @@ describe('the stored signature', () => {
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Sua assinatura');
     expect(screen.getByRole('status')).toHaveTextContent('Carregando assinatura…');
     expect(screen.getByRole('button', { name: 'Voltar' })).toBeDisabled();
-    reply.resolve({ strokes: [[{ x: 1, y: 2, pressure: 0.5 }, { x: 30, y: 2 }]] });
+    reply.resolve({
+      strokes: [
+        [
+          { x: 1, y: 2, pressure: 0.5 },
+          { x: 30, y: 2 },
+        ],
+      ],
+    });
     await settle();
     expect(strokes()).toHaveLength(1);
     expect(screen.queryByRole('status')).toBeNull();

@@ -17,11 +17,56 @@ describe('isValidSignature', () => {
     ['two short strokes that add up to 20', [line(10, 50), line(10, 150)], true],
     ['no strokes', [], false],
     ['a stroke of a single point beside a long one', [line(50), [{ x: 10, y: 10 }]], false],
-    ['a point left of the area', [[{ x: -0.1, y: 10 }, { x: 50, y: 10 }]], false],
-    ['a point below the area', [[{ x: 10, y: 250.5 }, { x: 50, y: 10 }]], false],
-    ['points on the edges of the area', [[{ x: 0, y: 0 }, { x: 600, y: 250 }]], true],
-    ['a point that is not a number', [[{ x: Number.NaN, y: 10 }, { x: 50, y: 10 }]], false],
-    ['an infinite point', [[{ x: 10, y: Number.POSITIVE_INFINITY }, { x: 50, y: 10 }]], false],
+    [
+      'a point left of the area',
+      [
+        [
+          { x: -0.1, y: 10 },
+          { x: 50, y: 10 },
+        ],
+      ],
+      false,
+    ],
+    [
+      'a point below the area',
+      [
+        [
+          { x: 10, y: 250.5 },
+          { x: 50, y: 10 },
+        ],
+      ],
+      false,
+    ],
+    [
+      'points on the edges of the area',
+      [
+        [
+          { x: 0, y: 0 },
+          { x: 600, y: 250 },
+        ],
+      ],
+      true,
+    ],
+    [
+      'a point that is not a number',
+      [
+        [
+          { x: Number.NaN, y: 10 },
+          { x: 50, y: 10 },
+        ],
+      ],
+      false,
+    ],
+    [
+      'an infinite point',
+      [
+        [
+          { x: 10, y: Number.POSITIVE_INFINITY },
+          { x: 50, y: 10 },
+        ],
+      ],
+      false,
+    ],
     ['128 strokes', manyStrokes(128), true],
     ['129 strokes', manyStrokes(129), false],
   ])('%s', (_label, strokes, valid) => {

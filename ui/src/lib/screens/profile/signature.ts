@@ -17,7 +17,12 @@ export function pointCount(strokes: readonly SignatureStroke[]): number {
 
 function inArea({ x, y }: SignaturePoint): boolean {
   return (
-    Number.isFinite(x) && Number.isFinite(y) && x >= 0 && x <= SIGNATURE_WIDTH && y >= 0 && y <= SIGNATURE_HEIGHT
+    Number.isFinite(x) &&
+    Number.isFinite(y) &&
+    x >= 0 &&
+    x <= SIGNATURE_WIDTH &&
+    y >= 0 &&
+    y <= SIGNATURE_HEIGHT
   );
 }
 

@@ -60,7 +60,8 @@ export function filterClinics(clinics: readonly ClinicRecord[], search: string):
   if (wanted === '') return [...clinics];
   return clinics.filter(
     (clinic) =>
-      normalizeSearchText(clinic.name).includes(wanted) || normalizeSearchText(clinic.whatsapp ?? '').includes(wanted),
+      normalizeSearchText(clinic.name).includes(wanted) ||
+      normalizeSearchText(clinic.whatsapp ?? '').includes(wanted),
   );
 }
 
