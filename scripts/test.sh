@@ -24,6 +24,8 @@ release_log=build/release-warnings.log
   time nice -n 10 bash scripts/bench.sh --compile-only quillora-desktop
 ) >"$release_log" 2>&1 &
 release_job=$!
+# The layout of both halves and the front end's lint.
+step "layout and lint" bash scripts/check-format.sh
 if [ -f ui/package.json ]; then
   step "ui checks" bash -c 'cd ui && npm run --silent check'
   step vitest bash -c 'cd ui && npm test --silent'
