@@ -40,6 +40,15 @@ export interface EditorInputs {
   onscan?(): unknown;
 }
 
+/** The host's calls the editor makes, given like every screen's services (the host's by default). */
+export interface EditorServices {
+  startDictation: typeof startDictation;
+  stopDictation: typeof stopDictation;
+  builderConclusion: typeof builderConclusion;
+}
+
+export const hostEditorServices: EditorServices = { startDictation, stopDictation, builderConclusion };
+
 type Json = Record<string, unknown>;
 
 const isText = (value: unknown): value is string => typeof value === 'string';
@@ -68,6 +77,7 @@ export class ConclusionEditorState {
   #cursorText = '';
 
   #inputs: EditorInputs;
+  readonly #services: EditorServices;
   #generation = 0;
   // The current dictation run.
   #startText = '';
@@ -81,8 +91,9 @@ export class ConclusionEditorState {
    */
   #textSent = false;
 
-  constructor(inputs: EditorInputs) {
+  constructor(inputs: EditorInputs, services: EditorServices = hostEditorServices) {
     this.#inputs = inputs;
+    this.#services = services;
   }
 
   get generation(): number {
@@ -128,7 +139,7 @@ export class ConclusionEditorState {
     this.phase = 'transcribing';
     const generation = this.#generation;
     try {
-      await stopDictation(false);
+      await this.#services.stopDictation(false);
     } catch {
       if (generation !== this.#generation) return;
       this.errorText = DICTATION_INTERRUPTED;
@@ -151,7 +162,7 @@ export class ConclusionEditorState {
     const builder = this.#dictationBuilder();
     this.#textSent = builder !== null;
     try {
-      await startDictation((event) => this.#onEvent(generation, event), builder);
+      await this.#services.startDictation((event) => this.#onEvent(generation, event), builder);
     } catch {
       // Whatever the host said, the physician sees one text and keeps the text.
       if (generation === this.#generation) this.errorText = DICTATION_INTERRUPTED;
@@ -261,7 +272,7 @@ export class ConclusionEditorState {
     }
     if (this.dictating) {
       this.#generation += 1;
-      stopDictation(true).catch(() => undefined);
+      this.#services.stopDictation(true).catch(() => undefined);
       this.#reset();
     }
   }
@@ -278,7 +289,7 @@ export class ConclusionEditorState {
     this.generating = true;
     inputs.onactivity?.(true);
     try {
-      const { body } = await builderConclusion(kind, text, context.style_guide);
+      const { body } = await this.#services.builderConclusion(kind, text, context.style_guide);
       const unchanged = (inputs.conclusion ?? '') === text && inputs.builderContext?.report_kind === kind;
       if (generation === this.#generation && inputs.active && unchanged) {
         inputs.onchange(body);

@@ -373,6 +373,23 @@ describe('"Gerar conclusão"', () => {
     expect(h.activity).toEqual([true, false]);
   });
 
+  it('asks the services it is given, not the host', async () => {
+    const h = editorFor('document', 'Fígado normal.');
+    const asked: string[] = [];
+    const editor = new ConclusionEditorState(h.inputs, {
+      startDictation: () => Promise.reject(new Error('not used')),
+      stopDictation: () => Promise.resolve(),
+      builderConclusion: async (kind, body) => {
+        asked.push(`${kind}: ${body}`);
+        return { body: generated };
+      },
+    });
+    await editor.generate();
+    expect(asked).toEqual(['abdome_total: Fígado normal.']);
+    expect(shell.calls.filter((call) => call.command === 'builder_conclusion')).toEqual([]);
+    expect(h.changes).toEqual([generated]);
+  });
+
   it('reveals nothing when the heading has text after its colon', async () => {
     const h = editorFor('document');
     shell.answer('builder_conclusion', () => ({ body: 'IMPRESSÃO DIAGNÓSTICA: sem alterações.' }));
