@@ -64,10 +64,11 @@ describe('PdfPageCanvas', () => {
 });
 
 describe('the renderer loader', () => {
-  function fakeLibrary() {
+  function fakeLibrary(workerStarts: () => Promise<void> = () => Promise.resolve()) {
     class PDFWorker {
       static started = 0;
       destroyed = false;
+      readonly promise = workerStarts();
       constructor() {
         PDFWorker.started += 1;
       }
@@ -113,6 +114,18 @@ describe('the renderer loader', () => {
     expect((library.getDocument.mock.calls[2] as unknown as [Record<string, unknown>])[0].worker).not.toBe(
       a.worker,
     );
+  });
+
+  it('warms a worker that cannot start without leaving an unhandled rejection', async () => {
+    // Vitest fails the run on an unhandled rejection, as a page would log one.
+    const library = fakeLibrary(() => Promise.reject(new Error('Setting up fake worker failed')));
+    const load = createPdfRendererLoader({
+      library: async () => library as never,
+      workerUrl: async () => './assets/pdf.worker.mjs',
+    });
+    (await load()).warm();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(library.PDFWorker.started).toBe(1);
   });
 
   it('fetches the chunk again after a failed load', async () => {

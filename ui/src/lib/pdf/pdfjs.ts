@@ -48,7 +48,9 @@ export function createPdfRendererLoader(modules: Modules = MODULES): () => Promi
           useWasm: false,
         });
       return {
-        warm: () => void sharedWorker(),
+        // A worker that cannot start is the document's failure, when one is opened; the warm-up
+        // itself leaves no unhandled rejection behind.
+        warm: () => void sharedWorker().promise.catch(() => undefined),
         open: (url: string) => load({ url }),
         openBytes: (data: Uint8Array) => load({ data }),
       };
