@@ -1,3 +1,4 @@
+import { changedStretch } from './textChange';
 import type { ConclusionHistoryEntry } from './types';
 
 /**
@@ -18,16 +19,7 @@ const KEYSTROKE_UNITS = 4;
  * place), one that types or removes a line break ("break"), or no keystroke.
  */
 export function typingStep(before: string, after: string): 'key' | 'break' | null {
-  const shorter = Math.min(before.length, after.length);
-  let prefix = 0;
-  while (prefix < shorter && before.charCodeAt(prefix) === after.charCodeAt(prefix)) prefix += 1;
-  let suffix = 0;
-  while (
-    suffix < shorter - prefix &&
-    before.charCodeAt(before.length - 1 - suffix) === after.charCodeAt(after.length - 1 - suffix)
-  ) {
-    suffix += 1;
-  }
+  const { prefix, suffix } = changedStretch(before, after);
   const removed = before.slice(prefix, before.length - suffix);
   const inserted = after.slice(prefix, after.length - suffix);
   if (removed.length > KEYSTROKE_UNITS || inserted.length > KEYSTROKE_UNITS) return null;

@@ -1,3 +1,5 @@
+import { changedStretch } from '../textChange';
+
 /**
  * Where a caret at `offset` in `from` stands once the text has become `to`.
  * The change is taken as one replaced stretch, matched from the end first, so
@@ -7,16 +9,7 @@
  */
 export function followCaret(offset: number, from: string, to: string): number {
   if (from === to) return offset;
-  const shorter = Math.min(from.length, to.length);
-  let suffix = 0;
-  while (
-    suffix < shorter &&
-    from.charCodeAt(from.length - 1 - suffix) === to.charCodeAt(to.length - 1 - suffix)
-  ) {
-    suffix += 1;
-  }
-  let prefix = 0;
-  while (prefix < shorter - suffix && from.charCodeAt(prefix) === to.charCodeAt(prefix)) prefix += 1;
+  const { prefix, suffix } = changedStretch(from, to, true);
   if (offset >= from.length - suffix) return Math.min(to.length, offset + to.length - from.length);
   if (offset <= prefix) return offset;
   return to.length;
