@@ -26,7 +26,7 @@ export default ts.config(
   },
   {
     // Tests change raw JSON replies at will to make them malformed.
-    files: ['**/*.test.ts', 'src/test/**', '**/__fixtures__/**', 'e2e/**'],
+    files: ['**/*.test.ts', 'src/test/**', 'e2e/**'],
     rules: { '@typescript-eslint/no-explicit-any': 'off' },
   },
   {

@@ -6,7 +6,7 @@
 // sees and, where a review or a conclusion is open, that what was typed is still there (a
 // refused session ends on the sign-in screen, which closes the review by design).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppFlow } from '$lib/flow/appFlow.svelte';
+import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
 import {
   generateReport,
   getClinicLogo,
@@ -15,10 +15,10 @@ import {
   validateReport,
 } from '$lib/host/commands';
 import { commandErrorMessage } from '$lib/host/errors';
-import { compiledSchema, MARIA } from '$lib/review/__fixtures__/compiledSchema';
-import { fakeServices, ready, settle, validation } from '$lib/review/__fixtures__/sessionHarness';
-import { ConclusionEditorState } from '$lib/review/editor/editorState.svelte';
-import { ReviewFlow } from '$lib/review/screen/reviewFlow.svelte';
+import { compiledSchema, MARIA } from './test/compiledSchema';
+import { fakeServices, ready, settle, validation } from './test/sessionHarness';
+import { ConclusionEditorState } from '$lib/review-screen/editor/editorState.svelte';
+import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
 import { buildInitialDraft } from '$lib/review/seed';
 import matrixText from '../../host/tests/faults/fault_matrix.json?raw';
 import compiledSchemaText from '../public/report-schema.json?raw';

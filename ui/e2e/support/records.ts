@@ -8,7 +8,7 @@ const readJson = (path: string): unknown =>
   JSON.parse(readFileSync(fileURLToPath(new URL(path, import.meta.url)), 'utf8'));
 
 // The small schema document the unit tests also use; the catalogue's content does not matter here.
-const schema = readJson('../../src/lib/schema/__fixtures__/report-schema.json');
+const schema = readJson('../../src/test/report-schema.json');
 
 export function schemaReply(source: 'network' | 'bundle' = 'network') {
   return { schema, source };

@@ -1,4 +1,4 @@
-import raw from '$lib/schema/__fixtures__/report-schema.json';
+import raw from './report-schema.json';
 
 /** A `get_report_schema` reply built on the small fixture document. */
 export function sampleSchemaReply(source: 'network' | 'bundle' = 'network', version?: string) {

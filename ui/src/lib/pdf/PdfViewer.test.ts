@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, settle } from '../../test/deferred';
 import type { IssuedReport } from '$lib/host/records/reports';
-import { fakeRenderer } from './__fixtures__/fakeRenderer';
+import { fakeRenderer } from '../../test/fakePdfRenderer';
 import { loadPdfRenderer } from './pdfjs';
 import PdfViewer, { LOAD_FAILURE, SAVED_NOTICE, type PdfViewerServices } from './PdfViewer.svelte';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { WorksheetResult } from '$lib/host/records/worksheet';
 import type { ClinicRecord } from '$lib/host/records/profile';
-import { compiledSchema, MARIA } from './__fixtures__/compiledSchema';
+import { compiledSchema, MARIA } from '../../test/compiledSchema';
 import { PLACEHOLDER_PATIENT, PLACEHOLDER_PATIENT_ID } from './constants';
 import { buildGenerateInput } from './generateInput';
 import { mergeWorksheetReading } from './merge';

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StagedFileView } from '$lib/host/records/files';
 import { commandErrorMessage, GENERIC_FAILURE_MESSAGE } from '$lib/host/errors';
-import { compiledSchema } from './__fixtures__/compiledSchema';
+import { compiledSchema } from '../../test/compiledSchema';
 import {
   bootstrapped,
   openSession,
@@ -9,7 +9,7 @@ import {
   stagedPdf,
   worksheet,
   type OpenSession,
-} from './__fixtures__/sessionHarness';
+} from '../../test/sessionHarness';
 import { AttachmentLimitError } from './attachments';
 import { MAX_ATTACHMENT_BYTES, PLACEHOLDER_PATIENT } from './constants';
 import { asDocumentReview, buildInitialDraft } from './seed';

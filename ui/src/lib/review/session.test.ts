@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClinicRecord } from '$lib/host/records/profile';
-import { compiledSchema, MARIA } from './__fixtures__/compiledSchema';
+import { compiledSchema, MARIA } from '../../test/compiledSchema';
 import {
   bootstrapped,
   issue,
@@ -9,7 +9,7 @@ import {
   settle,
   validation,
   type OpenSession,
-} from './__fixtures__/sessionHarness';
+} from '../../test/sessionHarness';
 import { PLACEHOLDER_PATIENT } from './constants';
 import { asDocumentReview, buildInitialDraft } from './seed';
 import type { ReviewSeed } from './types';

@@ -13,7 +13,7 @@ import {
   RECALCULATION_FAILED_MESSAGE,
   RECALCULATION_INCOMPLETE_MESSAGE,
 } from './constants';
-import { pushBounded, typingStep, TYPING_PAUSE_MS } from './history';
+import { pushBounded, typingStep, TYPING_PAUSE_MS } from './undoHistory';
 import { comparePatientIdentity, withRequiredIdentity } from './identity';
 import {
   initialLifecycle,

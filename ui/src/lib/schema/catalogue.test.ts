@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { normalizeSearchText } from '$lib/format/searchText';
-import { fixtureSchema } from './__fixtures__/fixture';
+import { fixtureSchema } from '../../test/schemaFixture';
 import { catalogueTemplatesFor, groupCatalogueByCategory, searchCatalogue } from './catalogue';
 
 const schema = fixtureSchema();

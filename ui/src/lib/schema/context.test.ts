@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fixtureSchema } from './__fixtures__/fixture';
+import { fixtureSchema } from '../../test/schemaFixture';
 import { buildReportContext } from './context';
 import { applyNewReportDefaults } from './defaults';
 import { findReport, manualOnlyKeys, ocrAllowedKeys, reportFieldKeys } from './reports';

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { getReportSchema } from '../host/commands/schema';
-import { rawFixture } from './__fixtures__/fixture';
+import { rawFixture } from '../../test/schemaFixture';
 import { ReportSchemaDocument } from './document';
 
 type Doc = Record<string, any>;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fixtureSchema } from './__fixtures__/fixture';
+import { fixtureSchema } from '../../test/schemaFixture';
 import type { Field } from './document';
 import { isFieldAddable, reasonFieldApplies, shouldShowField } from './fieldRules';
 import { findReport, fieldIndex } from './reports';

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { AppFlow } from '$lib/flow/appFlow.svelte';
+import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
 import { MeProfile } from '$lib/host/records/profile';
 import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { deferred, settle } from '../../test/deferred';

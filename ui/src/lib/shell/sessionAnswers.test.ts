@@ -1,7 +1,7 @@
 // Answers of screens that arrive after the session that asked for them has ended.
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { AppFlow } from '$lib/flow/appFlow.svelte';
+import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
 import { deferred } from '../../test/deferred';
 import type { FakeShell } from '../../test/fakeShell';
 import { sessionView } from '../../test/profiles';

@@ -3,10 +3,10 @@
 // session ended.
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppFlow } from '$lib/flow/appFlow.svelte';
-import { copyOf, historyEntry } from '$lib/history/__fixtures__/issued';
+import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
+import { copyOf, historyEntry } from '../../test/issuedReports';
 import { invokeCommand } from '$lib/host/invoke';
-import { fakeRenderer } from '$lib/pdf/__fixtures__/fakeRenderer';
+import { fakeRenderer } from '../../test/fakePdfRenderer';
 import { loadPdfRenderer } from '$lib/pdf/pdfjs';
 import { settle } from '../../test/deferred';
 import { Rejection, type FakeShell } from '../../test/fakeShell';

@@ -1,7 +1,7 @@
 import { render, screen, within } from '@testing-library/svelte';
 import { tick } from 'svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { AppFlow } from '$lib/flow/appFlow.svelte';
+import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
 import { settle } from '../../test/deferred';
 import { type FakeShell } from '../../test/fakeShell';
 import { installSignedInShell } from '../../test/signedInShell';

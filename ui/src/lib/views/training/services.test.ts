@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fakeRenderer } from '$lib/pdf/__fixtures__/fakeRenderer';
+import { fakeRenderer } from '../../../test/fakePdfRenderer';
 import { openPdfSample } from './services';
 
 const settle = () => new Promise((done) => setTimeout(done, 0));

@@ -1,0 +1,614 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { IssuedReport } from '$lib/host/records/reports';
+import { compiledSchema, MARIA } from '../../test/compiledSchema';
+import { profileWith } from '../../test/hostHarness';
+import { fakeServices, issue, ready, settle, stagedPdf, validation } from '../../test/sessionHarness';
+import { PLACEHOLDER_PATIENT } from '../review/constants';
+import { asDocumentReview, buildInitialDraft, deepFreeze } from '../review/seed';
+import type { ReviewSeed } from '../review/types';
+import {
+  EARLIER_ATTEMPT_ISSUED_MESSAGE,
+  STALE_VALIDATION_MESSAGE,
+  UNCONFIRMED_EMISSION_MESSAGE,
+  UNREADABLE_REFUSAL_MESSAGE,
+} from './emissionOutcome';
+import { RESULTS_UPDATING_MESSAGE, ReviewFlow, WAIT_FOR_READING_MESSAGE } from './reviewFlow.svelte';
+
+const schema = compiledSchema();
+const TODAY = '2026-03-10';
+const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
+const FORM_KIND = 'abdome_superior';
+
+function documentSeed(
+  patient = PLACEHOLDER_PATIENT,
+  read: Record<string, unknown> = {},
+  proof: string | null = null,
+): ReviewSeed {
+  const seed = asDocumentReview(buildInitialDraft(schema, FORM_KIND, patient, {}, null, null, TODAY), null);
+  return deepFreeze({
+    ...seed,
+    extracted: { ...seed.extracted, ...read },
+    extractedOriginal: proof === null ? {} : { ...read },
+    extractionProof: proof,
+  });
+}
+
+function rectificationSeed(): ReviewSeed {
+  return buildInitialDraft(
+    schema,
+    FORM_KIND,
+    MARIA,
+    {},
+    { reportID: REPORT_ID, reportKind: FORM_KIND, kind: null },
+    {
+      context: { report_kind: FORM_KIND },
+      extracted: { hepatometria_d_mm: 140 },
+      conclusionOverride: 'Fígado normal.',
+      clinic: null,
+    },
+    TODAY,
+  );
+}
+
+function issuedReport(balanceCents: number | null = 4500): IssuedReport {
+  return {
+    handle: '0f8fad5b-d9cb-469f-a165-70867728950e',
+    url: 'quillora-pdf://localhost/0f8fad5b-d9cb-469f-a165-70867728950e',
+    reportId: 'f47ac10b-58cc-4372-a567-0e02b2c3d479',
+    fileName: 'laudo-f47ac10b-58cc-4372-a567-0e02b2c3d479.pdf',
+    chargedCents: 500,
+    balanceCents,
+  };
+}
+
+/** A flow over fake services whose first calculation and requirement check have answered. */
+async function openFlow(seed: ReviewSeed) {
+  const { fakes, services } = fakeServices();
+  const focused: string[] = [];
+  const callbacks = {
+    onback: vi.fn(),
+    onbalance: vi.fn(),
+    onissued: vi.fn(),
+    onreference: vi.fn<(key: string, value: string) => unknown>(),
+    onattachments: vi.fn(),
+  };
+  let emissions = 0;
+  const flow = new ReviewFlow({
+    seed,
+    schema,
+    services,
+    nextEmissionID: () => `emission-${++emissions}`,
+    ...callbacks,
+    focusElement: async (id) => {
+      focused.push(id);
+    },
+    focusOnActivation: async () => {
+      focused.push('(activation)');
+    },
+  });
+  flow.start();
+  await recalculated(fakes);
+  return { flow, fakes, focused, ...callbacks };
+}
+
+type Fakes = ReturnType<typeof fakeServices>['fakes'];
+
+/** Lets the waiting recalculation run and answers it and its requirement check. */
+async function recalculated(fakes: Fakes): Promise<void> {
+  await vi.advanceTimersByTimeAsync(500);
+  fakes.recalculate.last().resolve(ready());
+  await settle();
+  fakes.validate.last().resolve(validation(false));
+  await settle();
+}
+
+/** Runs "Conferir laudo"/"Avançar" with the service's answer to the check. */
+async function continueWith(flow: ReviewFlow, fakes: Fakes, answer = validation(true)): Promise<void> {
+  const before = fakes.validate.calls.length;
+  const running = flow.continueReview();
+  await settle();
+  if (fakes.validate.calls.length > before) fakes.validate.last().resolve(answer);
+  await running;
+}
+
+/** A rectification classified and checked, its final review open. */
+async function finalReview() {
+  const open = await openFlow(rectificationSeed());
+  open.flow.setRectificationKind('correcao');
+  await continueWith(open.flow, open.fakes);
+  expect(open.flow.stage).toBe('final');
+  return open;
+}
+
+/** Runs "Gerar PDF" with the service's answer. */
+async function emitWith(
+  flow: ReviewFlow,
+  fakes: Fakes,
+  answer: { issued: IssuedReport } | { failure: unknown },
+) {
+  const before = fakes.generate.calls.length;
+  const running = flow.emit();
+  await settle();
+  if (fakes.generate.calls.length > before) {
+    if ('issued' in answer) fakes.generate.last().resolve(answer.issued);
+    else fakes.generate.last().reject(answer.failure);
+  }
+  await running;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('continuing a document review', () => {
+  it('asks for the patient first, then refuses blank and half-typed identity locally', async () => {
+    const { flow, fakes, focused } = await openFlow(documentSeed());
+    flow.editConclusion('Fígado de dimensões normais.');
+    const checks = fakes.validate.calls.length;
+
+    await flow.continueReview();
+    expect(flow.patientStep).toBe(true);
+    expect(focused).toEqual(['patient-name-extracted']);
+
+    flow.typeCpf('123');
+    expect(flow.cpfText).toBe('123');
+    await flow.continueReview();
+    expect(flow.snapshot?.localInputErrors).toEqual({
+      patient_name_extracted: 'Informe o nome da paciente.',
+      patient_birthdate_iso_extracted: 'Informe a data de nascimento.',
+      patient_cpf_extracted: 'Complete os 11 dígitos do CPF.',
+    });
+    expect(focused.at(-1)).toBe('patient-name-extracted');
+
+    flow.typeName('Maria José Souza');
+    flow.typeBirthDate('3/1/20');
+    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe(
+      'Complete a data de nascimento.',
+    );
+    await flow.continueReview();
+    // The half-typed date keeps its own error rather than "Informe a data de nascimento.".
+    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe(
+      'Complete a data de nascimento.',
+    );
+    expect(focused.at(-1)).toBe('patient-birthdate-iso-extracted');
+
+    flow.typeBirthDate('31022020');
+    expect(flow.snapshot?.localInputErrors.patient_birthdate_iso_extracted).toBe(
+      'Informe uma data de nascimento válida.',
+    );
+    flow.typeBirthDate('01051990');
+    flow.typeCpf('');
+    expect(flow.snapshot?.localInputErrors).toEqual({});
+    expect(flow.snapshot?.extracted).toMatchObject({ patient_birthdate_iso_extracted: '1990-05-01' });
+    expect(flow.snapshot?.extracted).not.toHaveProperty('patient_cpf_extracted');
+    // Nothing reached the service while the identity was incomplete.
+    expect(fakes.validate.calls).toHaveLength(checks);
+    expect(fakes.resolvePatient.calls).toHaveLength(0);
+  });
+
+  it('skips the patient step when the files named the patient, checks and issues at once', async () => {
+    const read = {
+      patient_name_extracted: 'Maria José Souza',
+      patient_birthdate_iso_extracted: '1990-05-01',
+    };
+    const { flow, fakes, onbalance, onissued } = await openFlow(documentSeed(MARIA, read, 'proof-1'));
+    expect(flow.stage).toBe('clinics');
+    const clinic = profileWith().clinic;
+    flow.session.applyClinics([clinic]);
+    flow.chooseClinic(clinic.id);
+    expect(flow.stage).toBe('review');
+    flow.editConclusion('Fígado normal.');
+    await recalculated(fakes);
+    const running = flow.continueReview();
+    await settle();
+    fakes.validate.last().resolve(validation(true));
+    await settle();
+    expect(flow.patientStep).toBe(false);
+    expect(flow.generating).toBe(true);
+    const input = fakes.generate.last().args[0];
+    expect(input).toMatchObject({
+      emission_id: 'emission-1',
+      extraction_proof: 'proof-1',
+      extracted_original: read,
+      supersedes_report_id: null,
+      rectification: null,
+      clinic_id: clinic.id,
+    });
+    fakes.generate.last().resolve(issuedReport(4500));
+    await running;
+    expect(flow.stage).toBe('issued');
+    expect(onissued).toHaveBeenCalledOnce();
+    expect(onbalance).toHaveBeenCalledExactlyOnceWith(4500);
+  });
+
+  it('leaves the patient step for the paper when the refused issue is the text, and lists what it has no place for', async () => {
+    const { flow, fakes, focused } = await openFlow(documentSeed());
+    flow.editConclusion('Texto.');
+    await flow.continueReview();
+    expect(flow.patientStep).toBe(true);
+    flow.typeName('Maria José Souza');
+    flow.typeBirthDate('01051990');
+    await recalculated(fakes);
+    const running = flow.continueReview();
+    await settle();
+    fakes.resolvePatient.last().resolve({ patient: MARIA, extraction_proof: null });
+    await settle();
+    fakes.validate
+      .last()
+      .resolve(
+        validation(false, [
+          issue('exam_date_iso_extracted', 'Informe a data do exame.'),
+          issue('conclusion_override', 'Descreva o fígado.'),
+        ]),
+      );
+    await running;
+    expect(flow.patientStep).toBe(false);
+    expect(focused.at(-1)).toBe('technical-conclusion');
+    expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe a data do exame.']);
+  });
+
+  it('lists an issue on the identity of a patient it only names', async () => {
+    const read = {
+      patient_name_extracted: 'Maria José Souza',
+      patient_birthdate_iso_extracted: '1990-05-01',
+    };
+    const { flow, fakes, focused } = await openFlow(documentSeed(MARIA, read));
+    flow.editConclusion('Texto.');
+    await recalculated(fakes);
+    await continueWith(
+      flow,
+      fakes,
+      validation(false, [issue('patient_cpf_extracted', 'Informe o CPF da paciente.')]),
+    );
+    expect(flow.generalIssues.map((item) => item.message)).toEqual(['Informe o CPF da paciente.']);
+    expect(flow.patientStep).toBe(false);
+    expect(focused).toEqual([]);
+  });
+
+  it('waits for a running reading before the check', async () => {
+    const read = { patient_name_extracted: 'Maria', patient_birthdate_iso_extracted: '1990-05-01' };
+    const { flow, fakes } = await openFlow(documentSeed(MARIA, read));
+    flow.editConclusion('Texto.');
+    await recalculated(fakes);
+    void flow.session.appendMeasurements(schema);
+    await settle();
+    const checks = fakes.validate.calls.length;
+    await flow.continueReview();
+    expect(flow.notice).toBe(WAIT_FOR_READING_MESSAGE);
+    expect(fakes.validate.calls).toHaveLength(checks);
+    fakes.pickAdditional.last().resolve([stagedPdf('f1')]);
+  });
+
+  it('puts an ambiguous patient on the CPF input; other failures become the notice', async () => {
+    const { flow, fakes, focused } = await openFlow(documentSeed());
+    flow.editConclusion('Texto.');
+    flow.typeName('Maria José Souza');
+    flow.typeBirthDate('01051990');
+    flow.typeCpf('52998224725');
+    await recalculated(fakes);
+
+    // Typed on the patient step, the identity is complete: "Avançar" goes straight to the service.
+    let running = flow.continueReview();
+    await settle();
+    fakes.resolvePatient
+      .last()
+      .reject({ code: 'patient_identity_ambiguous', message: 'Há mais de uma paciente com estes dados.' });
+    await running;
+    expect(flow.snapshot?.localInputErrors.patient_cpf_extracted).toBe(
+      'Há mais de uma paciente com estes dados.',
+    );
+    expect(focused.at(-1)).toBe('patient-cpf-extracted');
+    expect(flow.notice).toBeNull();
+    expect(flow.snapshot?.validating).toBe(false);
+
+    flow.typeCpf('52998224725');
+    running = flow.continueReview();
+    await settle();
+    fakes.resolvePatient.last().reject({ code: 'network_error', message: 'Sem rede.' });
+    await running;
+    expect(flow.notice).toBe('Sem rede.');
+  });
+});
+
+describe('continuing a form review', () => {
+  it('asks for the rectification kind before anything reaches the service', async () => {
+    const { flow, fakes, focused } = await openFlow(rectificationSeed());
+    const checks = fakes.validate.calls.length;
+    await flow.continueReview();
+    expect(focused).toEqual(['rectification-kind']);
+    expect(fakes.validate.calls).toHaveLength(checks);
+  });
+
+  it('opens the final review and focuses its title when the service declares it ready', async () => {
+    const { flow, focused } = await finalReview();
+    expect(focused.at(-1)).toBe('final-review-title');
+    await flow.returnToForm();
+    expect(flow.stage).toBe('review');
+    expect(focused.at(-1)).toBe('(activation)');
+  });
+
+  it('brings the first refused field onto the form; an issue the form cannot show stays among the notices', async () => {
+    const { flow, fakes, focused } = await openFlow(rectificationSeed());
+    flow.setRectificationKind('adendo');
+    const refused = validation(false, [
+      {
+        ...issue('clinic_logo', 'Cadastre o endereço da clínica.'),
+        target: { route: 'clinic', field_keys: [] },
+      },
+      issue('not_a_field_of_this_kind', 'Campo desconhecido.'),
+      issue('hepatometria_e_mm', 'Informe a hepatometria esquerda.'),
+    ]);
+    expect(flow.displayedFields.has('hepatometria_e_mm')).toBe(false);
+    await continueWith(flow, fakes, refused);
+    expect(flow.stage).toBe('review');
+    expect(focused.at(-1)).toBe('hepatometria_e_mm');
+    expect(flow.revealedKeys).toContain('hepatometria_e_mm');
+    expect(flow.displayedFields.has('hepatometria_e_mm')).toBe(true);
+    expect(flow.generalIssues.map((item) => item.message)).toEqual([
+      'Cadastre o endereço da clínica.',
+      'Campo desconhecido.',
+    ]);
+  });
+
+  it('says the results are still being updated instead of checking stale ones', async () => {
+    const { flow, fakes } = await openFlow(rectificationSeed());
+    flow.setRectificationKind('adendo');
+    flow.editClinical('hepatometria_d_mm', 141);
+    const checks = fakes.validate.calls.length;
+    await flow.continueReview();
+    expect(flow.notice).toBe(RESULTS_UPDATING_MESSAGE);
+    expect(fakes.validate.calls).toHaveLength(checks);
+  });
+
+  it('shows a failed reference save as the notice', async () => {
+    const { flow, onreference } = await openFlow(rectificationSeed());
+    onreference.mockRejectedValueOnce({ code: 'network_error', message: 'Sem rede.' });
+    await flow.editReference('biometry', 'hadlock');
+    expect(onreference).toHaveBeenCalledWith('biometry', 'hadlock');
+    expect(flow.notice).toBe('Sem rede.');
+  });
+});
+
+describe('the clinical form', () => {
+  it('keeps a field the physician emptied on the form until it is removed', async () => {
+    // The rectified report's liver measurement is on the form only because it has a value.
+    const { flow } = await openFlow(rectificationSeed());
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(true);
+    flow.editField('hepatometria_d_mm', null);
+    expect(flow.snapshot?.extracted.hepatometria_d_mm).toBeUndefined();
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(true);
+    flow.editField('hepatometria_d_mm', 150);
+    flow.editField('hepatometria_d_mm', null);
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(true);
+    flow.removeField('hepatometria_d_mm');
+    expect(flow.displayedFields.has('hepatometria_d_mm')).toBe(false);
+  });
+});
+
+describe('the emission', () => {
+  it('issues a rectification with what it supersedes and none of a reading’s data', async () => {
+    const { flow, fakes, onbalance } = await finalReview();
+    await emitWith(flow, fakes, { issued: issuedReport(null) });
+    const input = fakes.generate.last().args[0];
+    expect(input).toMatchObject({
+      supersedes_report_id: REPORT_ID,
+      rectification: 'correcao',
+      extracted_original: null,
+      extraction_proof: null,
+    });
+    expect(flow.issued).not.toBeNull();
+    expect(onbalance).toHaveBeenCalledExactlyOnceWith(null);
+  });
+
+  const refusal = (code: string, message = `recusa ${code}`, issues?: unknown) => ({ code, message, issues });
+  const readable = [issue('hepatometria_e_mm', 'Informe a hepatometria esquerda.')];
+
+  it.each([
+    // code, failure, notice, credits notice, kept notice, final review stays open, the retry's emission id
+    [
+      'emission_conflict',
+      refusal('emission_conflict'),
+      'recusa emission_conflict',
+      null,
+      null,
+      false,
+      'emission-2',
+    ],
+    [
+      'missing_required_fields',
+      refusal('missing_required_fields', 'Faltam dados.', readable),
+      'Faltam dados.',
+      null,
+      null,
+      false,
+      null,
+    ],
+    [
+      'missing_required_fields, unreadable',
+      refusal('missing_required_fields', 'Faltam dados.', [{ x: 1 }]),
+      UNREADABLE_REFUSAL_MESSAGE,
+      null,
+      null,
+      false,
+      null,
+    ],
+    ['bad_request', refusal('bad_request'), 'recusa bad_request', null, null, false, null],
+    [
+      'insufficient_credits',
+      refusal('insufficient_credits', 'Saldo insuficiente para emitir.'),
+      null,
+      'Saldo insuficiente para emitir.',
+      null,
+      true,
+      'emission-1',
+    ],
+    [
+      'report_issued_but_unavailable',
+      refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+      'Baixe pelo Histórico.',
+      null,
+      'Baixe pelo Histórico.',
+      true,
+      'emission-1',
+    ],
+    [
+      'network_error',
+      refusal('network_error'),
+      UNCONFIRMED_EMISSION_MESSAGE,
+      null,
+      UNCONFIRMED_EMISSION_MESSAGE,
+      true,
+      'emission-1',
+    ],
+    [
+      'another code',
+      refusal('server_error', 'Erro no servidor.'),
+      'Erro no servidor.',
+      null,
+      null,
+      true,
+      'emission-1',
+    ],
+    [
+      'not a command error',
+      new Error('boom'),
+      'Não foi possível concluir esta ação.',
+      null,
+      null,
+      true,
+      'emission-1',
+    ],
+  ])('%s', async (_, failure, notice, credits, kept, staysOpen, retryID) => {
+    const { flow, fakes, onbalance, focused } = await finalReview();
+    await emitWith(flow, fakes, { failure });
+    expect(flow.notice).toBe(notice);
+    expect(flow.creditsNotice).toBe(credits);
+    expect(flow.keptNotice).toBe(kept);
+    expect(flow.generating).toBe(false);
+    expect(flow.stage).toBe(staysOpen ? 'final' : 'review');
+    expect(onbalance).toHaveBeenCalledExactlyOnceWith(null);
+    expect(fakes.generate.last().args[0].emission_id).toBe('emission-1');
+    // What the physician typed is all still there.
+    expect(flow.snapshot?.extracted).toMatchObject({ hepatometria_d_mm: 140 });
+
+    if (retryID === null) {
+      // The validation was voided: the same revision cannot be issued without a new check.
+      await emitWith(flow, fakes, { issued: issuedReport() });
+      expect(flow.notice).toBe(STALE_VALIDATION_MESSAGE);
+      expect(fakes.generate.calls).toHaveLength(1);
+      if (Array.isArray(failure.issues) && failure.issues === readable) {
+        expect(flow.issues).toEqual(readable);
+        expect(focused.at(-1)).toBe('hepatometria_e_mm');
+      }
+      return;
+    }
+    if (!staysOpen) await continueWith(flow, fakes);
+    await emitWith(flow, fakes, { issued: issuedReport() });
+    expect(fakes.generate.calls).toHaveLength(2);
+    expect(fakes.generate.last().args[0].emission_id).toBe(retryID);
+  });
+
+  it('keeps an issued-but-unavailable notice through later attempts until it is dismissed', async () => {
+    const { flow, fakes } = await finalReview();
+    await emitWith(flow, fakes, {
+      failure: refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+    });
+    await emitWith(flow, fakes, { failure: refusal('insufficient_credits', 'Sem saldo.') });
+    expect(flow.notice).toBe('Baixe pelo Histórico.');
+    expect(flow.creditsNotice).toBe('Sem saldo.');
+
+    await flow.returnToForm();
+    flow.editClinical('hepatometria_d_mm', 150);
+    await recalculated(fakes);
+    const running = flow.continueReview();
+    expect(flow.notice).toBe('Baixe pelo Histórico.');
+    await settle();
+    fakes.validate.last().resolve(validation(false));
+    await running;
+
+    flow.dismissNotice();
+    expect(flow.notice).toBeNull();
+    expect(flow.keptNotice).toBeNull();
+    await continueWith(flow, fakes, validation(false));
+    expect(flow.notice).toBeNull();
+  });
+
+  it.each([
+    ['no answer', refusal('network_error', 'Sem rede.'), UNCONFIRMED_EMISSION_MESSAGE],
+    [
+      'a gateway’s 504',
+      { code: 'server_error', message: 'Erro no servidor.', status: 504 },
+      UNCONFIRMED_EMISSION_MESSAGE,
+    ],
+    [
+      'an issued report without its PDF',
+      refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+      'Baixe pelo Histórico.',
+    ],
+  ])('after %s, every edit keeps the emission id until the service answers it', async (_, failure, kept) => {
+    const { flow, fakes } = await finalReview();
+    await emitWith(flow, fakes, { failure });
+    expect(flow.keptNotice).toBe(kept);
+    await flow.returnToForm();
+    flow.editClinical('hepatometria_d_mm', 150);
+    flow.editConclusion('Fígado aumentado.');
+    flow.setRectificationKind('adendo');
+    await recalculated(fakes);
+    await continueWith(flow, fakes);
+    expect(flow.notice).toBe(kept);
+    const conflict = refusal('emission_conflict', 'Esta tentativa de emissão já foi usada com outros dados.');
+    await emitWith(flow, fakes, { failure: conflict });
+    // The edited review went out under the first id: the service refused it rather than issue and charge again.
+    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
+      'emission-1',
+      'emission-1',
+    ]);
+    expect(fakes.generate.last().args[0]).toMatchObject({
+      conclusion_override: 'Fígado aumentado.',
+      extracted: { hepatometria_d_mm: 150 },
+    });
+    expect(flow.notice).toBe(`${conflict.message} ${EARLIER_ATTEMPT_ISSUED_MESSAGE}`);
+    expect(flow.stage).toBe('review');
+
+    // Only that answer frees the id: the next emission is a new one.
+    await continueWith(flow, fakes);
+    expect(flow.notice).toBe(kept);
+    await emitWith(flow, fakes, { issued: issuedReport() });
+    expect(fakes.generate.last().args[0].emission_id).not.toBe('emission-1');
+    expect(flow.issued).not.toBeNull();
+  });
+
+  it('tells a plain conflict without claiming an earlier report', async () => {
+    const { flow, fakes } = await finalReview();
+    await emitWith(flow, fakes, { failure: refusal('insufficient_credits', 'Sem saldo.') });
+    await flow.returnToForm();
+    flow.editConclusion('Fígado aumentado.');
+    await continueWith(flow, fakes);
+    await emitWith(flow, fakes, { failure: refusal('emission_conflict', 'Já usada.') });
+    // A refusal with its reason says nothing was issued: the edit made a new id.
+    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
+      'emission-1',
+      'emission-2',
+    ]);
+    expect(flow.notice).toBe('Já usada.');
+  });
+
+  it('sends nothing while dictating, and one request while one is running', async () => {
+    const { flow, fakes } = await finalReview();
+    flow.setDictating(true);
+    await flow.emit();
+    expect(fakes.generate.calls).toHaveLength(0);
+    flow.setDictating(false);
+
+    const first = flow.emit();
+    await settle();
+    await flow.emit();
+    expect(fakes.generate.calls).toHaveLength(1);
+    fakes.generate.last().resolve(issuedReport());
+    await first;
+  });
+});

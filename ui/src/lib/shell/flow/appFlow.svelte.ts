@@ -1,0 +1,334 @@
+import { getReportSchema } from '$lib/host/commands/schema';
+import { getMe } from '$lib/host/commands/profile';
+import { bootstrapSession, logout } from '$lib/host/commands/session';
+import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } from '$lib/host/errors';
+import type { MeProfile } from '$lib/host/records/profile';
+import type { SessionView } from '$lib/host/records/session';
+import { lastCallNumber, setUnauthorizedHandler } from '$lib/host/unauthorized';
+import { Latest, Lifetime } from '$lib/lifetime';
+import { ReviewHost } from '$lib/shell/review/reviewHost.svelte';
+import type { ReportSchemaDocument } from '$lib/schema/document';
+import type { Route } from '$lib/shell/routes';
+import { needsProfileSetup } from './profileGate';
+
+export type Phase = 'booting' | 'loggedOut' | 'error' | 'authenticated';
+export type Screen = 'splash' | 'login' | 'error' | 'consent' | 'profileSetup' | 'shell';
+export type SchemaSource = 'network' | 'bundle';
+
+// The host always explains an unavailable store; this only keeps the form locked if it does not.
+const SECURE_STORE_FALLBACK = 'O armazenamento seguro do sistema não está disponível. Reinicie o Quillora.';
+
+/** What the flow asks of the host. */
+export interface AppFlowServices {
+  bootstrapSession: typeof bootstrapSession;
+  getMe: typeof getMe;
+  getReportSchema: typeof getReportSchema;
+  logout: typeof logout;
+}
+
+const HOST_SERVICES: AppFlowServices = { bootstrapSession, getMe, getReportSchema, logout };
+
+function isUnauthorized(failure: unknown): boolean {
+  return isCommandError(failure) && failure.code === UNAUTHORIZED;
+}
+
+/**
+ * What the page shows before and around the working screens: boot, sign-in,
+ * consent, the profile gate and the shell's own state. Everything lives in
+ * memory, so every start asks the host for the session again.
+ */
+export class AppFlow {
+  phase = $state<Phase>('booting');
+  session = $state.raw<SessionView | null>(null);
+  profile = $state.raw<MeProfile | null>(null);
+  schema = $state.raw<ReportSchemaDocument | null>(null);
+  schemaSource = $state<SchemaSource | null>(null);
+  aiConsentGiven = $state(false);
+  bootError = $state<string | null>(null);
+  secureStoreMessage = $state<string | null>(null);
+  sessionNotice = $state<string | null>(null);
+  route = $state<Route>('home');
+  signingOut = $state(false);
+
+  catalogueUpdating = $state(false);
+  heldBack = $state(false);
+  heldBackSchema = $state.raw<ReportSchemaDocument | null>(null);
+  catalogueError = $state<string | null>(null);
+
+  /** The one open review, its hand-over of staged files and the reopening of issued reports. */
+  readonly review = new ReviewHost({
+    schema: () => this.schema,
+    profile: () => this.profile,
+    setProfile: (profile) => this.replaceProfile(profile),
+    navigate: (route, before) => this.#go(route, before),
+    // Every reset ends the review, so a schema held back for it takes its place.
+    applyHeldBackSchema: () => {
+      if (this.heldBack && this.heldBackSchema !== null) {
+        this.schema = this.heldBackSchema;
+        this.schemaSource = 'network';
+      }
+      this.heldBackSchema = null;
+      this.heldBack = false;
+    },
+    loadWorkspace: () => this.loadWorkspace(),
+    session: () => this.#session,
+  });
+
+  // Replaced whenever the signed-in state is, so that answers meant for the previous one
+  // (a reload, a catalogue retry, a sign-out, a screen's or the review's) are dropped.
+  #session = new Lifetime();
+  // The first host call of the signed-in session: a refusal of an earlier call is not its own.
+  #sessionFirstCall = 0;
+  readonly #workspace = new Latest(() => this.#session);
+  readonly #catalogue = new Latest(() => this.#session);
+  readonly #navigation = new Latest(() => this.#session);
+  readonly #services: AppFlowServices;
+
+  constructor(services: AppFlowServices = HOST_SERVICES) {
+    this.#services = services;
+  }
+
+  get screen(): Screen {
+    if (this.phase === 'booting') return 'splash';
+    if (this.phase === 'loggedOut') return 'login';
+    if (this.phase === 'error') return 'error';
+    const profile = this.profile;
+    if (profile === null) return 'splash';
+    if (!this.aiConsentGiven) return 'consent';
+    if (needsProfileSetup(profile)) return 'profileSetup';
+    return 'shell';
+  }
+
+  get reviewOpen(): boolean {
+    return this.review.reviewOpen;
+  }
+
+  /** The signed-in session's lifetime, inside which the shell's screens and the review live. */
+  get lifetime(): Lifetime {
+    return this.#session;
+  }
+
+  /** Ends the session's lifetime, and with it every answer still awaited for it. */
+  #renewSession(): Lifetime {
+    this.#session.end();
+    this.#session = new Lifetime();
+    this.signingOut = false;
+    return this.#session;
+  }
+
+  /** Registers the refused-session hook and boots; the returned function undoes both. */
+  start(): () => void {
+    const unregister = setUnauthorizedHandler((error, callNumber) =>
+      this.dropRefusedSession(error, callNumber),
+    );
+    void this.bootApplication();
+    return () => {
+      unregister();
+      this.#renewSession();
+    };
+  }
+
+  bootApplication(): Promise<void> {
+    const session = this.#renewSession();
+    this.phase = 'booting';
+    this.bootError = null;
+    return session.run(async () => {
+      let result;
+      try {
+        result = await session.answer(this.#services.bootstrapSession());
+      } catch (failure) {
+        this.bootError = commandErrorMessage(failure);
+        this.phase = 'error';
+        return;
+      }
+      if (result.status === 'authenticated' && result.session !== undefined) {
+        this.#sessionFirstCall = lastCallNumber() + 1;
+        this.session = result.session;
+        await this.loadWorkspace();
+        return;
+      }
+      this.secureStoreMessage =
+        result.status === 'secureStoreUnavailable' ? result.message || SECURE_STORE_FALLBACK : null;
+      this.phase = 'loggedOut';
+    });
+  }
+
+  /** Loads the profile and the report schema together; both must arrive. */
+  loadWorkspace(): Promise<void> {
+    const request = this.#workspace.begin();
+    this.bootError = null;
+    return request.run(() => this.#loadWorkspace(request));
+  }
+
+  async #loadWorkspace(request: Lifetime): Promise<void> {
+    const services = this.#services;
+    const [me, schema] = await request.answer(
+      Promise.allSettled([services.getMe(), services.getReportSchema()]),
+    );
+    if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
+      this.profile = me.value;
+      this.schema = schema.value.schema;
+      this.schemaSource = schema.value.source;
+      this.heldBackSchema = null;
+      this.heldBack = false;
+      this.catalogueError = null;
+      this.phase = 'authenticated';
+      return;
+    }
+    const failures = [me, schema].flatMap((outcome) =>
+      outcome.status === 'rejected' ? [outcome.reason] : [],
+    );
+    // The refused-session hook has already taken the user back to sign-in.
+    if (failures.some(isUnauthorized)) return;
+    this.bootError = commandErrorMessage(failures[0]);
+    this.phase = 'error';
+  }
+
+  /** The sign-in screen verified a code. */
+  completeSignIn(session: SessionView): void {
+    this.#renewSession();
+    this.#sessionFirstCall = lastCallNumber() + 1;
+    this.session = session;
+    this.secureStoreMessage = null;
+    this.sessionNotice = null;
+    this.phase = 'booting';
+    void this.loadWorkspace();
+  }
+
+  signOut(): Promise<void> {
+    if (this.signingOut) return Promise.resolve();
+    this.signingOut = true;
+    const session = this.#session;
+    // A refused session meanwhile ends this one: it has signed out already and left its notice.
+    return session.run(async () => {
+      try {
+        await session.answer(this.#services.logout());
+      } catch (failure) {
+        this.signingOut = false;
+        if (isUnauthorized(failure)) return;
+        this.bootError = commandErrorMessage(failure);
+        this.phase = 'error';
+        return;
+      }
+      this.signingOut = false;
+      await this.clearSignedInState();
+    });
+  }
+
+  /**
+   * Leaves nothing of the signed-in user behind; also after a deleted account.
+   * The review and the workspace go at once, so that nothing new can be opened
+   * while the staged files they held are being discarded.
+   */
+  async clearSignedInState(): Promise<void> {
+    this.#renewSession();
+    const discards = this.review.resetReview();
+    this.aiConsentGiven = false;
+    this.#dropWorkspace();
+    this.sessionNotice = null;
+    this.route = 'home';
+    this.phase = 'loggedOut';
+    await discards;
+  }
+
+  /**
+   * The bridge's hook for an "unauthorized" answer; without a session the
+   * screen shows the error itself, and a refusal of a call sent before this
+   * session began is not this session's.
+   */
+  dropRefusedSession(error: CommandError, callNumber: number = Number.POSITIVE_INFINITY): void {
+    if (this.session === null || callNumber < this.#sessionFirstCall) return;
+    this.#renewSession();
+    void this.review.resetReview();
+    this.#dropWorkspace();
+    this.route = 'home';
+    this.aiConsentGiven = false;
+    this.sessionNotice = error.message;
+    this.phase = 'loggedOut';
+  }
+
+  acceptConsent(): void {
+    this.aiConsentGiven = true;
+  }
+
+  revokeConsent(): void {
+    this.aiConsentGiven = false;
+  }
+
+  /** A profile of another physician, or one that arrives with none loaded (signed out), is dropped. */
+  replaceProfile(profile: MeProfile): void {
+    const shown = this.profile;
+    if (shown === null || profile.user.id !== shown.user.id) return;
+    this.profile = profile;
+  }
+
+  /** Leaving the new report without an open review discards the files it was handed back. */
+  navigateTo(target: Route): Promise<void> {
+    return this.review.navigate(target);
+  }
+
+  /** Shows `target` at once, ending any navigation still waiting. */
+  showRoute(target: Route): void {
+    void this.#go(target);
+  }
+
+  /**
+   * The one way the route changes: the latest request wins over any still waiting for its
+   * `before` step, and a sign-out or a refused session (which end the session) over all.
+   */
+  #go(target: Route, before?: () => Promise<unknown>): Promise<void> {
+    const request = this.#navigation.begin();
+    if (before === undefined) {
+      this.route = target;
+      request.end();
+      return Promise.resolve();
+    }
+    return request.run(async () => {
+      await request.answer(before());
+      this.route = target;
+      request.end();
+    });
+  }
+
+  retryCatalogue(): Promise<void> {
+    if (this.catalogueUpdating || this.heldBack) return Promise.resolve();
+    const request = this.#catalogue.begin();
+    this.catalogueUpdating = true;
+    this.catalogueError = null;
+    return request.run(() => this.#retryCatalogue(request));
+  }
+
+  async #retryCatalogue(request: Lifetime): Promise<void> {
+    try {
+      const reply = await request.answer(this.#services.getReportSchema());
+      if (reply.source === 'bundle') {
+        this.heldBack = false;
+        this.heldBackSchema = null;
+      } else if (this.reviewOpen) {
+        // The open review keeps the schema it was seeded with.
+        this.heldBackSchema = reply.schema;
+        this.heldBack = true;
+      } else {
+        this.schema = reply.schema;
+        this.schemaSource = 'network';
+        this.heldBack = false;
+        this.heldBackSchema = null;
+      }
+    } catch (failure) {
+      this.catalogueError = commandErrorMessage(failure);
+    }
+    // An ended session has dropped the catalogue state with the workspace.
+    this.catalogueUpdating = false;
+  }
+
+  #dropWorkspace(): void {
+    this.session = null;
+    this.profile = null;
+    this.schema = null;
+    this.schemaSource = null;
+    this.heldBackSchema = null;
+    this.heldBack = false;
+    this.catalogueError = null;
+    this.catalogueUpdating = false;
+  }
+}

@@ -1,0 +1,351 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { invokeCommand } from '$lib/host/invoke';
+import { deferred, settle } from '../../../test/deferred';
+import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeShell';
+import { NETWORK_ERROR, sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../../test/profiles';
+import { sampleSchemaReply } from '../../../test/schemaReply';
+import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
+import { AppFlow } from './appFlow.svelte';
+
+let shell: FakeShell;
+let stop: (() => void) | undefined;
+
+beforeEach(() => {
+  shell = installFakeShell();
+});
+
+afterEach(() => {
+  stop?.();
+  stop = undefined;
+  shell.uninstall();
+});
+
+function answerSignedIn(profile: unknown = sampleProfile()): void {
+  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
+  shell.answer('get_me', () => profile);
+  shell.answer('get_report_schema', () => sampleSchemaReply());
+}
+
+async function started(): Promise<AppFlow> {
+  const flow = new AppFlow();
+  stop = flow.start();
+  await settle();
+  return flow;
+}
+
+function commands(): string[] {
+  return shell.calls.map((call) => call.command);
+}
+
+describe('boot', () => {
+  type Outcome = { phase: string; bootError?: string; secureStoreMessage?: string; sessionNotice?: string };
+  const ok = (value: unknown) => () => value;
+  const fail = (error: unknown) => () => new Rejection(error);
+
+  it.each<[string, () => unknown, () => unknown, () => unknown, Outcome]>([
+    [
+      'a resumed session with both loads',
+      ok({ status: 'authenticated', session: sessionView() }),
+      ok(sampleProfile()),
+      ok(sampleSchemaReply()),
+      { phase: 'authenticated' },
+    ],
+    [
+      'no stored session',
+      ok({ status: 'loggedOut' }),
+      ok(sampleProfile()),
+      ok(sampleSchemaReply()),
+      { phase: 'loggedOut' },
+    ],
+    [
+      'an unavailable credential store',
+      ok({ status: 'secureStoreUnavailable', message: 'O cofre de senhas do sistema não respondeu.' }),
+      ok(sampleProfile()),
+      ok(sampleSchemaReply()),
+      { phase: 'loggedOut', secureStoreMessage: 'O cofre de senhas do sistema não respondeu.' },
+    ],
+    [
+      '"authenticated" without a session',
+      ok({ status: 'authenticated' }),
+      ok(sampleProfile()),
+      ok(sampleSchemaReply()),
+      { phase: 'loggedOut' },
+    ],
+    [
+      'a failed resume',
+      fail(NETWORK_ERROR),
+      ok(sampleProfile()),
+      ok(sampleSchemaReply()),
+      { phase: 'error', bootError: NETWORK_ERROR.message },
+    ],
+    [
+      'a shell failure that is not a command error',
+      fail('Command bootstrap_session not found'),
+      ok(sampleProfile()),
+      ok(sampleSchemaReply()),
+      { phase: 'error', bootError: 'O aplicativo não conseguiu concluir esta ação.' },
+    ],
+    [
+      'a refused session while loading the profile',
+      ok({ status: 'authenticated', session: sessionView() }),
+      fail(UNAUTHORIZED_ERROR),
+      ok(sampleSchemaReply()),
+      { phase: 'loggedOut', sessionNotice: UNAUTHORIZED_ERROR.message },
+    ],
+    [
+      'a failed schema load',
+      ok({ status: 'authenticated', session: sessionView() }),
+      ok(sampleProfile()),
+      fail(NETWORK_ERROR),
+      { phase: 'error', bootError: NETWORK_ERROR.message },
+    ],
+    [
+      'a profile reply that breaks its record',
+      ok({ status: 'authenticated', session: sessionView() }),
+      ok({ user: null }),
+      ok(sampleSchemaReply()),
+      {
+        phase: 'error',
+        bootError: 'O servidor devolveu uma resposta incompatível com esta versão do aplicativo.',
+      },
+    ],
+  ])('%s', async (_label, bootstrap, me, schema, outcome) => {
+    shell.answer('bootstrap_session', bootstrap);
+    shell.answer('get_me', me);
+    shell.answer('get_report_schema', schema);
+    const flow = await started();
+    expect({
+      phase: flow.phase,
+      bootError: flow.bootError ?? undefined,
+      secureStoreMessage: flow.secureStoreMessage ?? undefined,
+      sessionNotice: flow.sessionNotice ?? undefined,
+    }).toEqual(outcome);
+  });
+
+  it('loads the profile and the schema at the same time', async () => {
+    const me = deferred();
+    shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
+    shell.answer('get_me', () => me.promise);
+    shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
+    const flow = await started();
+    expect(commands()).toEqual(['bootstrap_session', 'get_me', 'get_report_schema']);
+    expect(flow.screen).toBe('splash');
+    me.resolve(sampleProfile());
+    await settle();
+    expect(flow.schemaSource).toBe('bundle');
+    expect(flow.screen).toBe('consent');
+  });
+
+  it('retries from the error screen with a fresh resume', async () => {
+    shell.answer('bootstrap_session', () => new Rejection(NETWORK_ERROR));
+    const flow = await started();
+    expect(flow.screen).toBe('error');
+    answerSignedIn();
+    const retry = flow.bootApplication();
+    expect(flow.screen).toBe('splash');
+    await retry;
+    expect(flow.screen).toBe('consent');
+    expect(flow.bootError).toBeNull();
+  });
+
+  it('shows the sign-in screen without calling anything outside the desktop shell', async () => {
+    shell.uninstall();
+    const flow = await started();
+    expect(flow.phase).toBe('loggedOut');
+    expect(shell.calls).toEqual([]);
+  });
+});
+
+describe('gates', () => {
+  it('asks for the consent first, then holds an incomplete profile back until it is saved', async () => {
+    answerSignedIn(sampleProfile({ full_name: 'Ana' }));
+    const flow = await started();
+    expect(flow.screen).toBe('consent');
+    flow.acceptConsent();
+    expect(flow.screen).toBe('profileSetup');
+    const held = flow.profile!;
+    flow.replaceProfile({ ...held, user: { ...held.user, full_name: 'Ana Souza' } });
+    expect(flow.screen).toBe('shell');
+  });
+});
+
+describe('signing out', () => {
+  async function inShell(): Promise<AppFlow> {
+    answerSignedIn();
+    const flow = await started();
+    flow.acceptConsent();
+    await flow.navigateTo('patients');
+    return flow;
+  }
+
+  it('drops everything of the user and asks for the consent again at the next sign-in', async () => {
+    const flow = await inShell();
+    shell.answer('logout', () => null);
+    await flow.signOut();
+    expect(flow).toMatchObject({
+      phase: 'loggedOut',
+      session: null,
+      profile: null,
+      schema: null,
+      schemaSource: null,
+      aiConsentGiven: false,
+      sessionNotice: null,
+      route: 'home',
+    });
+
+    flow.completeSignIn(sessionView() as never);
+    expect(flow.screen).toBe('splash');
+    await settle();
+    expect(flow.screen).toBe('consent');
+  });
+
+  it('shows the error screen when the sign-out fails, keeping the session', async () => {
+    const flow = await inShell();
+    shell.answer('logout', () => new Rejection(NETWORK_ERROR));
+    await flow.signOut();
+    expect(flow.phase).toBe('error');
+    expect(flow.bootError).toBe(NETWORK_ERROR.message);
+    expect(flow.session).not.toBeNull();
+  });
+
+  it('leaves a refused sign-out to the refused-session hook, whose notice stays', async () => {
+    const flow = await inShell();
+    shell.answer('logout', () => new Rejection(UNAUTHORIZED_ERROR));
+    await flow.signOut();
+    expect(flow.phase).toBe('loggedOut');
+    expect(flow.sessionNotice).toBe(UNAUTHORIZED_ERROR.message);
+  });
+
+  it('drops a workspace reload that answers after the sign-out', async () => {
+    const flow = await inShell();
+    const me = deferred();
+    shell.answer('get_me', () => me.promise);
+    const reload = flow.loadWorkspace();
+    shell.answer('logout', () => null);
+    await flow.signOut();
+    me.resolve(sampleProfile());
+    await reload;
+    expect(flow.phase).toBe('loggedOut');
+    expect(flow.profile).toBeNull();
+  });
+});
+
+describe('a refused session', () => {
+  it('returns any screen to sign-in with the host’s message as a notice', async () => {
+    answerSignedIn();
+    const flow = await started();
+    flow.acceptConsent();
+    await flow.navigateTo('settings');
+    shell.answer('search_patients', () => new Rejection(UNAUTHORIZED_ERROR));
+    await expect(invokeCommand('search_patients', { query: 'ana' })).rejects.toEqual(UNAUTHORIZED_ERROR);
+    expect(flow).toMatchObject({
+      phase: 'loggedOut',
+      route: 'home',
+      aiConsentGiven: false,
+      profile: null,
+      sessionNotice: UNAUTHORIZED_ERROR.message,
+    });
+  });
+
+  it('is left to the screen when nobody is signed in', async () => {
+    shell.answer('bootstrap_session', () => ({ status: 'loggedOut' }));
+    const flow = await started();
+    shell.answer('request_sms_code', () => new Rejection(UNAUTHORIZED_ERROR));
+    await expect(invokeCommand('request_sms_code', {})).rejects.toEqual(UNAUTHORIZED_ERROR);
+    expect(flow.sessionNotice).toBeNull();
+  });
+
+  it('stops reaching the app once it is unmounted', async () => {
+    answerSignedIn();
+    const flow = await started();
+    stop?.();
+    stop = undefined;
+    shell.answer('get_me', () => new Rejection(UNAUTHORIZED_ERROR));
+    await expect(invokeCommand('get_me')).rejects.toEqual(UNAUTHORIZED_ERROR);
+    expect(flow.phase).toBe('authenticated');
+  });
+});
+
+describe('catalogue retry', () => {
+  async function onBundle(): Promise<AppFlow> {
+    answerSignedIn();
+    shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
+    const flow = await started();
+    flow.acceptConsent();
+    return flow;
+  }
+
+  const openReview = (flow: AppFlow) =>
+    flow.review.onprepared({
+      mode: 'manual',
+      reportKind: 'tireoide',
+      patient: PLACEHOLDER_PATIENT,
+      blankEditor: true,
+    });
+
+  type Expected = { source: string; version: string; heldBack: boolean; error: string | null };
+
+  it.each<[string, boolean, () => unknown, Expected]>([
+    [
+      'the service still unreachable: the embedded catalogue stays',
+      false,
+      () => sampleSchemaReply('bundle', 'bundle-2'),
+      { source: 'bundle', version: 'test-2026-01-01.1', heldBack: false, error: null },
+    ],
+    [
+      'a newer catalogue with no review open is applied',
+      false,
+      () => sampleSchemaReply('network', 'net-2'),
+      { source: 'network', version: 'net-2', heldBack: false, error: null },
+    ],
+    [
+      'a newer catalogue during a review is held back',
+      true,
+      () => sampleSchemaReply('network', 'net-2'),
+      { source: 'bundle', version: 'test-2026-01-01.1', heldBack: true, error: null },
+    ],
+    [
+      'a failure is shown in the banner',
+      false,
+      () => new Rejection(NETWORK_ERROR),
+      { source: 'bundle', version: 'test-2026-01-01.1', heldBack: false, error: NETWORK_ERROR.message },
+    ],
+  ])('%s', async (_label, reviewOpen, reply, expected) => {
+    const flow = await onBundle();
+    if (reviewOpen) openReview(flow);
+    shell.answer('get_report_schema', reply);
+    await flow.retryCatalogue();
+    expect({
+      source: flow.schemaSource,
+      version: flow.schema?.schema_version,
+      heldBack: flow.heldBack,
+      error: flow.catalogueError,
+    }).toEqual(expected);
+    expect(flow.catalogueUpdating).toBe(false);
+  });
+
+  it('applies a held-back catalogue when the review closes', async () => {
+    const flow = await onBundle();
+    openReview(flow);
+    shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-2'));
+    await flow.retryCatalogue();
+    await flow.retryCatalogue(); // refused while a catalogue is held back
+    expect(commands().filter((command) => command === 'get_report_schema')).toHaveLength(2);
+    await flow.review.resetReview();
+    expect(flow.schema?.schema_version).toBe('net-2');
+    expect(flow.schemaSource).toBe('network');
+    expect(flow.heldBack).toBe(false);
+  });
+
+  it('runs one retry at a time', async () => {
+    const flow = await onBundle();
+    const reply = deferred();
+    shell.answer('get_report_schema', () => reply.promise);
+    const first = flow.retryCatalogue();
+    void flow.retryCatalogue();
+    expect(flow.catalogueUpdating).toBe(true);
+    reply.resolve(sampleSchemaReply('network', 'net-2'));
+    await first;
+    expect(commands().filter((command) => command === 'get_report_schema')).toHaveLength(2);
+  });
+});

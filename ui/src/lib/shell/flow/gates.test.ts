@@ -1,0 +1,90 @@
+// The consent and profile gates in front of an open review: the review is kept, not rebuilt
+// from its seed, and the physician comes back to the settings once the gate is passed.
+import { fireEvent, render, screen } from '@testing-library/svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
+import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
+import type { FakeShell } from '../../../test/fakeShell';
+import { sampleProfile } from '../../../test/profiles';
+import { installSignedInShell } from '../../../test/signedInShell';
+import App from '../../../App.svelte';
+import { AppFlow } from './appFlow.svelte';
+
+let shell: FakeShell;
+
+beforeEach(() => {
+  shell = installSignedInShell();
+  shell.answer('discard_worksheet_file', () => null);
+});
+
+afterEach(() => {
+  shell.uninstall();
+  vi.restoreAllMocks();
+});
+
+/** Signed in past the consent, a review open, the physician on "Perfil". */
+async function reviewOpenOnSettings(): Promise<AppFlow> {
+  const flow = new AppFlow();
+  render(App, { flow });
+  await fireEvent.click(
+    await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 }),
+  );
+  await flow.navigateTo('newReport');
+  flow.review.onprepared({
+    mode: 'manual',
+    reportKind: 'tireoide',
+    patient: { ...PLACEHOLDER_PATIENT },
+    blankEditor: true,
+  });
+  await vi.waitFor(() => expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce(), { timeout: 60_000 });
+  await flow.navigateTo('settings');
+  return flow;
+}
+
+describe('a gate in front of an open review', () => {
+  it.each([
+    [
+      'revoking the AI-data consent',
+      'Autorizar envio à IA e continuar',
+      (flow: AppFlow) => flow.revokeConsent(),
+      null,
+    ],
+    [
+      'a profile left incomplete',
+      null,
+      (flow: AppFlow) => flow.replaceProfile(sampleProfile({ crm: null })),
+      (flow: AppFlow) => flow.replaceProfile(sampleProfile()),
+    ],
+  ])(
+    'keeps the review through %s and returns to the settings',
+    async (_gate, acceptButton, close, pass) => {
+      vi.spyOn(ReviewFlow.prototype, 'start');
+      const dispose = vi.spyOn(ReviewFlow.prototype, 'dispose');
+      const flow = await reviewOpenOnSettings();
+      const seed = flow.review.reviewSeed;
+
+      close(flow);
+      await vi.waitFor(
+        () => expect(screen.queryByRole('complementary', { name: 'Menu do Quillora' })).toBeNull(),
+        {
+          timeout: 60_000,
+        },
+      );
+      expect(flow.screen).not.toBe('shell');
+
+      if (acceptButton !== null) await fireEvent.click(screen.getByRole('button', { name: acceptButton }));
+      pass?.(flow);
+      await vi.waitFor(
+        () => expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toBeVisible(),
+        {
+          timeout: 60_000,
+        },
+      );
+      expect(flow.route).toBe('settings');
+      expect(flow.review.reviewSeed).toBe(seed);
+      expect(dispose).not.toHaveBeenCalled();
+      expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce();
+    },
+    180_000,
+  );
+});

@@ -1,0 +1,389 @@
+import {
+  discardWorksheetFile,
+  getMe,
+  getReportRevision,
+  updateReferencePreferences,
+} from '$lib/host/commands';
+import { commandErrorMessage } from '$lib/host/errors';
+import type { StagedFileView } from '$lib/host/records/files';
+import type { PatientRecord } from '$lib/host/records/patients';
+import type { MeProfile } from '$lib/host/records/profile';
+import type { ReportHistoryEntry, ReportRevision } from '$lib/host/records/reports';
+import { Latest, Lifetime } from '$lib/lifetime';
+import type { ReportSchemaDocument } from '$lib/schema/document';
+import { findReport } from '$lib/schema/reports';
+import { asDocumentReview, buildInitialDraft } from '../../review/seed';
+import type { ReviewSeed } from '../../review/types';
+import { todayInSaoPaulo } from '../../review/values';
+
+export type ShellRoute = 'home' | 'newReport' | 'reports' | 'patients' | 'settings' | 'clinic' | 'training';
+
+/** What the new-report screen hands over once a kind is chosen. */
+export interface ManualDraft {
+  mode: 'manual';
+  reportKind: string;
+  patient: PatientRecord;
+  blankEditor: true;
+  initialStyleGuide?: string;
+}
+
+/** A review that went back leaves its staged files with the new-report screen. */
+export interface AutomaticDraft {
+  mode: 'automatic';
+  reportKind: string;
+  patient: PatientRecord;
+  files: StagedFileView[];
+}
+
+export type NewReportDraft = ManualDraft | AutomaticDraft;
+
+/** What the shell keeps and the review hosting reads or changes. */
+export interface ReviewHostShell {
+  schema(): ReportSchemaDocument | null;
+  profile(): MeProfile | null;
+  setProfile(profile: MeProfile): void;
+  /**
+   * Changes the route once `before` (if any) is done, unless a later navigation, a sign-out
+   * or a refused session came first.
+   */
+  navigate(route: ShellRoute, before?: () => Promise<unknown>): Promise<void>;
+  /** Puts a schema that was held back while a review was open into use. */
+  applyHeldBackSchema(): void;
+  /** Reloads profile and schema after an issued report. */
+  loadWorkspace(): unknown;
+  /** The signed-in session's lifetime, replaced at every sign-in and sign-out. */
+  session(): Lifetime;
+}
+
+export interface ReviewHostServices {
+  discardWorksheetFile(id: string): Promise<unknown>;
+  getReportRevision(id: string): Promise<ReportRevision>;
+  getMe(): Promise<MeProfile>;
+  updateReferencePreferences(preferences: Record<string, string>): Promise<Record<string, string>>;
+}
+
+const defaultHostServices: ReviewHostServices = {
+  discardWorksheetFile: (id) => discardWorksheetFile(id),
+  getReportRevision: (id) => getReportRevision(id),
+  getMe: () => getMe(),
+  updateReferencePreferences: (preferences) => updateReferencePreferences(preferences),
+};
+
+export type RectificationEntry = Pick<ReportHistoryEntry, 'id' | 'report_kind'>;
+
+/** The reopened report is not the kind the history listed: the reply cannot be trusted. */
+export class RevisionKindMismatchError extends Error {
+  constructor() {
+    super('report revision of another kind than its history entry');
+    this.name = 'RevisionKindMismatchError';
+  }
+}
+
+interface PendingConfirmation {
+  entry: RectificationEntry;
+  answer(confirmed: boolean): void;
+}
+
+/**
+ * The shell's hosting of the one open review: which seed it runs, what
+ * happens to it and to its staged files on every way out, and the reopening
+ * of an issued report for rectification.
+ */
+export class ReviewHost {
+  /** The seed of the open review; none while no review is open. */
+  reviewSeed = $state.raw<ReviewSeed | null>(null);
+  /** The draft the new-report screen receives as its initial draft. */
+  newReportDraft = $state.raw<NewReportDraft | null>(null);
+  /** The open review's staged files, kept while it is closed. */
+  handOver = $state.raw<AutomaticDraft | null>(null);
+  /** The id of the history entry being reopened. */
+  rectificationLoading = $state<string | null>(null);
+  rectificationError = $state<string | null>(null);
+  /** Set once the open review kept its issued report; nothing is lost by closing it then. */
+  reviewIssued = $state(false);
+  #pending = $state.raw<PendingConfirmation | null>(null);
+
+  readonly #shell: ReviewHostShell;
+  readonly #services: ReviewHostServices;
+  readonly #today: () => string;
+  // Ended by every reset, so that a late reply of an abandoned reopening is ignored.
+  readonly #reopening = new Latest(() => this.#shell.session());
+  readonly #profileLoad = new Latest(() => this.#shell.session());
+  // The open review's lifetime: what the review awaits is dropped once it is closed.
+  #review: Lifetime | null = null;
+  #preferenceRequest = 0;
+  /**
+   * Preferences asked for and not yet confirmed, so overlapping saves build on one another;
+   * only within the session that asked for them.
+   */
+  #requestedPreferences: { session: Lifetime; preferences: Record<string, string> } | null = null;
+
+  constructor(
+    shell: ReviewHostShell,
+    services: ReviewHostServices = defaultHostServices,
+    today: () => string = () => todayInSaoPaulo(),
+  ) {
+    this.#shell = shell;
+    this.#services = services;
+    this.#today = today;
+  }
+
+  get reviewOpen(): boolean {
+    return this.reviewSeed !== null;
+  }
+
+  /** The lifetime of the open review, ended when it closes; none while no review is open. */
+  get reviewLifetime(): Lifetime | null {
+    return this.#review;
+  }
+
+  #openReview(seed: ReviewSeed): void {
+    this.#review?.end();
+    this.#review = this.#shell.session().child();
+    this.reviewIssued = false;
+    this.reviewSeed = seed;
+  }
+
+  #closeReview(): void {
+    this.#review?.end();
+    this.#review = null;
+    this.reviewSeed = null;
+    this.reviewIssued = false;
+  }
+
+  /** The history entry waiting for the physician to confirm discarding the open review. */
+  get pendingRectification(): RectificationEntry | null {
+    return this.#pending?.entry ?? null;
+  }
+
+  /** The header's title while the review is shown. */
+  reviewTitle(schema: ReportSchemaDocument | null = this.#shell.schema()): string | null {
+    const seed = this.reviewSeed;
+    if (seed === null || schema === null) return null;
+    return findReport(schema, seed.reportKind)?.title ?? null;
+  }
+
+  /** What must happen before the shell changes route. */
+  async beforeNavigate(target: ShellRoute): Promise<void> {
+    if (target !== 'newReport' && !this.reviewOpen) await this.resetReview();
+    if (target === 'newReport' && !this.reviewOpen && this.rectificationLoading === null) {
+      this.rectificationError = null;
+    }
+  }
+
+  navigate(target: ShellRoute): Promise<void> {
+    return this.#shell.navigate(target, () => this.beforeNavigate(target));
+  }
+
+  /** Closes the review and the hand-over, discarding their staged files. */
+  async resetReview(options: { cancelReopening?: boolean } = {}): Promise<void> {
+    if (options.cancelReopening ?? true) {
+      this.#reopening.end();
+      this.rectificationLoading = null;
+      this.rectificationError = null;
+      this.#answerPending(false);
+    }
+    const draft = this.newReportDraft;
+    const files = this.handOver?.files ?? (draft?.mode === 'automatic' ? draft.files : []);
+    this.handOver = null;
+    this.newReportDraft = null;
+    this.#closeReview();
+    this.#shell.applyHeldBackSchema();
+    await Promise.all(
+      files.map((file) => this.#services.discardWorksheetFile(file.id).catch(() => undefined)),
+    );
+  }
+
+  /** Opens a new report's review from the kind chosen on the new-report screen. */
+  onprepared(draft: ManualDraft): void {
+    const schema = this.#shell.schema();
+    if (schema === null) return;
+    const preferences = this.#shell.profile()?.reference_preferences ?? {};
+    const seed = buildInitialDraft(
+      schema,
+      draft.reportKind,
+      draft.patient,
+      preferences,
+      null,
+      null,
+      this.#today(),
+    );
+    this.newReportDraft = draft;
+    this.handOver = null;
+    this.#openReview(asDocumentReview(seed, draft.initialStyleGuide));
+  }
+
+  /** The review's files after a reading: kept for the new-report screen should the review go back. */
+  onattachments(files: readonly StagedFileView[]): void {
+    const seed = this.reviewSeed;
+    if (seed === null) return;
+    const draft: AutomaticDraft = {
+      mode: 'automatic',
+      reportKind: seed.reportKind,
+      patient: seed.patient,
+      files: [...files],
+    };
+    this.handOver = draft;
+    this.newReportDraft = draft;
+  }
+
+  async onback(): Promise<void> {
+    if (this.reviewSeed?.rectification) {
+      await this.backToHistory();
+      return;
+    }
+    // The new-report screen returns with the draft, so its staged files stay staged.
+    this.handOver = null;
+    this.#closeReview();
+  }
+
+  /** Only the review whose lifetime `review` is may mark itself issued. */
+  markIssued(review: Lifetime | null = this.#review): void {
+    if (this.reviewOpen && review !== null && review === this.#review && review.alive)
+      this.reviewIssued = true;
+  }
+
+  async onfinished(): Promise<void> {
+    const rectification = this.reviewSeed?.rectification != null;
+    const session = this.#shell.session();
+    await this.#shell.navigate(rectification ? 'reports' : 'home', () => this.resetReview());
+    if (session.alive) await this.#shell.loadWorkspace();
+  }
+
+  /** The balance after an emission (null: unknown), then the profile as the service has it. */
+  onbalance(balanceCents: number | null): Promise<void> {
+    const profile = this.#shell.profile();
+    if (balanceCents !== null && profile !== null) {
+      this.#shell.setProfile({ ...profile, account: { ...profile.account, balance_cents: balanceCents } });
+    }
+    const request = this.#profileLoad.begin();
+    return request.run(async () => {
+      try {
+        this.#shell.setProfile(await request.answer(this.#services.getMe()));
+      } catch {
+        // The balance given by the review stands.
+      }
+    });
+  }
+
+  /**
+   * Saves a reference chosen in the review as the physician's preference.
+   * Saves may overlap: each builds on the ones still running, and only the
+   * reply of the newest is kept, so a late reply cannot bring back older
+   * preferences. A reply that arrives in another session than the one that
+   * asked changes nothing. Failures go back to the review.
+   */
+  async onreference(key: string, value: string): Promise<void> {
+    const profile = this.#shell.profile();
+    if (profile === null) return;
+    const session = this.#shell.session();
+    const running =
+      this.#requestedPreferences?.session === session ? this.#requestedPreferences.preferences : null;
+    const preferences = { ...(running ?? profile.reference_preferences), [key]: value };
+    this.#requestedPreferences = { session, preferences };
+    // Not a lifetime: the failure of a save overtaken by a newer one still goes back to the review.
+    const request = ++this.#preferenceRequest;
+    const current = () => request === this.#preferenceRequest && session.alive;
+    try {
+      const saved = await this.#services.updateReferencePreferences(preferences);
+      if (!current()) return;
+      this.#requestedPreferences = null;
+      const shown = this.#shell.profile();
+      if (shown !== null) this.#shell.setProfile({ ...shown, reference_preferences: { ...saved } });
+    } catch (failure) {
+      if (current()) this.#requestedPreferences = null;
+      throw failure;
+    }
+  }
+
+  onnavigate(route: ShellRoute): Promise<void> {
+    return this.navigate(route);
+  }
+
+  /** "Voltar ao histórico", and the way back of a rectification. */
+  backToHistory(): Promise<void> {
+    return this.#shell.navigate('reports', () => this.resetReview());
+  }
+
+  /**
+   * Reopens an issued report for rectification. An open review that was not
+   * issued is discarded only once the physician confirms it.
+   */
+  async reopenForRectification(entry: RectificationEntry): Promise<void> {
+    if (!this.#accepts(entry)) return;
+    if (this.reviewOpen && !this.reviewIssued) {
+      const confirmed = await this.#ask(entry);
+      if (!confirmed || !this.#accepts(entry)) return;
+    }
+    await this.#reopen(entry);
+  }
+
+  confirmRectification(): void {
+    this.#answerPending(true);
+  }
+
+  cancelRectification(): void {
+    this.#answerPending(false);
+  }
+
+  #accepts(entry: RectificationEntry): boolean {
+    return (
+      this.#shell.schema() !== null &&
+      typeof entry.report_kind === 'string' &&
+      entry.report_kind !== '' &&
+      entry.id !== this.rectificationLoading
+    );
+  }
+
+  #ask(entry: RectificationEntry): Promise<boolean> {
+    // A newer request replaces one still waiting.
+    this.#answerPending(false);
+    return new Promise((resolve) => {
+      this.#pending = { entry, answer: resolve };
+    });
+  }
+
+  #answerPending(confirmed: boolean): void {
+    const pending = this.#pending;
+    if (pending === null) return;
+    this.#pending = null;
+    pending.answer(confirmed);
+  }
+
+  #reopen(entry: RectificationEntry): Promise<void> {
+    const request = this.#reopening.begin();
+    this.rectificationError = null;
+    this.rectificationLoading = entry.id;
+    void this.#shell.navigate('newReport');
+    return request.run(() => this.#reopenWithin(request, entry));
+  }
+
+  async #reopenWithin(request: Lifetime, entry: RectificationEntry): Promise<void> {
+    await request.answer(this.resetReview({ cancelReopening: false }));
+    try {
+      const revision = await request.answer(this.#services.getReportRevision(entry.id));
+      if (revision.report_kind !== entry.report_kind) throw new RevisionKindMismatchError();
+      const schema = this.#shell.schema();
+      if (schema === null) throw new Error('no report schema');
+      const seed = buildInitialDraft(
+        schema,
+        revision.report_kind,
+        revision.patient,
+        this.#shell.profile()?.reference_preferences ?? {},
+        { reportID: revision.report_id, reportKind: revision.report_kind, kind: null },
+        {
+          context: revision.context,
+          extracted: revision.extracted,
+          conclusionOverride: revision.conclusion_override,
+          clinic: revision.clinic ?? null,
+        },
+        this.#today(),
+      );
+      this.#openReview(seed);
+    } catch (failure) {
+      this.rectificationError = commandErrorMessage(failure);
+    }
+    this.rectificationLoading = null;
+    request.end();
+  }
+}

@@ -1,0 +1,241 @@
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { PatientRecord } from '$lib/host/records/patients';
+import { controlledServices } from '../../../test/controlled';
+import { NETWORK_ERROR } from '../../../test/profiles';
+import PatientsView from './PatientsView.svelte';
+import type { PatientServices } from './services';
+
+const STAMP = '2026-03-01T12:00:00Z';
+
+function patient(
+  id: string,
+  full_name: string,
+  birthdate = '1990-05-17',
+  cpf: string | null = null,
+): PatientRecord {
+  return {
+    id: `00000000-0000-4000-8000-00000000000${id}`,
+    full_name,
+    cpf,
+    birthdate,
+    created_at: STAMP,
+    updated_at: STAMP,
+  };
+}
+
+const MARIA = patient('1', 'Maria Clara Lima', '1990-05-17', '529.982.247-25');
+const JOANA = patient('2', 'Joana Prado', '1985-02-30');
+
+let fakes: ReturnType<typeof controlledServices<PatientServices>>['fakes'];
+
+function mount() {
+  const made = controlledServices<PatientServices>(['search', 'create', 'update']);
+  fakes = made.fakes;
+  return render(PatientsView, { services: made.services });
+}
+
+// Dialogs and menus leave the page a few frames after they close.
+const flush = () => vi.advanceTimersByTimeAsync(50);
+const rows = () => screen.queryAllByRole('listitem').map((row) => row.querySelector('p')?.textContent);
+
+const fieldOf = (label: string) => screen.getByLabelText(new RegExp(`^${label}`));
+
+async function type(label: string, value: string): Promise<void> {
+  await fireEvent.input(fieldOf(label), { target: { value } });
+}
+
+async function openMenu(name: RegExp): Promise<void> {
+  await fireEvent.keyDown(screen.getByRole('button', { name }), { key: 'Enter' });
+  await flush();
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('the search', () => {
+  it('searches at once on mount, then only 300 ms after the last keystroke', async () => {
+    mount();
+    expect(fakes.search.calls.map((call) => call.args)).toEqual([['']]);
+    fakes.search.last().resolve({ patients: [MARIA] });
+    await flush();
+    expect(rows()).toEqual(['Maria Clara Lima']);
+    expect(screen.getByText('Nascimento: 17/05/1990')).toBeInTheDocument();
+
+    const field = screen.getByRole('searchbox', { name: 'Buscar por nome ou CPF' });
+    for (const text of ['M', 'Ma', 'Mar', 'Mari']) {
+      await fireEvent.input(field, { target: { value: text } });
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    expect(fakes.search.calls).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(199);
+    expect(fakes.search.calls).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(fakes.search.calls.map((call) => call.args)).toEqual([[''], ['Mari']]);
+  });
+
+  it('lets only the newest search change the list, the error and the spinner', async () => {
+    mount();
+    const first = fakes.search.last();
+    const field = screen.getByRole('searchbox');
+    await fireEvent.input(field, { target: { value: '529' } });
+    await vi.advanceTimersByTimeAsync(300);
+    const second = fakes.search.last();
+
+    second.resolve({ patients: [MARIA] });
+    await flush();
+    first.reject(NETWORK_ERROR);
+    await flush();
+    expect(rows()).toEqual(['Maria Clara Lima']);
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByTestId('patient-results')).toHaveAttribute('aria-busy', 'false');
+  });
+
+  it('shows a failure above the list it keeps', async () => {
+    mount();
+    fakes.search.last().resolve({ patients: [MARIA, JOANA] });
+    await flush();
+    await fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'x' } });
+    await vi.advanceTimersByTimeAsync(300);
+    expect(screen.getByText('Buscando pacientes…')).toBeInTheDocument();
+    fakes.search.last().reject(NETWORK_ERROR);
+    await flush();
+    expect(screen.getByRole('alert')).toHaveTextContent(NETWORK_ERROR.message);
+    expect(rows()).toEqual(['Maria Clara Lima', 'Joana Prado']);
+    // A birthdate that names no real day.
+    expect(screen.getByText('Nascimento: Sem dado')).toBeInTheDocument();
+  });
+
+  it('says so when nothing is found', async () => {
+    mount();
+    fakes.search.last().resolve({ patients: [] });
+    await flush();
+    expect(screen.getByText('Nenhuma paciente encontrada. Cadastre para continuar.')).toBeInTheDocument();
+  });
+});
+
+describe('the patient dialog', () => {
+  async function openNew(): Promise<void> {
+    mount();
+    fakes.search.last().resolve({ patients: [JOANA, MARIA] });
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Nova paciente' }));
+    await flush();
+  }
+
+  const saveButton = () => screen.getByRole('button', { name: 'Salvar paciente' });
+
+  it.each<[string, string, string | null, boolean]>([
+    ['', '', null, true],
+    ['123.456.789', '123.456.789', 'Complete os 11 dígitos do CPF.', true],
+    ['11111111111', '111.111.111-11', 'CPF inválido.', true],
+    ['52998224724', '529.982.247-24', 'CPF inválido.', true],
+    ['5299822472', '529.982.247-2', 'Complete os 11 dígitos do CPF.', true],
+    ['52998224725', '529.982.247-25', null, false],
+  ])('a CPF typed as %j shows %j with the error %j', async (typed, shown, error, blockedWithIt) => {
+    await openNew();
+    await type('Nome completo', 'Ana Lima');
+    await type('Data de nascimento', '1990-01-02');
+    await type('CPF', typed);
+    expect(fieldOf('CPF')).toHaveValue(shown);
+    const problem = document.getElementById('patient-cpf-error');
+    expect(problem?.textContent ?? null).toBe(error);
+    // An empty CPF is allowed: the name and the date alone make the form sendable.
+    expect(saveButton().hasAttribute('disabled')).toBe(blockedWithIt && typed !== '');
+  });
+
+  it.each([
+    ['no name', '   ', '1990-01-02'],
+    ['no birth date', 'Ana Lima', ''],
+  ])('keeps "Salvar paciente" disabled with %s', async (_case, name, date) => {
+    await openNew();
+    await type('Nome completo', name);
+    await type('Data de nascimento', date);
+    expect(saveButton()).toBeDisabled();
+  });
+
+  it('creates a patient trimmed, with an empty CPF as null, and puts it first', async () => {
+    await openNew();
+    expect(screen.getByRole('dialog')).toHaveTextContent('Nova paciente');
+    await type('Nome completo', '  Ana Lima  ');
+    await type('Data de nascimento', '1990-01-02');
+    await fireEvent.click(saveButton());
+    expect(fakes.create.last().args).toEqual([
+      { fullName: 'Ana Lima', birthdateIso: '1990-01-02', cpf: null },
+    ]);
+    expect(saveButton()).toBeDisabled();
+    // The service answers a patient already listed: it moves to the top, once.
+    fakes.create.last().resolve({ ...MARIA, full_name: 'Ana Lima' });
+    await flush();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(rows()).toEqual(['Ana Lima', 'Joana Prado']);
+  });
+
+  it('edits a patient in its place with the masked CPF, and keeps the dialog open on failure', async () => {
+    mount();
+    fakes.search.last().resolve({ patients: [JOANA, MARIA] });
+    await flush();
+    await openMenu(/^Ações de Maria Clara Lima, nascimento 17\/05\/1990$/);
+    await fireEvent.click(screen.getByText('Editar dados'));
+    await flush();
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveTextContent('Editar paciente');
+    expect(screen.getByLabelText('Nome completo')).toHaveValue('Maria Clara Lima');
+    expect(screen.getByLabelText('Data de nascimento')).toHaveValue('1990-05-17');
+    expect(fieldOf('CPF')).toHaveValue('529.982.247-25');
+
+    await fireEvent.click(saveButton());
+    fakes.update.last().reject({ code: 'conflict', message: 'Já existe uma paciente com esse CPF.' });
+    await flush();
+    expect(within(screen.getByRole('dialog')).getByRole('alert')).toHaveTextContent(
+      'Não foi possível salvar Já existe uma paciente com esse CPF.',
+    );
+
+    await type('Nome completo', 'Maria C. Lima');
+    await fireEvent.click(saveButton());
+    expect(fakes.update.last().args).toEqual([
+      MARIA.id,
+      { fullName: 'Maria C. Lima', birthdateIso: '1990-05-17', cpf: '529.982.247-25' },
+    ]);
+    fakes.update.last().resolve({ ...MARIA, full_name: 'Maria C. Lima' });
+    await flush();
+    expect(rows()).toEqual(['Joana Prado', 'Maria C. Lima']);
+    expect(fakes.create.calls).toHaveLength(0);
+  });
+
+  it('forgets the edited patient and the error when closed', async () => {
+    await openNew();
+    await type('Nome completo', 'Ana Lima');
+    await type('Data de nascimento', '1990-01-02');
+    await fireEvent.click(saveButton());
+    fakes.create.last().reject(NETWORK_ERROR);
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Nova paciente' }));
+    await flush();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByLabelText('Nome completo')).toHaveValue('');
+  });
+
+  it.each([
+    ['saved', () => fakes.create.calls[0]!.resolve({ ...MARIA, full_name: 'Ana Lima' })],
+    ['refused', () => fakes.create.calls[0]!.reject(NETWORK_ERROR)],
+  ])('leaves a newer dialog as typed when the cancelled one’s save is %s', async (_answer, answer) => {
+    await openNew();
+    await type('Nome completo', 'Ana Lima');
+    await type('Data de nascimento', '1990-01-02');
+    await fireEvent.click(saveButton());
+    await fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Nova paciente' }));
+    await flush();
+    await type('Nome completo', 'Beatriz Souza');
+
+    answer();
+    await flush();
+    const dialog = screen.getByRole('dialog');
+    expect(fieldOf('Nome completo')).toHaveValue('Beatriz Souza');
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+  });
+});

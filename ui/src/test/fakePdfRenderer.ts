@@ -1,0 +1,59 @@
+// A stand-in for the PDF renderer: documents whose opening and pages the test settles by hand.
+import { vi } from 'vitest';
+import { deferred, type Deferred } from './deferred';
+import type { PdfRenderer, PDFDocumentLoadingTask, PDFPageProxy } from '../lib/pdf/pdfjs';
+
+export interface FakePage {
+  number: number;
+  getViewport: ReturnType<typeof vi.fn>;
+  render: ReturnType<typeof vi.fn>;
+}
+
+export interface FakeDocument {
+  url: string;
+  opened: Deferred<unknown>;
+  pages: Array<Deferred<PDFPageProxy>>;
+  destroy: ReturnType<typeof vi.fn>;
+  /** Opens the document with `count` pages; each page waits for `resolvePage`. */
+  resolveOpen(count: number): void;
+  resolvePage(number: number): FakePage;
+}
+
+export function fakePage(number: number): FakePage {
+  return {
+    number,
+    getViewport: vi.fn(({ scale }: { scale: number }) => ({ width: 595 * scale, height: 842 * scale })),
+    render: vi.fn(() => ({ promise: new Promise<void>(() => {}), cancel: vi.fn() })),
+  };
+}
+
+export function fakeRenderer(): PdfRenderer & { documents: FakeDocument[] } {
+  const documents: FakeDocument[] = [];
+  const renderer = {
+    documents,
+    warm: vi.fn(),
+    /** Bytes held by the page open as the URL "bytes:" and their length. */
+    openBytes: (data: Uint8Array): PDFDocumentLoadingTask => renderer.open(`bytes:${data.length}`),
+    open(url: string): PDFDocumentLoadingTask {
+      const opened = deferred<unknown>();
+      const document: FakeDocument = {
+        url,
+        opened,
+        pages: [],
+        destroy: vi.fn(async () => {}),
+        resolveOpen(count) {
+          document.pages = Array.from({ length: count }, () => deferred<PDFPageProxy>());
+          opened.resolve({ numPages: count, getPage: (n: number) => document.pages[n - 1]!.promise });
+        },
+        resolvePage(number) {
+          const page = fakePage(number);
+          document.pages[number - 1]!.resolve(page as unknown as PDFPageProxy);
+          return page;
+        },
+      };
+      documents.push(document);
+      return { promise: opened.promise, destroy: document.destroy } as unknown as PDFDocumentLoadingTask;
+    },
+  };
+  return renderer;
+}
