@@ -1,14 +1,11 @@
-import { commandErrorMessage } from '$lib/host/errors';
-import type { StagedFileView } from '$lib/host/records/files';
 import type { ClinicRecord } from '$lib/host/records/profile';
 import { Lifetime } from '$lib/lifetime';
 import type { PathologyTemplate, ReportSchemaDocument } from '$lib/schema/document';
-import { valueOf } from '$lib/schema/values';
 import { ReviewSession } from '../review/session';
 import type { RectificationKind, ReviewSnapshot } from '../review/types';
-import { isPlainMap, trimOrNull } from '../review/values';
 import { ContinueReview } from './flow/continueReview.svelte';
 import { ReviewDialogs, type ReviewDialog } from './flow/dialogs.svelte';
+import { ReviewEdits } from './flow/edits';
 import { Emission } from './flow/emission.svelte';
 import { focusAfterRender, focusOnActivation, ReviewFocus } from './flow/focus';
 import { FormFields } from './flow/formFields.svelte';
@@ -16,7 +13,6 @@ import type { ReviewFlowHost } from './flow/host';
 import { FlowNotices } from './flow/notices.svelte';
 import { PatientIdentity } from './flow/patientIdentity.svelte';
 import { ReviewScreenState } from './flow/screenState.svelte';
-import { patchTechnical, toggleOption } from './form/technical';
 import { generalIssues, isInlineKey } from './issueRoutes';
 
 export {
@@ -39,14 +35,16 @@ export type { ReviewFlowHost } from './flow/host';
  * the flow.
  */
 export class ReviewFlow {
+  /** The review's session; the screen reaches it only through the flow's operations. */
   readonly session: ReviewSession;
   readonly view: ReviewScreenState;
   readonly patient: PatientIdentity;
   readonly form: FormFields;
   readonly dialogs = new ReviewDialogs();
   readonly notices = new FlowNotices();
-  readonly focus: ReviewFocus;
-  readonly emission: Emission;
+  readonly #focus: ReviewFocus;
+  readonly #emission: Emission;
+  readonly #edits: ReviewEdits;
   readonly #continue: ContinueReview;
   readonly #host: ReviewFlowHost;
   readonly #life: Lifetime;
@@ -62,7 +60,7 @@ export class ReviewFlow {
     this.view = new ReviewScreenState(seed, schema, session.isDocumentReview);
     this.patient = new PatientIdentity(session, this.view, seed);
     this.form = new FormFields(this.view);
-    this.focus = new ReviewFocus({
+    this.#focus = new ReviewFocus({
       isDocumentReview: this.view.isDocumentReview,
       groupFieldKeys: this.view.groupFieldKeys,
       resolvesPatientInline: () => session.resolvesPatientInline(),
@@ -73,23 +71,31 @@ export class ReviewFlow {
       showField: (key) => this.form.show(key),
       focus: host.focusElement ?? focusAfterRender,
     });
+    this.#edits = new ReviewEdits({
+      host,
+      session,
+      life: this.#life,
+      view: this.view,
+      form: this.form,
+      notices: this.notices,
+    });
     const dictating = () => this.#dictating;
-    this.emission = new Emission({
+    this.#emission = new Emission({
       host,
       session,
       life: this.#life,
       notices: this.notices,
       started: () => this.view.snapshot !== null,
       dictating,
-      focusFirstIssue: () => this.focus.focusFirstIssue(),
+      focusFirstIssue: () => this.#focus.focusFirstIssue(),
     });
     this.#continue = new ContinueReview({
       session,
       view: this.view,
       patient: this.patient,
       notices: this.notices,
-      focus: this.focus,
-      emission: this.emission,
+      focus: this.#focus,
+      emission: this.#emission,
       dictating,
     });
   }
@@ -119,10 +125,10 @@ export class ReviewFlow {
     return this.notices.creditsNotice;
   }
   get generating(): boolean {
-    return this.emission.generating;
+    return this.#emission.generating;
   }
   get issued() {
-    return this.emission.issued;
+    return this.#emission.issued;
   }
   get patientStep(): boolean {
     return this.patient.step;
@@ -145,7 +151,7 @@ export class ReviewFlow {
   }
   /** Inputs wait while the check, the emission or a reading runs. */
   readonly editingDisabled = $derived.by(
-    () => this.view.validating || this.emission.generating || this.view.reading,
+    () => this.view.validating || this.#emission.generating || this.view.reading,
   );
   /** A document review shows its paper (not the patient step). */
   readonly showsPaper = $derived.by(() => this.view.isDocumentReview && !this.patient.step);
@@ -154,7 +160,7 @@ export class ReviewFlow {
   readonly generalIssues = $derived.by(() => {
     const displayed = this.form.displayedFields;
     return generalIssues(this.view.issues, (key) =>
-      this.view.isDocumentReview ? this.focus.documentShows(key) : displayed.has(key) || isInlineKey(key),
+      this.view.isDocumentReview ? this.#focus.documentShows(key) : displayed.has(key) || isInlineKey(key),
     );
   });
 
@@ -163,7 +169,7 @@ export class ReviewFlow {
     const snapshot = this.view.snapshot;
     if (snapshot === null) return 'loading';
     if (this.view.isDocumentReview && !this.view.isRectification && !this.#clinicChosen) return 'clinics';
-    if (this.emission.issued !== null) return 'issued';
+    if (this.#emission.issued !== null) return 'issued';
     return snapshot.finalReviewOpen ? 'final' : 'review';
   });
 
@@ -210,19 +216,40 @@ export class ReviewFlow {
   // ── edits ───────────────────────────────────────────────────────────
 
   editClinical(key: string, value: unknown): void {
-    this.notices.clearCredits();
-    this.session.editClinical(key, value);
+    this.#edits.editClinical(key, value);
   }
 
   /** A value typed or chosen on the clinical form. */
   editField(key: string, value: unknown): void {
-    this.form.keep(key);
-    this.editClinical(key, value);
+    this.#edits.editField(key, value);
+  }
+
+  removeField(key: string): void {
+    this.#edits.removeField(key);
+  }
+
+  setLocalError(key: string, message: string | null): void {
+    this.session.setLocalInputError(key, message);
+  }
+
+  patchTechnical(key: string, value: unknown): void {
+    this.#edits.patchTechnical(key, value);
+  }
+
+  toggleTechnical(key: string, value: string, checked: boolean): void {
+    this.#edits.toggleTechnical(key, value, checked);
+  }
+
+  editReference(key: string, value: string): Promise<void> {
+    return this.#edits.editReference(key, value);
+  }
+
+  setRectificationKind(kind: RectificationKind | null): void {
+    this.#edits.setRectificationKind(kind);
   }
 
   editConclusion(text: string): void {
-    this.notices.clearCredits();
-    this.session.editConclusion(text);
+    this.#edits.editConclusion(text);
   }
 
   undoConclusion(): void {
@@ -235,61 +262,12 @@ export class ReviewFlow {
 
   /** "Escanear": reads the exam again with further files; the shell learns the review's files. */
   async appendMeasurements(schema: ReportSchemaDocument): Promise<void> {
-    const files: StagedFileView[] | null = await this.session.appendMeasurements(schema);
+    const files = await this.session.appendMeasurements(schema);
     if (files !== null) this.#host.onattachments(files);
   }
 
   retryRecalculation(): void {
     this.session.retryRecalculation();
-  }
-
-  /** A technique change; an absent value, a blank text or an empty list removes the key. */
-  patchTechnical(key: string, value: unknown): void {
-    this.notices.clearCredits();
-    this.session.editTechnical(
-      patchTechnical(valueOf(this.view.snapshot?.context ?? {}, 'technical'), key, value),
-    );
-  }
-
-  toggleTechnical(key: string, value: string, checked: boolean): void {
-    const current = valueOf(this.view.snapshot?.context ?? {}, 'technical');
-    this.patchTechnical(key, toggleOption(isPlainMap(current) ? current[key] : undefined, value, checked));
-  }
-
-  async editReference(key: string, value: string): Promise<void> {
-    this.notices.clearCredits();
-    this.session.editReference(key, value);
-    try {
-      await this.#life.answer(Promise.resolve(this.#host.onreference(key, value)));
-    } catch (failure) {
-      this.notices.show(commandErrorMessage(failure));
-    }
-  }
-
-  /** A field added through "Informação": it shows, takes the focus and may be removed again. */
-  addInformation(key: string): void {
-    this.closeDialogs();
-    this.revealField(key);
-    void this.focusKey(key);
-  }
-
-  revealField(key: string): void {
-    this.form.add(key);
-  }
-
-  removeField(key: string): void {
-    this.form.remove(key);
-    this.session.setLocalInputError(key, null);
-    this.editClinical(key, undefined);
-  }
-
-  setLocalError(key: string, message: string | null): void {
-    this.session.setLocalInputError(key, message);
-  }
-
-  setRectificationKind(kind: RectificationKind | null): void {
-    this.notices.show(null);
-    this.session.setRectificationKind(kind);
   }
 
   dismissNotice(): void {
@@ -335,25 +313,33 @@ export class ReviewFlow {
     this.dialogs.close();
   }
 
+  /** A pathology of the dialog into the conclusion; false while dictating. */
   choosePathology(template: PathologyTemplate): boolean {
     if (this.#dictating) return false;
-    const text = [this.view.snapshot?.conclusionOverride, template.description_template]
-      .map(trimOrNull)
-      .filter((line): line is string => line !== null)
-      .join('\n');
-    this.editConclusion(text);
+    this.#edits.addPathology(template);
     this.closeDialogs();
     return true;
+  }
+
+  /** A field added through "Informação": it shows, takes the focus and may be removed again. */
+  addInformation(key: string): void {
+    this.closeDialogs();
+    this.revealField(key);
+    void this.focusKey(key);
+  }
+
+  revealField(key: string): void {
+    this.form.add(key);
   }
 
   // ── focus and moving on ─────────────────────────────────────────────
 
   focusKey(key: string): Promise<void> {
-    return this.focus.focusKey(key);
+    return this.#focus.focusKey(key);
   }
 
   focusFirstIssue(): Promise<void> {
-    return this.focus.focusFirstIssue();
+    return this.#focus.focusFirstIssue();
   }
 
   back(): void {
@@ -373,7 +359,7 @@ export class ReviewFlow {
 
   /** "Gerar PDF". */
   emit(): Promise<void> {
-    return this.emission.emit();
+    return this.#emission.emit();
   }
 
   /** "Voltar e corrigir". */
