@@ -198,7 +198,7 @@ describe('continuing a document review', () => {
     const { flow, fakes, onbalance, onissued } = await openFlow(documentSeed(MARIA, read, 'proof-1'));
     expect(flow.stage).toBe('clinics');
     const clinic = profileWith().clinic;
-    flow.session.applyClinics([clinic]);
+    flow.applyClinics([clinic]);
     flow.chooseClinic(clinic.id);
     expect(flow.stage).toBe('review');
     flow.editConclusion('Fígado normal.');
@@ -274,7 +274,7 @@ describe('continuing a document review', () => {
     const { flow, fakes } = await openFlow(documentSeed(MARIA, read));
     flow.editConclusion('Texto.');
     await recalculated(fakes);
-    void flow.session.appendMeasurements(schema);
+    void flow.appendMeasurements(schema);
     await settle();
     const checks = fakes.validate.calls.length;
     await flow.continueReview();

@@ -1,5 +1,6 @@
-import type { PatientRecord } from '$lib/host/records/patients';
-import { valueOf } from '$lib/schema/values';
+import type { ResolveReviewPatientInput } from '$lib/host/commands/patients';
+import type { PatientRecord, ResolvedReviewPatient } from '$lib/host/records/patients';
+import { hasValue, valueOf } from '$lib/schema/values';
 import {
   BIRTHDATE_REQUIRED_MESSAGE,
   NAME_REQUIRED_MESSAGE,
@@ -7,7 +8,8 @@ import {
   PATIENT_CPF_KEY,
   PATIENT_NAME_KEY,
 } from './constants';
-import type { ValueMap } from './values';
+import type { ReviewSeed, ReviewSnapshot } from './types';
+import { copyJson, syncContextFromExtracted, trimOrNull, type ValueMap } from './values';
 
 export const CPF_MISMATCH_WARNING = 'O CPF lido na planilha difere do cadastro selecionado.';
 export const BIRTHDATE_MISMATCH_WARNING =
@@ -84,4 +86,44 @@ export function withRequiredIdentity(
     }
   }
   return changed ? next : null;
+}
+
+/** What the service is asked to resolve the review's inline patient: the typed identity, and what was read with its proof. */
+export function patientResolutionInput(
+  state: Pick<ReviewSnapshot, 'context' | 'extracted' | 'extractedOriginal' | 'extractionProof'>,
+  seed: Pick<ReviewSeed, 'patient' | 'reportKind'>,
+): ResolveReviewPatientInput {
+  const proof = trimOrNull(state.extractionProof);
+  const patientId = valueOf(state.context, 'patient_id');
+  return {
+    patientId: typeof patientId === 'string' && patientId !== '' ? patientId : seed.patient.id,
+    fullName: trimOrNull(valueOf(state.extracted, PATIENT_NAME_KEY)) ?? '',
+    cpf: trimOrNull(valueOf(state.extracted, PATIENT_CPF_KEY)),
+    birthdateIso: trimOrNull(valueOf(state.extracted, PATIENT_BIRTHDATE_KEY)) ?? '',
+    reportKind: seed.reportKind,
+    extractedOriginal: proof === null ? null : copyJson(state.extractedOriginal),
+    extractionProof: proof,
+  };
+}
+
+/** The review's state once the service resolved its patient: the record's identity replaces what was typed. */
+export function withResolvedPatient(
+  state: Pick<ReviewSnapshot, 'context' | 'extracted' | 'extractedOriginal'>,
+  answer: ResolvedReviewPatient,
+): Pick<ReviewSnapshot, 'patient' | 'extracted' | 'context' | 'extractionProof' | 'patientIdentityWarnings'> {
+  const patient = copyJson(answer.patient);
+  const values: ValueMap = {
+    ...state.extracted,
+    [PATIENT_NAME_KEY]: patient.full_name,
+    [PATIENT_BIRTHDATE_KEY]: patient.birthdate,
+  };
+  if (hasValue(patient.cpf)) values[PATIENT_CPF_KEY] = patient.cpf;
+  else delete values[PATIENT_CPF_KEY];
+  return {
+    patient,
+    extracted: values,
+    context: syncContextFromExtracted({ ...state.context, patient_id: patient.id }, values),
+    extractionProof: answer.extraction_proof,
+    patientIdentityWarnings: comparePatientIdentity(state.extractedOriginal, patient),
+  };
 }

@@ -7,20 +7,8 @@ import { UnknownReportKindError } from './seed';
 import type { ReviewSnapshot, ScanSnapshot } from './types';
 import { applyDatingSource, copyJson, syncContextFromExtracted, type ValueMap } from './values';
 
-export type MergedReading = Pick<
-  ScanSnapshot,
-  | 'context'
-  | 'displayContext'
-  | 'extracted'
-  | 'extractedOriginal'
-  | 'extractionProof'
-  | 'extractionNotices'
-  | 'unexpectedOriginalKeys'
-  | 'patientIdentityWarnings'
-  | 'defaultedKeys'
-  | 'fmf'
-  | 'derivedValues'
->;
+/** What a reading gives: the scan's fields less those the review itself keeps (its errors, files and authorship). */
+export type MergedReading = Omit<ScanSnapshot, 'localInputErrors' | 'attachments' | 'authoredKeys'>;
 
 function isInteger(value: unknown): value is number {
   return typeof value === 'number' && Number.isInteger(value);

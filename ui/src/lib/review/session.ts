@@ -2,19 +2,16 @@ import type { StagedFileView } from '$lib/host/records/files';
 import type { ClinicRecord } from '$lib/host/records/profile';
 import type { ValidationIssue } from '$lib/host/records/validation';
 import type { ReportSchemaDocument } from '$lib/schema/document';
-import { hasValue, valueOf } from '$lib/schema/values';
-import { checkAttachmentLimits, strandedFileIDs } from './attachments';
+import { valueOf } from '$lib/schema/values';
+import { checkAttachmentLimits } from './attachments';
+import { ConclusionHistory } from './conclusionHistory';
 import {
   isPlaceholderPatient,
-  PATIENT_BIRTHDATE_KEY,
-  PATIENT_CPF_KEY,
-  PATIENT_NAME_KEY,
   RECALCULATION_DEBOUNCE_MS,
   RECALCULATION_FAILED_MESSAGE,
   RECALCULATION_INCOMPLETE_MESSAGE,
 } from './constants';
-import { pushBounded, typingStep, TYPING_PAUSE_MS } from './undoHistory';
-import { comparePatientIdentity, withRequiredIdentity } from './identity';
+import { patientResolutionInput, withRequiredIdentity, withResolvedPatient } from './identity';
 import {
   initialLifecycle,
   reduceReviewLifecycle,
@@ -87,8 +84,7 @@ export class ReviewSession {
   additionalReadingGeneration = 0;
   readonly #timers: SessionTimers;
   readonly #discarded = new Set<string>();
-  /** When the last keystroke of the open burst of typing came; null when none is open. */
-  #burstAt: number | null = null;
+  readonly #history: ConclusionHistory;
 
   constructor(
     seed: ReviewSeed,
@@ -104,8 +100,17 @@ export class ReviewSession {
     this.#timers = timers;
     this.requiresRectificationKind = seed.rectification !== null;
     this.snapshot = initialSnapshot(seed, initialLifecycle(seed.requiresGestationalContext));
+    this.#history = new ConclusionHistory(
+      () => this.snapshot,
+      () => timers.now?.() ?? Date.now(),
+      (id) => this.#discard(id),
+    );
   }
 
+  /**
+   * The review's state as it is now, frozen: also right after an await, when
+   * the copy the session last published may no longer be the newest.
+   */
   current(): ReviewSnapshot {
     return copySnapshot(this.snapshot);
   }
@@ -397,9 +402,7 @@ export class ReviewSession {
       const entry: ConclusionHistoryEntry = { body: state.conclusionOverride ?? '', scan: takeScan(state) };
       Object.assign(state, merged);
       state.attachments = all;
-      state.undoHistory = pushBounded(state.undoHistory, entry);
-      this.#burstAt = null;
-      this.#clearRedoHistory();
+      this.#history.recordReading(entry);
       if (measurements.text.trim() !== '') {
         const old = state.conclusionOverride ?? '';
         this.#setConclusion(old.trim() === '' ? measurements.text : `${measurements.text}\n\n${old}`, false);
@@ -421,10 +424,7 @@ export class ReviewSession {
   /** Ends the session: nothing is published afterwards, and files only the histories held are discarded. */
   dispose(): void {
     if (this.disposed) return;
-    const dropped = [...this.snapshot.undoHistory, ...this.snapshot.redoHistory];
-    this.snapshot.undoHistory = [];
-    this.snapshot.redoHistory = [];
-    this.#discardUnreferenced(dropped);
+    this.#history.clear();
     this.disposed = true;
     this.additionalReadingGeneration += 1;
     this.#cancelTimer();
@@ -467,18 +467,8 @@ export class ReviewSession {
     const state = this.snapshot;
     const old = state.conclusionOverride ?? '';
     if (text === old) return false;
-    if (recordUndo) {
-      const now = this.#timers.now?.() ?? Date.now();
-      const step = typingStep(old, text);
-      const joinsBurst = step === 'key' && this.#burstAt !== null && now - this.#burstAt <= TYPING_PAUSE_MS;
-      if (!joinsBurst) {
-        state.undoHistory = pushBounded(state.undoHistory, { body: old });
-        this.#clearRedoHistory();
-      }
-      this.#burstAt = step === null ? null : now;
-    } else {
-      this.#burstAt = null;
-    }
+    if (recordUndo) this.#history.recordEdit(old, text);
+    else this.#history.endBurst();
     state.conclusionOverride = text === '' ? null : text;
     if (this.isDocumentReview) state.context = { ...state.context, document_body: text };
     this.#touch();
@@ -489,19 +479,8 @@ export class ReviewSession {
   #travel(direction: 'undo' | 'redo'): void {
     const state = this.snapshot;
     if (this.isDictatingConclusion || state.validating || state.readingAdditional || this.disposed) return;
-    const from = direction === 'undo' ? state.undoHistory : state.redoHistory;
-    const entry = from.at(-1);
+    const entry = this.#history.travel(direction);
     if (entry === undefined) return;
-    const remaining = from.slice(0, -1);
-    const opposite: ConclusionHistoryEntry = { body: state.conclusionOverride ?? '' };
-    if (entry.scan) opposite.scan = takeScan(state);
-    if (direction === 'undo') {
-      state.undoHistory = remaining;
-      state.redoHistory = [...state.redoHistory, opposite];
-    } else {
-      state.redoHistory = remaining;
-      state.undoHistory = pushBounded(state.undoHistory, opposite);
-    }
     this.#setConclusion(entry.body, false);
     if (!entry.scan) {
       this.#publish();
@@ -511,25 +490,6 @@ export class ReviewSession {
     if (this.isDocumentReview) state.context = { ...state.context, document_body: entry.body };
     state.requirementIssues = [];
     this.#clinicalEdit(0);
-  }
-
-  /** Empties the redo history and discards the files only its entries referenced. */
-  #clearRedoHistory(): void {
-    const dropped = this.snapshot.redoHistory;
-    if (dropped.length === 0) return;
-    this.snapshot.redoHistory = [];
-    this.#discardUnreferenced(dropped);
-  }
-
-  #discardUnreferenced(dropped: readonly ConclusionHistoryEntry[]): void {
-    const state = this.snapshot;
-    for (const id of strandedFileIDs(
-      dropped,
-      [...state.undoHistory, ...state.redoHistory],
-      state.attachments,
-    )) {
-      this.#discard(id);
-    }
   }
 
   #discardPicked(picked: readonly StagedFileView[]): void {
@@ -614,31 +574,9 @@ export class ReviewSession {
   /** Resolves the inline patient with the service; false when the review moved on meanwhile. */
   async #resolvePatient(revision: number): Promise<boolean> {
     const state = this.snapshot;
-    const proof = trimOrNull(state.extractionProof);
-    const patientId = valueOf(state.context, 'patient_id');
-    const answer = await this.services.resolvePatient({
-      patientId: typeof patientId === 'string' && patientId !== '' ? patientId : this.seed.patient.id,
-      fullName: trimOrNull(valueOf(state.extracted, PATIENT_NAME_KEY)) ?? '',
-      cpf: trimOrNull(valueOf(state.extracted, PATIENT_CPF_KEY)),
-      birthdateIso: trimOrNull(valueOf(state.extracted, PATIENT_BIRTHDATE_KEY)) ?? '',
-      reportKind: this.seed.reportKind,
-      extractedOriginal: proof === null ? null : copyJson(state.extractedOriginal),
-      extractionProof: proof,
-    });
+    const answer = await this.services.resolvePatient(patientResolutionInput(state, this.seed));
     if (this.disposed || state.lifecycle.reviewRevision !== revision) return false;
-    const patient = copyJson(answer.patient);
-    state.patient = patient;
-    const values: ValueMap = {
-      ...state.extracted,
-      [PATIENT_NAME_KEY]: patient.full_name,
-      [PATIENT_BIRTHDATE_KEY]: patient.birthdate,
-    };
-    if (hasValue(patient.cpf)) values[PATIENT_CPF_KEY] = patient.cpf;
-    else delete values[PATIENT_CPF_KEY];
-    state.extracted = values;
-    state.context = syncContextFromExtracted({ ...state.context, patient_id: patient.id }, values);
-    state.extractionProof = answer.extraction_proof;
-    state.patientIdentityWarnings = comparePatientIdentity(state.extractedOriginal, patient);
+    Object.assign(state, withResolvedPatient(state, answer));
     return true;
   }
 }

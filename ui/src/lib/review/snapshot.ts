@@ -1,7 +1,7 @@
 import { valueOf } from '$lib/schema/values';
 import type { ReviewLifecycle } from './lifecycle';
 import { deepFreeze } from './seed';
-import type { ReviewSeed, ReviewSnapshot, ScanSnapshot } from './types';
+import { SCAN_FIELDS, type ReviewSeed, type ReviewSnapshot, type ScanSnapshot } from './types';
 import { copyJson, isPlainMap, trimOrNull, type ValueMap } from './values';
 
 /**
@@ -63,22 +63,9 @@ export function initialSnapshot(seed: ReviewSeed, lifecycle: ReviewLifecycle): R
  * publishes is frozen, so the values themselves are kept, not copies.
  */
 export function takeScan(source: ScanSnapshot): ScanSnapshot {
-  return {
-    context: source.context,
-    displayContext: source.displayContext,
-    extracted: source.extracted,
-    extractedOriginal: source.extractedOriginal,
-    fmf: source.fmf,
-    defaultedKeys: source.defaultedKeys,
-    localInputErrors: source.localInputErrors,
-    derivedValues: source.derivedValues,
-    extractionProof: source.extractionProof,
-    extractionNotices: source.extractionNotices,
-    unexpectedOriginalKeys: source.unexpectedOriginalKeys,
-    patientIdentityWarnings: source.patientIdentityWarnings,
-    attachments: source.attachments,
-    authoredKeys: source.authoredKeys,
-  };
+  const scan: Partial<Record<keyof ScanSnapshot, unknown>> = {};
+  for (const field of SCAN_FIELDS) scan[field] = source[field];
+  return scan as ScanSnapshot;
 }
 
 /**

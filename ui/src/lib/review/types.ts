@@ -57,23 +57,29 @@ export interface ReviewSeed {
   requiresGestationalContext: boolean;
 }
 
-/** The state a worksheet reading replaces, kept so that undoing the reading can put it back. */
-export interface ScanSnapshot {
-  context: ValueMap;
-  displayContext: ValueMap;
-  extracted: ValueMap;
-  extractedOriginal: Readonly<ValueMap>;
-  fmf: ValueMap | null;
-  defaultedKeys: string[];
-  localInputErrors: Record<string, string>;
-  derivedValues: DerivedValue[];
-  extractionProof: string | null;
-  extractionNotices: ExtractionNotice[];
-  unexpectedOriginalKeys: string[];
-  patientIdentityWarnings: string[];
-  attachments: StagedFileView[];
-  authoredKeys: string[];
-}
+/**
+ * The fields of the review's state that a worksheet reading replaces, kept so that undoing the
+ * reading can put them back: the one list, from which `ScanSnapshot` and `takeScan` follow.
+ */
+export const SCAN_FIELDS = [
+  'context',
+  'displayContext',
+  'extracted',
+  'extractedOriginal',
+  'fmf',
+  'defaultedKeys',
+  'localInputErrors',
+  'derivedValues',
+  'extractionProof',
+  'extractionNotices',
+  'unexpectedOriginalKeys',
+  'patientIdentityWarnings',
+  'attachments',
+  'authoredKeys',
+] as const satisfies readonly (keyof ReviewSnapshot)[];
+
+/** The state a worksheet reading replaces (`SCAN_FIELDS` of the snapshot). */
+export type ScanSnapshot = Pick<ReviewSnapshot, (typeof SCAN_FIELDS)[number]>;
 
 export interface ConclusionHistoryEntry {
   /** The conclusion text before the change. */

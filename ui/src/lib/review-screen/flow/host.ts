@@ -1,0 +1,23 @@
+import type { StagedFileView } from '$lib/host/records/files';
+import type { Lifetime } from '$lib/lifetime';
+import type { ReportSchemaDocument } from '$lib/schema/document';
+import type { ReviewSeed, ReviewServices } from '../../review/types';
+
+/** What the flow needs of the screen's properties; read on every use, since they change. */
+export interface ReviewFlowHost {
+  seed: ReviewSeed;
+  schema: ReportSchemaDocument;
+  services: ReviewServices;
+  /** The review's lifetime (the shell's, inside the session); ended at the latest when the flow is disposed. */
+  lifetime?: Lifetime;
+  nextEmissionID(): string;
+  onback(): void;
+  onbalance(balanceCents: number | null): void;
+  onissued?(): void;
+  onreference(key: string, value: string): unknown;
+  onattachments(files: StagedFileView[]): void;
+  /** Brings an element into view and focuses it once the screen has rendered the change. */
+  focusElement?(id: string): Promise<void>;
+  /** The focus as when the review is shown again. */
+  focusOnActivation?(): Promise<void>;
+}
