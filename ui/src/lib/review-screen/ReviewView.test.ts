@@ -3,15 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { IssuedReport } from '$lib/host/records/reports';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
 import { profileWith } from '../../test/hostHarness';
-import {
-  fakeServices,
-  issue,
-  ready,
-  settle,
-  stagedPdf,
-  validation,
-  worksheet,
-} from '../../test/sessionHarness';
+import { settle } from '../../test/deferred';
+import { fakeServices, issue, ready, stagedPdf, validation, worksheet } from '../../test/sessionHarness';
 import ReviewView from './ReviewView.svelte';
 import { asDocumentReview, buildInitialDraft, deepFreeze } from '../review/seed';
 import type { ReviewSeed } from '../review/types';

@@ -4,8 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Lifetime } from '$lib/lifetime';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
 import { hostHarness } from '../../test/hostHarness';
-import { fakeServices, ready, settle, validation } from '../../test/sessionHarness';
-import { PLACEHOLDER_PATIENT } from '../review/constants';
+import { manualDraft } from '../../test/manualDraft';
+import { settle } from '../../test/deferred';
+import { fakeServices, ready, validation } from '../../test/sessionHarness';
 import { buildInitialDraft } from '../review/seed';
 import { ReviewFlow } from './reviewFlow.svelte';
 
@@ -98,12 +99,7 @@ describe('an emission answered after its review closed', () => {
 describe('the review host', () => {
   it('lets only the open review mark itself issued', () => {
     const { host } = hostHarness();
-    const draft = {
-      mode: 'manual',
-      reportKind: KIND,
-      patient: PLACEHOLDER_PATIENT,
-      blankEditor: true,
-    } as const;
+    const draft = manualDraft(KIND);
     host.onprepared(draft);
     const first = host.reviewLifetime;
     host.onprepared(draft);

@@ -2,14 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StagedFileView } from '$lib/host/records/files';
 import { commandErrorMessage, GENERIC_FAILURE_MESSAGE } from '$lib/host/errors';
 import { compiledSchema } from '../../test/compiledSchema';
-import {
-  bootstrapped,
-  openSession,
-  settle,
-  stagedPdf,
-  worksheet,
-  type OpenSession,
-} from '../../test/sessionHarness';
+import { settle } from '../../test/deferred';
+import { bootstrapped, openSession, stagedPdf, worksheet, type OpenSession } from '../../test/sessionHarness';
 import { AttachmentLimitError } from './attachments';
 import { MAX_ATTACHMENT_BYTES, PLACEHOLDER_PATIENT } from './constants';
 import { asDocumentReview, buildInitialDraft } from './seed';

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ClinicRecord } from '$lib/host/records/profile';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
+import { clinicRecord as sampleClinic } from '../../test/profiles';
+import { settle } from '../../test/deferred';
 import {
   bootstrapped,
   issue,
   openSession,
   ready,
-  settle,
   validation,
   type OpenSession,
 } from '../../test/sessionHarness';
@@ -25,22 +25,8 @@ function newReportSeed(kind = 'obstetrico1_tri'): ReviewSeed {
   return asDocumentReview(buildInitialDraft(schema, kind, PLACEHOLDER_PATIENT, {}, null, null, TODAY), null);
 }
 
-function clinicRecord(id: string, name: string, isActive = true): ClinicRecord {
-  return {
-    id,
-    label: '',
-    is_active: isActive,
-    name,
-    address: 'Rua A, 1',
-    phone: '1130000000',
-    whatsapp: null,
-    email: null,
-    website: null,
-    cnpj: null,
-    has_logo: false,
-    report_retention_years: 20,
-  };
-}
+const clinicRecord = (id: string, name: string, isActive = true) =>
+  sampleClinic({ id, name, is_active: isActive });
 
 function rectificationSeed(findings: unknown[] = [], context: Record<string, unknown> = {}): ReviewSeed {
   return buildInitialDraft(

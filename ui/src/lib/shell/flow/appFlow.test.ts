@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { invokeCommand } from '$lib/host/invoke';
 import { deferred, settle } from '../../../test/deferred';
 import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeShell';
+import { manualDraft } from '../../../test/manualDraft';
 import { NETWORK_ERROR, sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../../test/profiles';
 import { sampleSchemaReply } from '../../../test/schemaReply';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { AppFlow } from './appFlow.svelte';
 
 let shell: FakeShell;
@@ -275,13 +275,7 @@ describe('catalogue retry', () => {
     return flow;
   }
 
-  const openReview = (flow: AppFlow) =>
-    flow.review.onprepared({
-      mode: 'manual',
-      reportKind: 'tireoide',
-      patient: PLACEHOLDER_PATIENT,
-      blankEditor: true,
-    });
+  const openReview = (flow: AppFlow) => flow.review.onprepared(manualDraft());
 
   type Expected = { source: string; version: string; heldBack: boolean; error: string | null };
 

@@ -1,10 +1,10 @@
 // Route changes that wait for a discard of staged files: the latest request wins, and a
 // sign-out or a refused session wins over any of them still waiting.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { StagedFileView } from '$lib/host/records/files';
 import { deferred, type Deferred } from '../../../test/deferred';
 import type { FakeShell } from '../../../test/fakeShell';
+import { manualDraft } from '../../../test/manualDraft';
 import { stagedExamFiles } from '../../../test/reviewReplies';
 import { installSignedInShell, refuseTheSession } from '../../../test/signedInShell';
 import { AppFlow } from './appFlow.svelte';
@@ -37,12 +37,7 @@ async function handOverWithFiles(): Promise<AppFlow> {
   await expect.poll(() => flow.phase).toBe('authenticated');
   flow.acceptConsent();
   await flow.navigateTo('newReport');
-  flow.review.onprepared({
-    mode: 'manual',
-    reportKind: 'tireoide',
-    patient: { ...PLACEHOLDER_PATIENT },
-    blankEditor: true,
-  });
+  flow.review.onprepared(manualDraft());
   flow.review.onattachments(StagedFileView.array().parse(stagedExamFiles()));
   await flow.review.onback();
   return flow;

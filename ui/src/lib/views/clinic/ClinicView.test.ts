@@ -3,12 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PreparedLogoView } from '$lib/host/records/files';
 import { MeProfile, type ClinicRecord } from '$lib/host/records/profile';
 import { controlledServices } from '../../../test/controlled';
-import { NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
+import { clinicRecord, NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
 import ClinicView from './ClinicView.svelte';
 import type { ClinicServices } from './services';
 
 function clinic(n: number, extra: Partial<ClinicRecord> = {}): ClinicRecord {
-  return {
+  return clinicRecord({
     id: `00000000-0000-4000-8000-00000000010${n}`,
     label: `Clínica ${n}`,
     is_active: false,
@@ -16,13 +16,8 @@ function clinic(n: number, extra: Partial<ClinicRecord> = {}): ClinicRecord {
     address: `Rua ${n}`,
     phone: '',
     whatsapp: `4199999000${n}`,
-    email: null,
-    website: null,
-    cnpj: null,
-    has_logo: false,
-    report_retention_years: 20,
     ...extra,
-  };
+  });
 }
 
 const A = clinic(1, { is_active: true });
