@@ -52,6 +52,7 @@ export function openSession(seed: ReviewSeed) {
 }
 
 export type OpenSession = ReturnType<typeof openSession>;
+export type FakeReviewServices = ReturnType<typeof fakeServices>['fakes'];
 
 export function ready(
   context: Record<string, unknown> = {},
@@ -77,6 +78,17 @@ export function issue(field: string, message = 'Preencha o campo.'): ValidationI
   };
 }
 
+/** Answers the waiting recalculation with current results, then its requirement check. */
+export async function answerCalculation(
+  fakes: FakeReviewServices,
+  check: ValidationResult = validation(false),
+): Promise<void> {
+  fakes.recalculate.last().resolve(ready());
+  await settle();
+  fakes.validate.last().resolve(check);
+  await settle();
+}
+
 /**
  * Bootstraps the session and answers its first calculation and requirement
  * check, so that the review starts with current results.
@@ -84,10 +96,7 @@ export function issue(field: string, message = 'Preencha o campo.'): ValidationI
 export async function bootstrapped(open: OpenSession): Promise<OpenSession> {
   open.session.bootstrapIfNeeded();
   await vi.advanceTimersByTimeAsync(0);
-  open.fakes.recalculate.last().resolve(ready());
-  await settle();
-  open.fakes.validate.last().resolve(validation(false));
-  await settle();
+  await answerCalculation(open.fakes);
   return open;
 }
 

@@ -3,22 +3,19 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
-import type { FakeShell } from '../../../test/fakeShell';
 import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile } from '../../../test/profiles';
-import { installSignedInShell } from '../../../test/signedInShell';
+import { shellForEachTest } from '../../../test/shellPerTest';
 import App from '../../../App.svelte';
 import { AppFlow } from './appFlow.svelte';
 
-let shell: FakeShell;
+const shell = shellForEachTest();
 
 beforeEach(() => {
-  shell = installSignedInShell();
   shell.answer('discard_worksheet_file', () => null);
 });
 
 afterEach(() => {
-  shell.uninstall();
   vi.restoreAllMocks();
 });
 

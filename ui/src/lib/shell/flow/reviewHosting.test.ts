@@ -1,27 +1,19 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { invokeCommand } from '$lib/host/invoke';
 import { StagedFileView } from '$lib/host/records/files';
 import { deferred, settle } from '../../../test/deferred';
-import { Rejection, type FakeShell } from '../../../test/fakeShell';
+import { Rejection } from '../../../test/fakeShell';
 import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../../test/profiles';
 import { FILE_A, FILE_B, stagedExamFiles } from '../../../test/reviewReplies';
-import { installSignedInShell } from '../../../test/signedInShell';
+import { shellForEachTest, startFlow } from '../../../test/shellPerTest';
 import { AppFlow } from './appFlow.svelte';
 
-let shell: FakeShell;
-let stop: (() => void) | undefined;
+const shell = shellForEachTest();
 
 beforeEach(() => {
-  shell = installSignedInShell();
   shell.answer('discard_worksheet_file', () => null);
   shell.answer('logout', () => null);
-});
-
-afterEach(() => {
-  stop?.();
-  stop = undefined;
-  shell.uninstall();
 });
 
 const FILES = StagedFileView.array().parse(stagedExamFiles());
@@ -30,9 +22,7 @@ const draft = (initialStyleGuide?: string) => manualDraft('tireoide', initialSty
 
 /** Signed in and past the gates, on the new report. */
 async function onNewReport(): Promise<AppFlow> {
-  const flow = new AppFlow();
-  stop = flow.start();
-  await settle();
+  const flow = await startFlow();
   flow.acceptConsent();
   await flow.navigateTo('newReport');
   return flow;

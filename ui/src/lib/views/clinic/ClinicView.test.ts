@@ -4,6 +4,7 @@ import type { PreparedLogoView } from '$lib/host/records/files';
 import { MeProfile, type ClinicRecord } from '$lib/host/records/profile';
 import { controlledServices } from '../../../test/controlled';
 import { clinicRecord, NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
+import { flush, openMenu } from '../../../test/viewFrames';
 import ClinicView from './ClinicView.svelte';
 import type { ClinicServices } from './services';
 
@@ -62,9 +63,6 @@ function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
   return view;
 }
 
-// Menus and re-rendered properties settle within a few frames.
-const flush = () => vi.advanceTimersByTimeAsync(50);
-
 async function adopt(list: ClinicRecord[]): Promise<void> {
   fakes.list.last().resolve(list);
   await flush();
@@ -73,11 +71,6 @@ async function adopt(list: ClinicRecord[]): Promise<void> {
 const row = (name: string) => screen.getByRole('button', { name: new RegExp(`^${name}`) });
 const rowLogo = (name: string) => row(name).querySelector('img')?.getAttribute('src') ?? null;
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
-
-async function openMenu(name: string): Promise<void> {
-  await fireEvent.keyDown(screen.getByRole('button', { name }), { key: 'Enter' });
-  await flush();
-}
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
