@@ -16,7 +16,8 @@ import {
 } from '$lib/host/commands';
 import { commandErrorMessage } from '$lib/host/errors';
 import { compiledSchema, MARIA } from './test/compiledSchema';
-import { fakeServices, ready, settle, validation } from './test/sessionHarness';
+import { settle } from './test/deferred';
+import { fakeServices, ready, validation } from './test/sessionHarness';
 import { ConclusionEditorState } from '$lib/review-screen/editor/editorState.svelte';
 import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
 import { buildInitialDraft } from '$lib/review/seed';

@@ -15,7 +15,18 @@ export function deferred<T = unknown>(): Deferred<T> {
   return { promise, resolve, reject };
 }
 
-/** Lets every pending promise callback run. */
-export async function settle(rounds = 5): Promise<void> {
-  for (let round = 0; round < rounds; round += 1) await new Promise<void>((done) => setTimeout(done, 0));
+// Taken when this module loads, before a test can fake the timers. Not `vi.isFakeTimers()`:
+// the page tests' editor bundle loads this module in the browser, without Vitest.
+const realSetTimeout = globalThis.setTimeout;
+
+/**
+ * Lets every pending promise callback run: a few task turns, or under fake timers, which
+ * hold task turns back, microtask turns.
+ */
+export async function settle(): Promise<void> {
+  if (globalThis.setTimeout !== realSetTimeout) {
+    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+    return;
+  }
+  for (let turn = 0; turn < 5; turn += 1) await new Promise<void>((done) => setTimeout(done, 0));
 }

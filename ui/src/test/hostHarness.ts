@@ -3,68 +3,26 @@ import type { MeProfile } from '$lib/host/records/profile';
 import type { ReportRevision } from '$lib/host/records/reports';
 import { Lifetime } from '$lib/lifetime';
 import type { ReportSchemaDocument } from '$lib/schema/document';
-import { ReviewHost, type ReviewHostServices, type ShellRoute } from '../lib/shell/review/reviewHost.svelte';
+import { ReviewHost, type ReviewHostServices } from '../lib/shell/review/reviewHost.svelte';
+import type { Route } from '../lib/shell/routes';
 import { compiledSchema, MARIA } from './compiledSchema';
-
-export interface Deferred<T> {
-  promise: Promise<T>;
-  resolve(value: T): void;
-  reject(failure: unknown): void;
-}
-
-export function deferred<T>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (failure: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred, type Deferred } from './deferred';
+import { clinicRecord, sampleProfile } from './profiles';
 
 export function profileWith(preferences: Record<string, string> = {}, balance = 1000): MeProfile {
-  const clinic = {
-    id: '0b7f4a52-8c1d-4e2f-9a3b-5c6d7e8f9a0b',
-    label: '',
-    is_active: true,
-    name: 'Clínica Aurora',
-    address: 'Rua A, 1',
-    phone: '1130000000',
-    whatsapp: null,
-    email: null,
-    website: null,
-    cnpj: null,
-    has_logo: false,
-    report_retention_years: 20,
+  const clinic = clinicRecord();
+  const account = {
+    plan_code: 'basic',
+    plan_name: 'Básico',
+    monthly_cents: 0,
+    balance_cents: balance,
+    next_report_cents: 500,
+    reports_this_month: 0,
+    spent_this_month_cents: 0,
+    reports_affordable: 2,
   };
-  return {
-    user: {
-      id: MARIA.id,
-      full_name: 'Ana Souza',
-      crm: '123',
-      crm_uf: 'SP',
-      rqe: null,
-      specialty: null,
-      role: 'physician',
-    },
-    clinic,
-    clinics: [clinic],
-    account: {
-      plan_code: 'basic',
-      plan_name: 'Básico',
-      monthly_cents: 0,
-      balance_cents: balance,
-      next_report_cents: 500,
-      reports_this_month: 0,
-      spent_this_month_cents: 0,
-      reports_affordable: 2,
-      tiers: [],
-    },
-    needs_onboarding: false,
-    signature_configured: true,
-    equipment: [],
-    reference_preferences: preferences,
-  };
+  const sample = sampleProfile({ full_name: 'Ana Souza', crm: '123', specialty: null }, { account });
+  return { ...sample, clinic, clinics: [clinic], reference_preferences: preferences };
 }
 
 export function revisionOf(reportId: string, reportKind = 'obstetrico1_tri'): ReportRevision {
@@ -84,7 +42,7 @@ export function hostHarness() {
   const state = {
     schema: compiledSchema() as ReportSchemaDocument | null,
     profile: profileWith({ crl: 'robinson1975' }) as MeProfile | null,
-    route: 'home' as ShellRoute,
+    route: 'home' as Route,
     /** Replaced by a test (`newSession`) to stand for a sign-out or a new sign-in. */
     session: new Lifetime(),
   };
@@ -101,7 +59,7 @@ export function hostHarness() {
     setProfile: (profile: MeProfile) => {
       state.profile = profile;
     },
-    navigate: async (route: ShellRoute, before?: () => Promise<unknown>) => {
+    navigate: async (route: Route, before?: () => Promise<unknown>) => {
       const session = state.session;
       if (before !== undefined) await before();
       if (session.alive) state.route = route;
@@ -136,8 +94,4 @@ export function hostHarness() {
     state.session = new Lifetime();
   };
   return { host, state, shell, revisions, preferenceSaves, profileLoads, discarded, newSession };
-}
-
-export async function settle(): Promise<void> {
-  for (let i = 0; i < 10; i += 1) await Promise.resolve();
 }

@@ -1,4 +1,5 @@
 // Sample host replies shared by the unit tests and the page tests.
+import type { ClinicRecord } from '$lib/host/records/profile';
 
 export const USER_ID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 export const CHALLENGE_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
@@ -24,14 +25,37 @@ export interface SampleUser {
   full_name: string | null;
   crm: string | null;
   crm_uf: string | null;
+  specialty: string | null;
 }
 
 export interface SampleAccount {
   plan_code: string;
   plan_name: string;
   monthly_cents: number;
+  balance_cents: number;
   next_report_cents: number;
+  reports_this_month: number;
+  spent_this_month_cents: number;
   reports_affordable: number;
+}
+
+/** A clinic as the host lists it, changed where a test needs. */
+export function clinicRecord(overrides: Partial<ClinicRecord> = {}): ClinicRecord {
+  return {
+    id: '0b7f4a52-8c1d-4e2f-9a3b-5c6d7e8f9a0b',
+    label: '',
+    is_active: true,
+    name: 'Clínica Aurora',
+    address: 'Rua A, 1',
+    phone: '1130000000',
+    whatsapp: null,
+    email: null,
+    website: null,
+    cnpj: null,
+    has_logo: false,
+    report_retention_years: 20,
+    ...overrides,
+  };
 }
 
 /** A complete profile (the gate lets it through) unless changed. */
@@ -50,20 +74,12 @@ export function sampleProfile(
       role: 'physician',
       ...user,
     },
-    clinic: {
+    clinic: clinicRecord({
       id: USER_ID,
       label: 'Matriz',
-      is_active: true,
-      name: 'Clínica Aurora',
       address: 'Rua das Acácias, 120 — Curitiba/PR',
       phone: '4133334444',
-      whatsapp: null,
-      email: null,
-      website: null,
-      cnpj: null,
-      has_logo: false,
-      report_retention_years: 20,
-    },
+    }),
     clinics: [],
     account: {
       plan_code: 'pro',

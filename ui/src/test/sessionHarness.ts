@@ -4,59 +4,27 @@ import type { RecalculationResult, WorksheetResult } from '$lib/host/records/wor
 import type { ValidationIssue, ValidationResult } from '$lib/host/records/validation';
 import { ReviewSession } from '../lib/review/session';
 import type { ReviewSeed, ReviewServices, ReviewSnapshot } from '../lib/review/types';
+import { controlledServices } from './controlled';
+import { settle } from './deferred';
 
-interface Call<A extends unknown[], R> {
-  args: A;
-  resolve(value: R): void;
-  reject(failure: unknown): void;
-}
-
-/** A service whose every call waits until the test answers it. */
-export interface Controlled<A extends unknown[], R> {
-  fn: (...args: A) => Promise<R>;
-  calls: Call<A, R>[];
-  /** The newest call not yet answered. */
-  last(): Call<A, R>;
-}
-
-function controlled<A extends unknown[], R>(): Controlled<A, R> {
-  const calls: Call<A, R>[] = [];
-  return {
-    calls,
-    fn: (...args: A) => new Promise<R>((resolve, reject) => calls.push({ args, resolve, reject })),
-    last() {
-      const call = calls.at(-1);
-      if (call === undefined) throw new Error('no call yet');
-      return call;
-    },
-  };
-}
-
-type Args<K extends keyof ReviewServices> = Parameters<ReviewServices[K]>;
-type Reply<K extends keyof ReviewServices> = Awaited<ReturnType<ReviewServices[K]>>;
+// Answered by the test; the discards only record what they were given.
+const CONTROLLED = [
+  'recalculate',
+  'validate',
+  'resolvePatient',
+  'pickAdditional',
+  'processAdditional',
+  'builderMeasurements',
+  'generate',
+] as const;
 
 export function fakeServices() {
   const discarded: string[] = [];
   const discardedPdfs: string[] = [];
-  const fakes = {
-    recalculate: controlled<Args<'recalculate'>, Reply<'recalculate'>>(),
-    validate: controlled<Args<'validate'>, Reply<'validate'>>(),
-    resolvePatient: controlled<Args<'resolvePatient'>, Reply<'resolvePatient'>>(),
-    pickAdditional: controlled<Args<'pickAdditional'>, Reply<'pickAdditional'>>(),
-    processAdditional: controlled<Args<'processAdditional'>, Reply<'processAdditional'>>(),
-    builderMeasurements: controlled<Args<'builderMeasurements'>, Reply<'builderMeasurements'>>(),
-    generate: controlled<Args<'generate'>, Reply<'generate'>>(),
-    discarded,
-    discardedPdfs,
-  };
+  const controlled = controlledServices<Pick<ReviewServices, (typeof CONTROLLED)[number]>>(CONTROLLED);
+  const fakes = { ...controlled.fakes, discarded, discardedPdfs };
   const services: ReviewServices = {
-    recalculate: fakes.recalculate.fn,
-    validate: fakes.validate.fn,
-    resolvePatient: fakes.resolvePatient.fn,
-    pickAdditional: fakes.pickAdditional.fn,
-    processAdditional: fakes.processAdditional.fn,
-    builderMeasurements: fakes.builderMeasurements.fn,
-    generate: fakes.generate.fn,
+    ...controlled.services,
     discardAdditional: async (id) => {
       discarded.push(id);
     },
@@ -65,11 +33,6 @@ export function fakeServices() {
     },
   };
   return { fakes, services };
-}
-
-/** Lets pending promise callbacks run (fake timers are in use). */
-export async function settle(): Promise<void> {
-  for (let i = 0; i < 10; i += 1) await Promise.resolve();
 }
 
 export function openSession(seed: ReviewSeed) {
@@ -89,6 +52,7 @@ export function openSession(seed: ReviewSeed) {
 }
 
 export type OpenSession = ReturnType<typeof openSession>;
+export type FakeReviewServices = ReturnType<typeof fakeServices>['fakes'];
 
 export function ready(
   context: Record<string, unknown> = {},
@@ -114,6 +78,17 @@ export function issue(field: string, message = 'Preencha o campo.'): ValidationI
   };
 }
 
+/** Answers the waiting recalculation with current results, then its requirement check. */
+export async function answerCalculation(
+  fakes: FakeReviewServices,
+  check: ValidationResult = validation(false),
+): Promise<void> {
+  fakes.recalculate.last().resolve(ready());
+  await settle();
+  fakes.validate.last().resolve(check);
+  await settle();
+}
+
 /**
  * Bootstraps the session and answers its first calculation and requirement
  * check, so that the review starts with current results.
@@ -121,10 +96,7 @@ export function issue(field: string, message = 'Preencha o campo.'): ValidationI
 export async function bootstrapped(open: OpenSession): Promise<OpenSession> {
   open.session.bootstrapIfNeeded();
   await vi.advanceTimersByTimeAsync(0);
-  open.fakes.recalculate.last().resolve(ready());
-  await settle();
-  open.fakes.validate.last().resolve(validation(false));
-  await settle();
+  await answerCalculation(open.fakes);
   return open;
 }
 

@@ -3,13 +3,22 @@ import { installFakeShell, Rejection, type FakeShell } from './fakeShell';
 import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from './profiles';
 import { sampleSchemaReply } from './schemaReply';
 
+/** Answers the start as for the sample physician signed in, with the profile and the fixture schema. */
+export function answerSignedIn(
+  shell: FakeShell,
+  profile: () => unknown = sampleProfile,
+  schemaSource: 'network' | 'bundle' = 'network',
+): void {
+  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
+  shell.answer('get_me', () => profile());
+  shell.answer('get_report_schema', () => sampleSchemaReply(schemaSource));
+}
+
 // A fake shell whose start signs the sample physician in with a complete profile and the
 // compiled-in schema, as most shell and flow tests begin.
 export function installSignedInShell(schemaSource: 'network' | 'bundle' = 'network'): FakeShell {
   const shell = installFakeShell();
-  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
-  shell.answer('get_me', () => sampleProfile());
-  shell.answer('get_report_schema', () => sampleSchemaReply(schemaSource));
+  answerSignedIn(shell, sampleProfile, schemaSource);
   return shell;
 }
 

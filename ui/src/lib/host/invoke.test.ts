@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, Rejection, type FakeShell } from '../../test/fakeShell';
+import { clinicRecord } from '../../test/profiles';
+import { without } from '../../test/recordCases';
 import { commandErrorMessage, isCommandError } from './errors';
 import { invokeCommand, invokeParsed } from './invoke';
 import { readMissingFieldIssues } from './missingFields';
@@ -146,17 +148,8 @@ describe('invokeParsed', () => {
   });
   afterEach(() => shell.uninstall());
 
-  const clinic = {
-    name: 'Clínica Aurora',
-    address: 'Rua A, 1',
-    phone: '1133334444',
-    whatsapp: null,
-    email: null,
-    website: null,
-    cnpj: null,
-    has_logo: false,
-    report_retention_years: 20,
-  };
+  // Without the keys the record fills in.
+  const clinic = without(clinicRecord({ phone: '1133334444' }), 'id', 'label', 'is_active');
 
   it('resolves with the checked value after defaults', async () => {
     shell.answer('create_clinic', () => clinic);

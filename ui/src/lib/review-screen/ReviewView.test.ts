@@ -3,50 +3,36 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { IssuedReport } from '$lib/host/records/reports';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
 import { profileWith } from '../../test/hostHarness';
+import { settle } from '../../test/deferred';
 import {
+  answerCalculation,
   fakeServices,
   issue,
-  ready,
-  settle,
   stagedPdf,
   validation,
   worksheet,
 } from '../../test/sessionHarness';
 import ReviewView from './ReviewView.svelte';
-import { asDocumentReview, buildInitialDraft, deepFreeze } from '../review/seed';
+import { newDocumentSeed, rectificationOf } from '../../test/reviewSeeds';
+import { deepFreeze } from '../review/seed';
 import type { ReviewSeed } from '../review/types';
 import { issuedReport } from '../../test/reviewReplies';
 
 const schema = compiledSchema();
-const TODAY = '2026-03-10';
-const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
-
 function writtenReport(body: string): ReviewSeed {
-  const seed = asDocumentReview(
-    buildInitialDraft(schema, 'abdome_superior', MARIA, {}, null, null, TODAY),
-    null,
-  );
+  const seed = newDocumentSeed('abdome_superior', MARIA);
   return deepFreeze({ ...seed, context: { ...seed.context, document_body: body } });
 }
 
 function rectification(kind = 'obstetrico2_tri'): ReviewSeed {
-  return buildInitialDraft(
-    schema,
-    kind,
-    MARIA,
-    {},
-    { reportID: REPORT_ID, reportKind: kind, kind: null },
-    {
-      context: {
-        report_kind: kind,
-        technical: { indication: 'growth_and_vitality', route: ['transabdominal'] },
-      },
-      extracted: { ga_weeks_extracted: 28, ga_days_extracted: 2, bpd: 71.5 },
-      conclusionOverride: 'Feto único, vivo.',
-      clinic: null,
+  return rectificationOf(kind, {
+    context: {
+      report_kind: kind,
+      technical: { indication: 'growth_and_vitality', route: ['transabdominal'] },
     },
-    TODAY,
-  );
+    extracted: { ga_weeks_extracted: 28, ga_days_extracted: 2, bpd: 71.5 },
+    conclusionOverride: 'Feto único, vivo.',
+  });
 }
 
 const issued: IssuedReport = issuedReport();
@@ -73,10 +59,7 @@ type Shown = ReturnType<typeof show>;
 
 async function calculated({ fakes }: Shown, answer = validation(false)): Promise<void> {
   await vi.advanceTimersByTimeAsync(500);
-  fakes.recalculate.last().resolve(ready());
-  await settle();
-  fakes.validate.last().resolve(answer);
-  await settle();
+  await answerCalculation(fakes, answer);
 }
 
 async function check(shown: Shown, answer = validation(true)): Promise<void> {

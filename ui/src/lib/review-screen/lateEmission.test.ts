@@ -2,11 +2,12 @@
 // "Gerando…"): whatever the service answers belongs to no open review.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Lifetime } from '$lib/lifetime';
-import { compiledSchema, MARIA } from '../../test/compiledSchema';
+import { compiledSchema } from '../../test/compiledSchema';
 import { hostHarness } from '../../test/hostHarness';
-import { fakeServices, ready, settle, validation } from '../../test/sessionHarness';
-import { PLACEHOLDER_PATIENT } from '../review/constants';
-import { buildInitialDraft } from '../review/seed';
+import { manualDraft } from '../../test/manualDraft';
+import { settle } from '../../test/deferred';
+import { rectificationOf } from '../../test/reviewSeeds';
+import { answerCalculation, fakeServices, validation } from '../../test/sessionHarness';
 import { ReviewFlow } from './reviewFlow.svelte';
 
 const schema = compiledSchema();
@@ -29,15 +30,11 @@ async function emissionRunning(lifetime: Lifetime) {
   const { fakes, services } = fakeServices();
   const onissued = vi.fn();
   const onbalance = vi.fn();
-  const seed = buildInitialDraft(
-    schema,
-    KIND,
-    MARIA,
-    {},
-    { reportID: '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6', reportKind: KIND, kind: null },
-    { context: { report_kind: KIND }, extracted: {}, conclusionOverride: 'Fígado normal.', clinic: null },
-    '2026-03-10',
-  );
+  const seed = rectificationOf(KIND, {
+    context: { report_kind: KIND },
+    extracted: {},
+    conclusionOverride: 'Fígado normal.',
+  });
   const flow = new ReviewFlow({
     seed,
     schema,
@@ -53,10 +50,7 @@ async function emissionRunning(lifetime: Lifetime) {
   });
   flow.start();
   await vi.advanceTimersByTimeAsync(500);
-  fakes.recalculate.last().resolve(ready());
-  await settle();
-  fakes.validate.last().resolve(validation(false));
-  await settle();
+  await answerCalculation(fakes);
   flow.setRectificationKind('correcao');
   const checking = flow.continueReview();
   await settle();
@@ -98,12 +92,7 @@ describe('an emission answered after its review closed', () => {
 describe('the review host', () => {
   it('lets only the open review mark itself issued', () => {
     const { host } = hostHarness();
-    const draft = {
-      mode: 'manual',
-      reportKind: KIND,
-      patient: PLACEHOLDER_PATIENT,
-      blankEditor: true,
-    } as const;
+    const draft = manualDraft(KIND);
     host.onprepared(draft);
     const first = host.reviewLifetime;
     host.onprepared(draft);

@@ -2,9 +2,18 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { IssuedReport } from '$lib/host/records/reports';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
 import { profileWith } from '../../test/hostHarness';
-import { fakeServices, issue, ready, settle, stagedPdf, validation } from '../../test/sessionHarness';
+import { settle } from '../../test/deferred';
+import { newDocumentSeed, rectificationOf, REPORT_ID } from '../../test/reviewSeeds';
+import {
+  answerCalculation,
+  fakeServices,
+  issue,
+  stagedPdf,
+  validation,
+  type FakeReviewServices,
+} from '../../test/sessionHarness';
 import { PLACEHOLDER_PATIENT } from '../review/constants';
-import { asDocumentReview, buildInitialDraft, deepFreeze } from '../review/seed';
+import { deepFreeze } from '../review/seed';
 import type { ReviewSeed } from '../review/types';
 import {
   EARLIER_ATTEMPT_ISSUED_MESSAGE,
@@ -15,8 +24,6 @@ import {
 import { RESULTS_UPDATING_MESSAGE, ReviewFlow, WAIT_FOR_READING_MESSAGE } from './reviewFlow.svelte';
 
 const schema = compiledSchema();
-const TODAY = '2026-03-10';
-const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
 const FORM_KIND = 'abdome_superior';
 
 function documentSeed(
@@ -24,7 +31,7 @@ function documentSeed(
   read: Record<string, unknown> = {},
   proof: string | null = null,
 ): ReviewSeed {
-  const seed = asDocumentReview(buildInitialDraft(schema, FORM_KIND, patient, {}, null, null, TODAY), null);
+  const seed = newDocumentSeed(FORM_KIND, patient);
   return deepFreeze({
     ...seed,
     extracted: { ...seed.extracted, ...read },
@@ -34,20 +41,11 @@ function documentSeed(
 }
 
 function rectificationSeed(): ReviewSeed {
-  return buildInitialDraft(
-    schema,
-    FORM_KIND,
-    MARIA,
-    {},
-    { reportID: REPORT_ID, reportKind: FORM_KIND, kind: null },
-    {
-      context: { report_kind: FORM_KIND },
-      extracted: { hepatometria_d_mm: 140 },
-      conclusionOverride: 'Fígado normal.',
-      clinic: null,
-    },
-    TODAY,
-  );
+  return rectificationOf(FORM_KIND, {
+    context: { report_kind: FORM_KIND },
+    extracted: { hepatometria_d_mm: 140 },
+    conclusionOverride: 'Fígado normal.',
+  });
 }
 
 function issuedReport(balanceCents: number | null = 4500): IssuedReport {
@@ -91,15 +89,12 @@ async function openFlow(seed: ReviewSeed) {
   return { flow, fakes, focused, ...callbacks };
 }
 
-type Fakes = ReturnType<typeof fakeServices>['fakes'];
+type Fakes = FakeReviewServices;
 
 /** Lets the waiting recalculation run and answers it and its requirement check. */
 async function recalculated(fakes: Fakes): Promise<void> {
   await vi.advanceTimersByTimeAsync(500);
-  fakes.recalculate.last().resolve(ready());
-  await settle();
-  fakes.validate.last().resolve(validation(false));
-  await settle();
+  await answerCalculation(fakes);
 }
 
 /** Runs "Conferir laudo"/"Avançar" with the service's answer to the check. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { WorksheetResult } from '$lib/host/records/worksheet';
-import type { ClinicRecord } from '$lib/host/records/profile';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
+import { clinicRecord } from '../../test/profiles';
 import { PLACEHOLDER_PATIENT, PLACEHOLDER_PATIENT_ID } from './constants';
 import { buildGenerateInput } from './generateInput';
 import { mergeWorksheetReading } from './merge';
@@ -11,20 +11,7 @@ const schema = compiledSchema();
 const TODAY = '2026-03-10';
 const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
 
-const clinic: ClinicRecord = {
-  id: '0b7f4a52-8c1d-4e2f-9a3b-5c6d7e8f9a0b',
-  label: 'Centro',
-  is_active: false,
-  name: 'Clínica Aurora',
-  address: 'Rua A, 1',
-  phone: '1130000000',
-  whatsapp: null,
-  email: null,
-  website: null,
-  cnpj: null,
-  has_logo: false,
-  report_retention_years: 20,
-};
+const clinic = clinicRecord({ label: 'Centro', is_active: false });
 
 describe('buildInitialDraft', () => {
   it('seeds a new first-trimester report with the kind’s presets, the day and the saved reference', () => {

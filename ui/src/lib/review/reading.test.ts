@@ -2,25 +2,16 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StagedFileView } from '$lib/host/records/files';
 import { commandErrorMessage, GENERIC_FAILURE_MESSAGE } from '$lib/host/errors';
 import { compiledSchema } from '../../test/compiledSchema';
-import {
-  bootstrapped,
-  openSession,
-  settle,
-  stagedPdf,
-  worksheet,
-  type OpenSession,
-} from '../../test/sessionHarness';
+import { settle } from '../../test/deferred';
+import { newDocumentSeed } from '../../test/reviewSeeds';
+import { bootstrapped, openSession, stagedPdf, worksheet, type OpenSession } from '../../test/sessionHarness';
 import { AttachmentLimitError } from './attachments';
 import { MAX_ATTACHMENT_BYTES, PLACEHOLDER_PATIENT } from './constants';
-import { asDocumentReview, buildInitialDraft } from './seed';
 
 const schema = compiledSchema();
 
 function seedWith(attachments: StagedFileView[] = [], styleGuide: string | null = null) {
-  const seed = asDocumentReview(
-    buildInitialDraft(schema, 'obstetrico1_tri', PLACEHOLDER_PATIENT, {}, null, null, '2026-03-10'),
-    styleGuide,
-  );
+  const seed = newDocumentSeed('obstetrico1_tri', PLACEHOLDER_PATIENT, styleGuide);
   return { ...seed, attachments };
 }
 

@@ -1,77 +1,48 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ClinicRecord } from '$lib/host/records/profile';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
+import { clinicRecord as sampleClinic } from '../../test/profiles';
+import { newDocumentSeed, rectificationOf, REPORT_ID } from '../../test/reviewSeeds';
+import { settle } from '../../test/deferred';
 import {
+  answerCalculation,
   bootstrapped,
   issue,
   openSession,
   ready,
-  settle,
   validation,
   type OpenSession,
 } from '../../test/sessionHarness';
 import { PLACEHOLDER_PATIENT } from './constants';
-import { asDocumentReview, buildInitialDraft } from './seed';
 import type { ReviewSeed } from './types';
 
 const schema = compiledSchema();
-const TODAY = '2026-03-10';
-const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
 const RESOLVED_ID = '5d9e2f0a-3b4c-4d5e-8f6a-7b8c9d0e1f2a';
 const ID_A = '7c9e6679-7425-40de-944b-e07fc1f90ae7';
 const ID_B = '1b4e28ba-2fa1-41d2-883f-0016d3cca427';
 
-function newReportSeed(kind = 'obstetrico1_tri'): ReviewSeed {
-  return asDocumentReview(buildInitialDraft(schema, kind, PLACEHOLDER_PATIENT, {}, null, null, TODAY), null);
-}
+const newReportSeed = (kind = 'obstetrico1_tri') => newDocumentSeed(kind);
 
-function clinicRecord(id: string, name: string, isActive = true): ClinicRecord {
-  return {
-    id,
-    label: '',
-    is_active: isActive,
-    name,
-    address: 'Rua A, 1',
-    phone: '1130000000',
-    whatsapp: null,
-    email: null,
-    website: null,
-    cnpj: null,
-    has_logo: false,
-    report_retention_years: 20,
-  };
-}
+const clinicRecord = (id: string, name: string, isActive = true) =>
+  sampleClinic({ id, name, is_active: isActive });
 
 function rectificationSeed(findings: unknown[] = [], context: Record<string, unknown> = {}): ReviewSeed {
-  return buildInitialDraft(
-    schema,
-    'obstetrico2_tri',
-    MARIA,
-    {},
-    { reportID: REPORT_ID, reportKind: 'obstetrico2_tri', kind: null },
-    {
-      context: {
-        report_kind: 'obstetrico2_tri',
-        patient_id: MARIA.id,
-        physician_findings: findings,
-        ...context,
-      },
-      extracted: { bpd: 80.1 },
-      conclusionOverride: ' Gestação única. ',
-      clinic: null,
+  return rectificationOf('obstetrico2_tri', {
+    context: {
+      report_kind: 'obstetrico2_tri',
+      patient_id: MARIA.id,
+      physician_findings: findings,
+      ...context,
     },
-    TODAY,
-  );
+    extracted: { bpd: 80.1 },
+    conclusionOverride: ' Gestação única. ',
+  });
 }
 
 /** Types the patient's identity and lets the recalculation and requirement check answer. */
 async function identify(open: OpenSession, values: Record<string, unknown>): Promise<void> {
   for (const [key, value] of Object.entries(values)) open.session.editClinical(key, value);
   await vi.advanceTimersByTimeAsync(500);
-  open.fakes.recalculate.last().resolve(ready());
-  await settle();
-  open.fakes.validate.last().resolve(validation(false));
-  await settle();
+  await answerCalculation(open.fakes);
 }
 
 const identity = {

@@ -1,34 +1,21 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
 import { MeProfile } from '$lib/host/records/profile';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { deferred, settle } from '../../test/deferred';
-import { Rejection, type FakeShell } from '../../test/fakeShell';
+import { Rejection } from '../../test/fakeShell';
+import { manualDraft } from '../../test/manualDraft';
 import { NETWORK_ERROR, sampleProfile, type SampleAccount } from '../../test/profiles';
 import { notReady, readyRecalculation, trainingState } from '../../test/reviewReplies';
 import { sampleSchemaReply } from '../../test/schemaReply';
-import { installSignedInShell } from '../../test/signedInShell';
+import { shellForEachTest, startFlow } from '../../test/shellPerTest';
 import { hasFreeAccess, userCouncilLine, userDisplayName, userInitials } from './account';
 import AppShell from './AppShell.svelte';
 
-let shell: FakeShell;
-let stop: (() => void) | undefined;
-
-beforeEach(() => {
-  shell = installSignedInShell();
-});
-
-afterEach(() => {
-  stop?.();
-  stop = undefined;
-  shell.uninstall();
-});
+const shell = shellForEachTest();
 
 async function mountShell(): Promise<AppFlow> {
-  const flow = new AppFlow();
-  stop = flow.start();
-  await settle();
+  const flow = await startFlow();
   flow.acceptConsent();
   render(AppShell, {
     flow,
@@ -40,12 +27,7 @@ async function mountShell(): Promise<AppFlow> {
 }
 
 function openTireoide(flow: AppFlow): void {
-  flow.review.onprepared({
-    mode: 'manual',
-    reportKind: 'tireoide',
-    patient: { ...PLACEHOLDER_PATIENT },
-    blankEditor: true,
-  });
+  flow.review.onprepared(manualDraft());
 }
 
 const sidebar = () => screen.getByRole('complementary', { name: 'Menu do Quillora' });

@@ -1,32 +1,23 @@
 // Answers of screens that arrive after the session that asked for them has ended.
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
 import { deferred } from '../../test/deferred';
-import type { FakeShell } from '../../test/fakeShell';
 import { sessionView } from '../../test/profiles';
-import { installSignedInShell, refuseTheSession } from '../../test/signedInShell';
+import { shellForEachTest, startFlow } from '../../test/shellPerTest';
+import { refuseTheSession } from '../../test/signedInShell';
 import ShellWhenSignedIn from '../../test/ShellWhenSignedIn.svelte';
 
 const LONG = { timeout: 60_000 };
 
-let shell: FakeShell;
-let stop: (() => void) | undefined;
+const shell = shellForEachTest();
 
 beforeEach(() => {
-  shell = installSignedInShell();
   shell.answer('logout', () => null);
 });
 
-afterEach(() => {
-  stop?.();
-  stop = undefined;
-  shell.uninstall();
-});
-
 async function signedIn(): Promise<AppFlow> {
-  const flow = new AppFlow();
-  stop = flow.start();
+  const flow = await startFlow();
   await expect.poll(() => flow.phase, LONG).toBe('authenticated');
   flow.acceptConsent();
   render(ShellWhenSignedIn, { flow });

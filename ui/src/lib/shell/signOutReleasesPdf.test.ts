@@ -9,9 +9,9 @@ import { invokeCommand } from '$lib/host/invoke';
 import { fakeRenderer } from '../../test/fakePdfRenderer';
 import { loadPdfRenderer } from '$lib/pdf/pdfjs';
 import { settle } from '../../test/deferred';
-import { Rejection, type FakeShell } from '../../test/fakeShell';
+import { Rejection } from '../../test/fakeShell';
 import { UNAUTHORIZED_ERROR } from '../../test/profiles';
-import { installSignedInShell } from '../../test/signedInShell';
+import { shellForEachTest, startFlow } from '../../test/shellPerTest';
 import ShellWhenSignedIn from '../../test/ShellWhenSignedIn.svelte';
 
 vi.mock('$lib/pdf/pdfjs', () => ({ loadPdfRenderer: vi.fn() }));
@@ -19,12 +19,10 @@ vi.mock('$lib/pdf/pdfjs', () => ({ loadPdfRenderer: vi.fn() }));
 const REPORT = '7c9e6679-7425-40de-944b-e07fc1f90ae7';
 const HANDLE = copyOf(REPORT).handle;
 
-let shell: FakeShell;
+const shell = shellForEachTest();
 let renderer: ReturnType<typeof fakeRenderer>;
-let stop: (() => void) | undefined;
 
 beforeEach(() => {
-  shell = installSignedInShell();
   shell.answer('logout', () => null);
   shell.answer('discard_report_pdf', () => null);
   shell.answer('get_report_history', () => ({ reports: [historyEntry({ id: REPORT })] }));
@@ -35,9 +33,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  stop?.();
-  stop = undefined;
-  shell.uninstall();
   vi.restoreAllMocks();
 });
 
@@ -46,9 +41,7 @@ const discarded = () =>
 
 /** Signed in, past the gates, with the history's copy of REPORT drawn in the viewer. */
 async function withCopyOpen(): Promise<AppFlow> {
-  const flow = new AppFlow();
-  stop = flow.start();
-  await settle();
+  const flow = await startFlow();
   flow.acceptConsent();
   render(ShellWhenSignedIn, { flow });
   await flow.navigateTo('reports');

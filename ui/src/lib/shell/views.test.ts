@@ -1,27 +1,14 @@
 import { render, screen, within } from '@testing-library/svelte';
 import { tick } from 'svelte';
-import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
-import { settle } from '../../test/deferred';
-import { type FakeShell } from '../../test/fakeShell';
-import { installSignedInShell } from '../../test/signedInShell';
+import { expect, it, vi } from 'vitest';
+import { shellForEachTest, startFlow } from '../../test/shellPerTest';
 import AppShell from './AppShell.svelte';
 import type { Route } from './routes';
 
 // Kept apart from the other shell tests: a view module once loaded is shown at
 // once afterwards, and each row here must be the first visit of its route.
 
-let shell: FakeShell;
-let stop: (() => void) | undefined;
-
-beforeEach(() => {
-  shell = installSignedInShell();
-});
-
-afterEach(() => {
-  stop?.();
-  shell.uninstall();
-});
+shellForEachTest();
 
 const NEW_REPORT = 'Escolha o tipo de exame para começar.';
 
@@ -33,9 +20,7 @@ it.each<[Route, string | null, string, string]>([
   ['settings', 'Abrindo configurações…', 'Perfil', 'Revogar autorização de processamento'],
   ['training', null, 'Treinamento', 'Escolha o tipo de laudo antes de adicionar exemplos.'], // part of the main module
 ])('%s shows "%s" until its module is in, under the title "%s"', async (route, loading, heading, shown) => {
-  const flow = new AppFlow();
-  stop = flow.start();
-  await settle();
+  const flow = await startFlow();
   flow.acceptConsent();
   render(AppShell, { flow, profile: flow.profile! });
 

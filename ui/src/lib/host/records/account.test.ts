@@ -1,5 +1,6 @@
 import { describe, it } from 'vitest';
 import { expect } from 'vitest';
+import { clinicRecord, sampleProfile, sessionView as sampleSessionView } from '../../../test/profiles';
 import { checkCase, without, type RecordCase } from '../../../test/recordCases';
 import { PatientList, PatientRecord, ResolvedReviewPatient } from './patients';
 import {
@@ -15,34 +16,9 @@ import type { z } from '$lib/zod';
 
 const ID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 
-const sessionView = {
-  user: {
-    id: ID,
-    fullName: 'Ana Souza',
-    crm: '123456',
-    crmUf: 'SP',
-    rqe: null,
-    specialty: null,
-    role: 'physician',
-  },
-  needsOnboarding: false,
-  expiresInSeconds: 900,
-};
+const sessionView = sampleSessionView();
 
-const clinic = {
-  id: ID,
-  label: 'Matriz',
-  is_active: true,
-  name: 'Clínica Aurora',
-  address: 'Rua A, 1',
-  phone: '1133334444',
-  whatsapp: null,
-  email: 'contato@aurora.med.br',
-  website: null,
-  cnpj: null,
-  has_logo: false,
-  report_retention_years: 20,
-};
+const clinic = clinicRecord({ id: ID, label: 'Matriz', phone: '1133334444', email: 'contato@aurora.med.br' });
 
 const account = {
   plan_code: 'free',
@@ -68,20 +44,10 @@ const equipment = {
 };
 
 const profile = {
-  user: {
-    id: ID,
-    full_name: 'Ana Souza',
-    crm: '123456',
-    crm_uf: 'SP',
-    rqe: null,
-    specialty: null,
-    role: 'physician',
-  },
+  ...sampleProfile({ full_name: 'Ana Souza', specialty: null }),
   clinic,
   clinics: [clinic],
   account,
-  needs_onboarding: false,
-  signature_configured: true,
   equipment: [equipment],
   reference_preferences: { biometry: 'who2017' },
 };

@@ -1,37 +1,21 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { invokeCommand } from '$lib/host/invoke';
 import { deferred, settle } from '../../../test/deferred';
-import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeShell';
+import { installFakeShell, Rejection } from '../../../test/fakeShell';
+import { manualDraft } from '../../../test/manualDraft';
 import { NETWORK_ERROR, sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../../test/profiles';
 import { sampleSchemaReply } from '../../../test/schemaReply';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
+import { shellForEachTest, startFlow, stopFlows } from '../../../test/shellPerTest';
+import { answerSignedIn as answerWithProfile } from '../../../test/signedInShell';
 import { AppFlow } from './appFlow.svelte';
 
-let shell: FakeShell;
-let stop: (() => void) | undefined;
-
-beforeEach(() => {
-  shell = installFakeShell();
-});
-
-afterEach(() => {
-  stop?.();
-  stop = undefined;
-  shell.uninstall();
-});
+const shell = shellForEachTest(installFakeShell);
 
 function answerSignedIn(profile: unknown = sampleProfile()): void {
-  shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
-  shell.answer('get_me', () => profile);
-  shell.answer('get_report_schema', () => sampleSchemaReply());
+  answerWithProfile(shell, () => profile);
 }
 
-async function started(): Promise<AppFlow> {
-  const flow = new AppFlow();
-  stop = flow.start();
-  await settle();
-  return flow;
-}
+const started = startFlow;
 
 function commands(): string[] {
   return shell.calls.map((call) => call.command);
@@ -258,8 +242,7 @@ describe('a refused session', () => {
   it('stops reaching the app once it is unmounted', async () => {
     answerSignedIn();
     const flow = await started();
-    stop?.();
-    stop = undefined;
+    stopFlows();
     shell.answer('get_me', () => new Rejection(UNAUTHORIZED_ERROR));
     await expect(invokeCommand('get_me')).rejects.toEqual(UNAUTHORIZED_ERROR);
     expect(flow.phase).toBe('authenticated');
@@ -275,13 +258,7 @@ describe('catalogue retry', () => {
     return flow;
   }
 
-  const openReview = (flow: AppFlow) =>
-    flow.review.onprepared({
-      mode: 'manual',
-      reportKind: 'tireoide',
-      patient: PLACEHOLDER_PATIENT,
-      blankEditor: true,
-    });
+  const openReview = (flow: AppFlow) => flow.review.onprepared(manualDraft());
 
   type Expected = { source: string; version: string; heldBack: boolean; error: string | null };
 

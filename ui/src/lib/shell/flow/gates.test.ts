@@ -2,23 +2,20 @@
 // from its seed, and the physician comes back to the settings once the gate is passed.
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
 import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
-import type { FakeShell } from '../../../test/fakeShell';
+import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile } from '../../../test/profiles';
-import { installSignedInShell } from '../../../test/signedInShell';
+import { shellForEachTest } from '../../../test/shellPerTest';
 import App from '../../../App.svelte';
 import { AppFlow } from './appFlow.svelte';
 
-let shell: FakeShell;
+const shell = shellForEachTest();
 
 beforeEach(() => {
-  shell = installSignedInShell();
   shell.answer('discard_worksheet_file', () => null);
 });
 
 afterEach(() => {
-  shell.uninstall();
   vi.restoreAllMocks();
 });
 
@@ -30,12 +27,7 @@ async function reviewOpenOnSettings(): Promise<AppFlow> {
     await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 }),
   );
   await flow.navigateTo('newReport');
-  flow.review.onprepared({
-    mode: 'manual',
-    reportKind: 'tireoide',
-    patient: { ...PLACEHOLDER_PATIENT },
-    blankEditor: true,
-  });
+  flow.review.onprepared(manualDraft());
   await vi.waitFor(() => expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce(), { timeout: 60_000 });
   await flow.navigateTo('settings');
   return flow;

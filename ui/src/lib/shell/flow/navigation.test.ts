@@ -1,20 +1,18 @@
 // Route changes that wait for a discard of staged files: the latest request wins, and a
 // sign-out or a refused session wins over any of them still waiting.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { StagedFileView } from '$lib/host/records/files';
 import { deferred, type Deferred } from '../../../test/deferred';
-import type { FakeShell } from '../../../test/fakeShell';
+import { manualDraft } from '../../../test/manualDraft';
 import { stagedExamFiles } from '../../../test/reviewReplies';
-import { installSignedInShell, refuseTheSession } from '../../../test/signedInShell';
+import { shellForEachTest, startFlow } from '../../../test/shellPerTest';
+import { refuseTheSession } from '../../../test/signedInShell';
 import { AppFlow } from './appFlow.svelte';
 
-let shell: FakeShell;
-let stop: (() => void) | undefined;
+const shell = shellForEachTest();
 let discards: Deferred[];
 
 beforeEach(() => {
-  shell = installSignedInShell();
   discards = [];
   shell.answer('discard_worksheet_file', () => {
     const reply = deferred();
@@ -24,25 +22,13 @@ beforeEach(() => {
   shell.answer('logout', () => null);
 });
 
-afterEach(() => {
-  stop?.();
-  stop = undefined;
-  shell.uninstall();
-});
-
 /** Signed in, on the new report, its review gone back with staged files still held. */
 async function handOverWithFiles(): Promise<AppFlow> {
-  const flow = new AppFlow();
-  stop = flow.start();
+  const flow = await startFlow();
   await expect.poll(() => flow.phase).toBe('authenticated');
   flow.acceptConsent();
   await flow.navigateTo('newReport');
-  flow.review.onprepared({
-    mode: 'manual',
-    reportKind: 'tireoide',
-    patient: { ...PLACEHOLDER_PATIENT },
-    blankEditor: true,
-  });
+  flow.review.onprepared(manualDraft());
   flow.review.onattachments(StagedFileView.array().parse(stagedExamFiles()));
   await flow.review.onback();
   return flow;

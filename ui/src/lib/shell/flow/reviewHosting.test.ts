@@ -1,47 +1,28 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { invokeCommand } from '$lib/host/invoke';
 import { StagedFileView } from '$lib/host/records/files';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
-import type { ManualDraft } from '$lib/shell/review/reviewHost.svelte';
 import { deferred, settle } from '../../../test/deferred';
-import { Rejection, type FakeShell } from '../../../test/fakeShell';
+import { Rejection } from '../../../test/fakeShell';
+import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../../test/profiles';
 import { FILE_A, FILE_B, stagedExamFiles } from '../../../test/reviewReplies';
-import { installSignedInShell } from '../../../test/signedInShell';
+import { shellForEachTest, startFlow } from '../../../test/shellPerTest';
 import { AppFlow } from './appFlow.svelte';
 
-let shell: FakeShell;
-let stop: (() => void) | undefined;
+const shell = shellForEachTest();
 
 beforeEach(() => {
-  shell = installSignedInShell();
   shell.answer('discard_worksheet_file', () => null);
   shell.answer('logout', () => null);
 });
 
-afterEach(() => {
-  stop?.();
-  stop = undefined;
-  shell.uninstall();
-});
-
 const FILES = StagedFileView.array().parse(stagedExamFiles());
 
-function draft(initialStyleGuide?: string): ManualDraft {
-  return {
-    mode: 'manual',
-    reportKind: 'tireoide',
-    patient: { ...PLACEHOLDER_PATIENT },
-    blankEditor: true,
-    ...(initialStyleGuide === undefined ? {} : { initialStyleGuide }),
-  };
-}
+const draft = (initialStyleGuide?: string) => manualDraft('tireoide', initialStyleGuide);
 
 /** Signed in and past the gates, on the new report. */
 async function onNewReport(): Promise<AppFlow> {
-  const flow = new AppFlow();
-  stop = flow.start();
-  await settle();
+  const flow = await startFlow();
   flow.acceptConsent();
   await flow.navigateTo('newReport');
   return flow;

@@ -15,8 +15,7 @@ import { findReport } from '$lib/schema/reports';
 import { asDocumentReview, buildInitialDraft } from '../../review/seed';
 import type { ReviewSeed } from '../../review/types';
 import { todayInSaoPaulo } from '../../review/values';
-
-export type ShellRoute = 'home' | 'newReport' | 'reports' | 'patients' | 'settings' | 'clinic' | 'training';
+import type { Route } from '../routes';
 
 /** What the new-report screen hands over once a kind is chosen. */
 export interface ManualDraft {
@@ -46,7 +45,7 @@ export interface ReviewHostShell {
    * Changes the route once `before` (if any) is done, unless a later navigation, a sign-out
    * or a refused session came first.
    */
-  navigate(route: ShellRoute, before?: () => Promise<unknown>): Promise<void>;
+  navigate(route: Route, before?: () => Promise<unknown>): Promise<void>;
   /** Puts a schema that was held back while a review was open into use. */
   applyHeldBackSchema(): void;
   /** Reloads profile and schema after an issued report. */
@@ -164,14 +163,14 @@ export class ReviewHost {
   }
 
   /** What must happen before the shell changes route. */
-  async beforeNavigate(target: ShellRoute): Promise<void> {
+  async beforeNavigate(target: Route): Promise<void> {
     if (target !== 'newReport' && !this.reviewOpen) await this.resetReview();
     if (target === 'newReport' && !this.reviewOpen && this.rectificationLoading === null) {
       this.rectificationError = null;
     }
   }
 
-  navigate(target: ShellRoute): Promise<void> {
+  navigate(target: Route): Promise<void> {
     return this.#shell.navigate(target, () => this.beforeNavigate(target));
   }
 
@@ -296,7 +295,7 @@ export class ReviewHost {
     }
   }
 
-  onnavigate(route: ShellRoute): Promise<void> {
+  onnavigate(route: Route): Promise<void> {
     return this.navigate(route);
   }
 

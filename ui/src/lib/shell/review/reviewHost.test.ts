@@ -1,24 +1,18 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { describe, expect, it, vi } from 'vitest';
-import { hostHarness, profileWith, revisionOf, settle } from '../../../test/hostHarness';
+import { settle } from '../../../test/deferred';
+import { hostHarness, profileWith, revisionOf } from '../../../test/hostHarness';
+import { manualDraft } from '../../../test/manualDraft';
 import { stagedPdf } from '../../../test/sessionHarness';
 import { PLACEHOLDER_PATIENT } from '../../review/constants';
 import RectificationConfirmDialog from './RectificationConfirmDialog.svelte';
-import type { ManualDraft } from './reviewHost.svelte';
 
 const ENTRY_A = { id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'obstetrico1_tri' };
 const ENTRY_B = { id: '1b4e28ba-2fa1-41d2-883f-0016d3cca427', report_kind: 'obstetrico1_tri' };
 const FILES = [stagedPdf('f1'), stagedPdf('f2')];
 
-function manual(reportKind = 'obstetrico1_tri', initialStyleGuide?: string): ManualDraft {
-  return {
-    mode: 'manual',
-    reportKind,
-    patient: PLACEHOLDER_PATIENT,
-    blankEditor: true,
-    ...(initialStyleGuide === undefined ? {} : { initialStyleGuide }),
-  };
-}
+const manual = (reportKind = 'obstetrico1_tri', initialStyleGuide?: string) =>
+  manualDraft(reportKind, initialStyleGuide);
 
 /** A harness with a new report open whose reading staged FILES. */
 function withReadingReview() {

@@ -3,12 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PreparedLogoView } from '$lib/host/records/files';
 import { MeProfile, type ClinicRecord } from '$lib/host/records/profile';
 import { controlledServices } from '../../../test/controlled';
-import { NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
+import { clinicRecord, NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
+import { flush, openMenu } from '../../../test/viewFrames';
 import ClinicView from './ClinicView.svelte';
 import type { ClinicServices } from './services';
 
 function clinic(n: number, extra: Partial<ClinicRecord> = {}): ClinicRecord {
-  return {
+  return clinicRecord({
     id: `00000000-0000-4000-8000-00000000010${n}`,
     label: `Clínica ${n}`,
     is_active: false,
@@ -16,13 +17,8 @@ function clinic(n: number, extra: Partial<ClinicRecord> = {}): ClinicRecord {
     address: `Rua ${n}`,
     phone: '',
     whatsapp: `4199999000${n}`,
-    email: null,
-    website: null,
-    cnpj: null,
-    has_logo: false,
-    report_retention_years: 20,
     ...extra,
-  };
+  });
 }
 
 const A = clinic(1, { is_active: true });
@@ -67,9 +63,6 @@ function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
   return view;
 }
 
-// Menus and re-rendered properties settle within a few frames.
-const flush = () => vi.advanceTimersByTimeAsync(50);
-
 async function adopt(list: ClinicRecord[]): Promise<void> {
   fakes.list.last().resolve(list);
   await flush();
@@ -78,11 +71,6 @@ async function adopt(list: ClinicRecord[]): Promise<void> {
 const row = (name: string) => screen.getByRole('button', { name: new RegExp(`^${name}`) });
 const rowLogo = (name: string) => row(name).querySelector('img')?.getAttribute('src') ?? null;
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
-
-async function openMenu(name: string): Promise<void> {
-  await fireEvent.keyDown(screen.getByRole('button', { name }), { key: 'Enter' });
-  await flush();
-}
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());

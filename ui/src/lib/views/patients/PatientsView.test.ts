@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PatientRecord } from '$lib/host/records/patients';
 import { controlledServices } from '../../../test/controlled';
 import { NETWORK_ERROR } from '../../../test/profiles';
+import { flush, openMenu } from '../../../test/viewFrames';
 import PatientsView from './PatientsView.svelte';
 import type { PatientServices } from './services';
 
@@ -35,19 +36,12 @@ function mount() {
   return render(PatientsView, { services: made.services });
 }
 
-// Dialogs and menus leave the page a few frames after they close.
-const flush = () => vi.advanceTimersByTimeAsync(50);
 const rows = () => screen.queryAllByRole('listitem').map((row) => row.querySelector('p')?.textContent);
 
 const fieldOf = (label: string) => screen.getByLabelText(new RegExp(`^${label}`));
 
 async function type(label: string, value: string): Promise<void> {
   await fireEvent.input(fieldOf(label), { target: { value } });
-}
-
-async function openMenu(name: RegExp): Promise<void> {
-  await fireEvent.keyDown(screen.getByRole('button', { name }), { key: 'Enter' });
-  await flush();
 }
 
 beforeEach(() => vi.useFakeTimers());

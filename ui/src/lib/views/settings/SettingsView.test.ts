@@ -4,6 +4,7 @@ import { MeProfile } from '$lib/host/records/profile';
 import { controlledServices } from '../../../test/controlled';
 import { installFakeShell, type FakeShell } from '../../../test/fakeShell';
 import { NETWORK_ERROR, sampleProfile, type SampleUser } from '../../../test/profiles';
+import { flush } from '../../../test/viewFrames';
 import SettingsView from './SettingsView.svelte';
 import type { SettingsServices } from './services';
 
@@ -22,7 +23,6 @@ function mount(user: Partial<SampleUser> = {}, withRevoke = true) {
   return callbacks;
 }
 
-const flush = () => vi.advanceTimersByTimeAsync(50);
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
 const form = () => document.getElementById('physician-profile-form') as HTMLFormElement;
 const ACTIONS = ['Editar assinatura', 'Excluir minha conta', 'Sair da conta', 'Salvar'];

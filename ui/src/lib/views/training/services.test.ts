@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { settle } from '../../../test/deferred';
 import { fakeRenderer } from '../../../test/fakePdfRenderer';
 import { openPdfSample } from './services';
-
-const settle = () => new Promise((done) => setTimeout(done, 0));
 
 describe('openPdfSample', () => {
   it('opens the decoded bytes, fetches only the first pages and lets the document go on close', async () => {
