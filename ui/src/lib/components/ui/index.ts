@@ -10,3 +10,5 @@ export { default as ActionsMenu, type MenuAction } from './ActionsMenu.svelte';
 export { default as ModalDialog } from './ModalDialog.svelte';
 export { default as ChoiceRow } from './ChoiceRow.svelte';
 export { default as SearchField } from './SearchField.svelte';
+export { default as DigitsInput } from './DigitsInput.svelte';
+export { default as StateSelect } from './StateSelect.svelte';
