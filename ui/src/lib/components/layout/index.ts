@@ -1,3 +1,4 @@
 export { default as ScreenActions, SCREEN_ACTIONS_ID } from './ScreenActions.svelte';
 export { default as ScreenSection } from './ScreenSection.svelte';
 export { default as StatusPanel } from './StatusPanel.svelte';
+export { default as WorkStatus } from './WorkStatus.svelte';

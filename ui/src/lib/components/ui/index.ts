@@ -8,3 +8,5 @@ export { default as Spinner } from './Spinner.svelte';
 export { buttonClass, FIELD_CLASS, LABEL_CLASS, type ButtonSize, type ButtonVariant } from './variants';
 export { default as ActionsMenu, type MenuAction } from './ActionsMenu.svelte';
 export { default as ModalDialog } from './ModalDialog.svelte';
+export { default as ChoiceRow } from './ChoiceRow.svelte';
+export { default as SearchField } from './SearchField.svelte';
