@@ -4,6 +4,13 @@ import type { Lifetime } from '$lib/lifetime';
 import type { PDFPageProxy } from '$lib/pdf/pdfjs';
 import { MAX_SAMPLE_PAGES, type TrainingServices } from './services';
 
+/**
+ * What there is to show of the original: nothing yet (nor ever, for a type that cannot be
+ * shown), an image or the first pages of a PDF.
+ */
+export type SampleOriginal =
+  { kind: 'none' } | { kind: 'image'; src: string } | { kind: 'pdf'; pages: readonly PDFPageProxy[] };
+
 /** What an open sample needs from the kind it belongs to. */
 export interface OpenSampleDeps {
   services: TrainingServices;
@@ -22,8 +29,7 @@ export class OpenSample {
   readonly #opened: TrainingSample;
   readonly #life: Lifetime;
   readonly #deps: OpenSampleDeps;
-  #image = $state('');
-  #pages = $state.raw<PDFPageProxy[]>([]);
+  #original = $state.raw<SampleOriginal>({ kind: 'none' });
   #error = $state<string | null>(null);
 
   constructor(sample: TrainingSample, life: Lifetime, deps: OpenSampleDeps) {
@@ -32,23 +38,13 @@ export class OpenSample {
     this.#deps = deps;
   }
 
-  get id(): string {
-    return this.#opened.id;
-  }
-
   /** The sample as the kind's newest state has it, or as it was when opened. */
   get sample(): TrainingSample {
     return this.#deps.state()?.samples.find((sample) => sample.id === this.#opened.id) ?? this.#opened;
   }
 
-  /** The original as a data URL, when it is an image. */
-  get image(): string {
-    return this.#image;
-  }
-
-  /** The first pages of the original, when it is a PDF. */
-  get pages(): readonly PDFPageProxy[] {
-    return this.#pages;
+  get original(): SampleOriginal {
+    return this.#original;
   }
 
   get error(): string | null {
@@ -67,9 +63,10 @@ export class OpenSample {
           late.close(),
         );
         life.onEnd(() => opened.close());
-        this.#pages = opened.pages;
+        // A document without pages shows nothing, as one of a type that cannot be shown.
+        if (opened.pages.length > 0) this.#original = { kind: 'pdf', pages: opened.pages };
       } else if (file.mime_type.startsWith('image/')) {
-        this.#image = `data:${file.mime_type};base64,${file.base64}`;
+        this.#original = { kind: 'image', src: `data:${file.mime_type};base64,${file.base64}` };
       }
     } catch (failure) {
       this.#error = commandErrorMessage(failure);
