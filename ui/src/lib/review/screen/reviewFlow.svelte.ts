@@ -23,6 +23,7 @@ import type { RectificationKind, ReviewSeed, ReviewServices, ReviewSnapshot } fr
 import { applyDerivedValues, isPlainMap, trimOrNull, type ValueMap } from '../values';
 import { emissionFailureOutcome, STALE_VALIDATION_MESSAGE } from './emissionOutcome';
 import { displayedFieldKeys } from '../form/fieldSet';
+import { keepUnchangedKeys } from '../stable';
 import { groupIssuesByField } from '../form/messages';
 import { patchTechnical, toggleOption } from '../form/technical';
 import {
@@ -164,18 +165,23 @@ export class ReviewFlow {
     visibilityKeys(this.requirementIssues, this.issues, this.fields),
   );
   readonly displayValues = $derived.by(() => applyDerivedValues(this.#extracted, this.#derivedValues));
+  // The last set of displayed fields: a keystroke that moves no field keeps it, and what reads it stays.
+  #lastDisplayed: ReadonlySet<string> = new Set();
   /** The form's fields on screen; a document review shows no form. */
   readonly displayedFields = $derived.by((): ReadonlySet<string> =>
     this.isDocumentReview
       ? new Set()
-      : displayedFieldKeys(this.groups, {
-          fieldByKey: this.fields,
-          values: this.displayValues,
-          primaryKeys: this.report?.primary_field_keys ?? [],
-          revealedKeys: this.revealedKeys,
-          visibilityKeys: this.visibilityKeys,
-          keptKeys: this.keptKeys,
-        }),
+      : (this.#lastDisplayed = keepUnchangedKeys(
+          this.#lastDisplayed,
+          displayedFieldKeys(this.groups, {
+            fieldByKey: this.fields,
+            values: this.displayValues,
+            primaryKeys: this.report?.primary_field_keys ?? [],
+            revealedKeys: this.revealedKeys,
+            visibilityKeys: this.visibilityKeys,
+            keptKeys: this.keptKeys,
+          }),
+        )),
   );
   readonly generalIssues = $derived.by(() => {
     const displayed = this.displayedFields;
