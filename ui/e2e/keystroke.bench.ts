@@ -37,7 +37,7 @@ interface Engine {
 
 declare global {
   interface Window {
-    __keystrokes: { samples: number[]; start(): void };
+    __keystrokes: { samples: number[]; start(): void; settled(count: number): Promise<void> };
   }
 }
 
@@ -124,12 +124,18 @@ async function ready(engine: Engine, selector: string, end: Key): Promise<void> 
   await engine.press(end);
 }
 
-/** Presses the keys in turn, one at a time, and gives each one's time to the next painted frame. */
+/**
+ * Presses the keys in turn and gives each one's time to the next painted
+ * frame. Each key waits for the frame of the one before: keys sent faster than
+ * the page paints would queue behind earlier frames and time the queue.
+ */
 async function timeKeys(engine: Engine, keys: Key[], runs: number): Promise<number[]> {
-  for (let step = 0; step < WARM_UP; step += 1) await engine.press(keys[step % keys.length]!);
-  await engine.evaluate(() => window.__keystrokes.start(), null);
-  for (let step = 0; step < runs; step += 1) await engine.press(keys[step % keys.length]!);
-  await expect.poll(() => engine.evaluate(() => window.__keystrokes.samples.length, null)).toBe(runs);
+  for (let step = 0; step < WARM_UP + runs; step += 1) {
+    if (step === 0 || step === WARM_UP) await engine.evaluate(() => window.__keystrokes.start(), null);
+    await engine.press(keys[step % keys.length]!);
+    const pressed = step < WARM_UP ? step + 1 : step - WARM_UP + 1;
+    await engine.evaluate((count) => window.__keystrokes.settled(count), pressed);
+  }
   return engine.evaluate(() => [...window.__keystrokes.samples], null);
 }
 

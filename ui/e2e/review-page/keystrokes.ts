@@ -11,29 +11,45 @@ export interface KeystrokeWatch {
   /** Milliseconds from each key pressed since start() to the next painted frame, in order. */
   samples: number[];
   start(): void;
+  /** Resolves once `count` keys pressed since start() have reached a painted frame. */
+  settled(count: number): Promise<void>;
 }
 
 /**
- * Times every key press from its keydown to the end of the next frame's
- * paint: the input it causes is handled in the same task, the frame that
- * shows it starts with the animation-frame callback.
+ * Times every key press from the moment its keydown was created (the event's
+ * time stamp, so that a key that waited for the page counts its wait) to the
+ * end of the next frame's paint: the input it causes is handled in the same
+ * task, the frame that shows it starts with the animation-frame callback.
  */
 export function watchKeystrokes(): KeystrokeWatch {
   let measuring = false;
+  let waiting: Array<{ count: number; resolve(): void }> = [];
+  const record = (sample: number) => {
+    watch.samples.push(sample);
+    const due = waiting.filter((wait) => wait.count <= watch.samples.length);
+    waiting = waiting.filter((wait) => wait.count > watch.samples.length);
+    for (const wait of due) wait.resolve();
+  };
   const watch: KeystrokeWatch = {
     samples: [],
     start() {
       watch.samples.splice(0);
       measuring = true;
     },
+    settled(count) {
+      if (watch.samples.length >= count) return Promise.resolve();
+      return new Promise((resolve) => waiting.push({ count, resolve }));
+    },
   };
   document.addEventListener(
     'keydown',
-    () => {
+    (event) => {
       if (!measuring) return;
-      const pressed = performance.now();
+      const now = performance.now();
+      // An engine whose time stamps are on another clock gives the time the listener ran.
+      const pressed = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
       requestAnimationFrame(() => {
-        void afterPaint().then((painted) => watch.samples.push(painted - pressed));
+        void afterPaint().then((painted) => record(painted - pressed));
       });
     },
     true,

@@ -9,13 +9,21 @@ function wordCount(text: string): number {
   return text.split(/\s+/u).filter((word) => word !== '').length;
 }
 
+/** Whether a text has at most `limit` code points, counting them only when its length leaves it open. */
+function atMostCodePoints(text: string, limit: number): boolean {
+  if (text.length <= limit) return true;
+  // A code point takes one or two code units.
+  if (text.length > 2 * limit) return false;
+  return [...text].length <= limit;
+}
+
 export function classifyEditorLine(line: string): EditorLineKind {
   const t = line.trim();
   if (t === '') return 'space';
   if (LIST_START.test(t)) return 'list';
   if (t.includes(':') && !t.endsWith(':')) return 'measurement';
   // Counted in code points, as a physician counts characters.
-  if ([...t].length <= 100) {
+  if (atMostCodePoints(t, 100)) {
     if (t.endsWith(':') && wordCount(t) <= 6) return 'heading';
     if (LETTER.test(t) && t === t.toUpperCase()) return 'heading';
   }

@@ -108,6 +108,24 @@ describe('caret offsets', () => {
     expect(document.getSelection()?.anchorNode?.parentElement?.tagName).toBe('DIV');
   });
 
+  it('leaves a caret that is already in place, and moves one from the end of a bold label into the rest', () => {
+    const root = editorWith('');
+    renderLines(root, 'DBP: 45 mm');
+    const [label, rest] = [root.querySelector('strong')!.firstChild!, root.firstElementChild!.lastChild!];
+    const selection = document.getSelection()!;
+    selection.collapse(rest, 0);
+    const kept = selection.getRangeAt(0);
+    placeCaret(root, 4);
+    expect(selection.getRangeAt(0)).toBe(kept);
+    selection.collapse(label, 4);
+    placeCaret(root, 4);
+    expect([selection.anchorNode, selection.anchorOffset]).toEqual([rest, 0]);
+    selection.setBaseAndExtent(rest, 0, rest, 2);
+    placeCaret(root, 4);
+    expect(selection.isCollapsed).toBe(true);
+    expect(selectionOffsets(root)).toEqual({ start: 4, end: 4 });
+  });
+
   it('reads a position between two blocks as the start of the second line', () => {
     const root = editorWith('<div>ab</div><div>cd</div>');
     expect(offsetOf(root, root, 1)).toBe(3);

@@ -63,17 +63,19 @@ function showsLine(node: ChildNode, line: string): boolean {
 /**
  * Brings the editor's blocks to the lines of `text`: a block that already shows
  * its line is kept (so the browser's state in it survives), others are replaced,
- * surplus ones removed.
+ * surplus ones removed. True when a block was added, replaced or removed.
  */
-export function renderLines(root: HTMLElement, text: string): void {
+export function renderLines(root: HTMLElement, text: string): boolean {
   const doc = root.ownerDocument;
   const lines = text.split('\n');
+  let changed = false;
   let current: ChildNode | null = root.firstChild;
   for (const line of lines) {
     if (current !== null && showsLine(current, line)) {
       current = current.nextSibling;
       continue;
     }
+    changed = true;
     root.insertBefore(buildLine(doc, line), current);
     if (current !== null) {
       const next: ChildNode | null = current.nextSibling;
@@ -82,10 +84,12 @@ export function renderLines(root: HTMLElement, text: string): void {
     }
   }
   while (current !== null) {
+    changed = true;
     const next: ChildNode | null = current.nextSibling;
     current.remove();
     current = next;
   }
+  return changed;
 }
 
 /**
@@ -117,6 +121,46 @@ function linesOf(container: Node, isRoot: boolean): string[] {
   return lines.length === 0 && !isRoot ? [''] : lines;
 }
 
+/**
+ * What `linesOf(container, false)` gives, counted without building it: the
+ * number of lines and their length in code units. Run for every line before
+ * the caret on each keystroke, so it builds no strings.
+ */
+function countLines(container: Node): { lines: number; length: number } {
+  let lines = 0;
+  let length = 0;
+  // The length of the line being read, or -1 when no line is open.
+  let current = -1;
+  const walk = (node: Node): void => {
+    for (let child = node.firstChild; child !== null; child = child.nextSibling) {
+      if (child.nodeType === Node.TEXT_NODE) {
+        current = Math.max(current, 0) + (child as Text).length;
+      } else if (isBreak(child)) {
+        lines += 1;
+        length += Math.max(current, 0);
+        current = -1;
+      } else if (isBlock(child)) {
+        if (current >= 0) {
+          lines += 1;
+          length += current;
+        }
+        current = -1;
+        const inner = countLines(child);
+        lines += inner.lines;
+        length += inner.length;
+      } else {
+        walk(child);
+      }
+    }
+  };
+  walk(container);
+  if (current >= 0) {
+    lines += 1;
+    length += current;
+  }
+  return lines === 0 ? { lines: 1, length: 0 } : { lines, length };
+}
+
 /** The text the editor holds: its lines joined by line feeds, without carriage returns. */
 export function readText(root: Node): string {
   return linesOf(root, true).join('\n').replaceAll('\r', '');
@@ -132,10 +176,9 @@ export function offsetOf(root: HTMLElement, node: Node, offset: number): number 
     let lines = 0;
     for (let child = root.firstChild; child !== null && child !== top; child = child.nextSibling) {
       if (!isBlock(child)) return clonedOffset(root, node, offset);
-      for (const line of linesOf(child, false)) {
-        before += line.length;
-        lines += 1;
-      }
+      const counted = countLines(child);
+      before += counted.length;
+      lines += counted.lines;
     }
     const range = root.ownerDocument.createRange();
     range.setStart(top, 0);
@@ -197,6 +240,15 @@ export function placeCaret(root: HTMLElement, offset: number): void {
     }
     remaining -= text.length;
   }
+  // A caret already there stays: setting it again costs the engine a selection
+  // change (layout, spelling, accessibility) on every keystroke.
+  if (
+    selection.rangeCount === 1 &&
+    selection.isCollapsed &&
+    selection.anchorNode === position[0] &&
+    selection.anchorOffset === position[1]
+  )
+    return;
   const range = root.ownerDocument.createRange();
   range.setStart(position[0], position[1]);
   range.collapse(true);

@@ -1,4 +1,5 @@
 import { isFieldAddable } from '$lib/schema/fieldRules';
+import { keepUnchangedKeys } from '../../review/stable';
 import { displayedFieldKeys } from '../form/fieldSet';
 import type { ReviewScreenState } from './screenState.svelte';
 
@@ -35,19 +36,24 @@ export class FormFields {
     return this.#removableKeys;
   }
 
+  // The last set of displayed fields: a keystroke that moves no field keeps it, and what reads it stays.
+  #lastDisplayed: ReadonlySet<string> = new Set();
   /** The form's fields on screen; a document review shows no form. */
   readonly displayedFields = $derived.by((): ReadonlySet<string> => {
     const view = this.#view;
     return view.isDocumentReview
       ? new Set()
-      : displayedFieldKeys(view.groups, {
-          fieldByKey: view.fields,
-          values: view.displayValues,
-          primaryKeys: view.primaryKeys,
-          revealedKeys: this.#revealedKeys,
-          visibilityKeys: view.visibilityKeys,
-          keptKeys: this.#keptKeys,
-        });
+      : (this.#lastDisplayed = keepUnchangedKeys(
+          this.#lastDisplayed,
+          displayedFieldKeys(view.groups, {
+            fieldByKey: view.fields,
+            values: view.displayValues,
+            primaryKeys: view.primaryKeys,
+            revealedKeys: this.#revealedKeys,
+            visibilityKeys: view.visibilityKeys,
+            keptKeys: this.#keptKeys,
+          }),
+        ));
   });
 
   /** Whether "Informação" offers the field. */

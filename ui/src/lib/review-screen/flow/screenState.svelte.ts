@@ -1,8 +1,10 @@
+import type { DerivedValue } from '$lib/host/records/worksheet';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { catalogueTemplatesFor } from '$lib/schema/catalogue';
 import { fieldIndex, findReport, reportFieldKeys } from '$lib/schema/reports';
 import { hasValue, valueOf } from '$lib/schema/values';
 import { attachmentsFull } from '../../review/attachments';
+import { keepUnchangedItems } from '../../review/stable';
 import type { ReviewSeed, ReviewSnapshot } from '../../review/types';
 import { applyDerivedValues, trimOrNull, type ValueMap } from '../../review/values';
 import { groupIssuesByField } from '../form/messages';
@@ -74,12 +76,23 @@ export class ReviewScreenState {
   );
   readonly displayValues = $derived.by(() => applyDerivedValues(this.#extracted, this.#derivedValues));
   /** Fields the physician has not filled that the service derived a value for. */
-  readonly filledByService = $derived(
-    this.#derivedValues.filter((derived) => !hasValue(valueOf(this.#extracted, derived.field))),
+  // Both kept while a keystroke leaves them as they were: the form's fields read them.
+  #lastFilled: readonly DerivedValue[] = [];
+  readonly filledByService = $derived.by(
+    () =>
+      (this.#lastFilled = keepUnchangedItems(
+        this.#lastFilled,
+        this.#derivedValues.filter((derived) => !hasValue(valueOf(this.#extracted, derived.field))),
+      )),
   );
+  #lastErrorKeys: readonly string[] = [];
   /** The local errors of the form's own fields. */
-  readonly localErrorKeys = $derived.by(() =>
-    Object.keys(this.#snapshot?.localInputErrors ?? {}).filter((key) => this.groupFieldKeys.has(key)),
+  readonly localErrorKeys = $derived.by(
+    () =>
+      (this.#lastErrorKeys = keepUnchangedItems(
+        this.#lastErrorKeys,
+        Object.keys(this.#snapshot?.localInputErrors ?? {}).filter((key) => this.groupFieldKeys.has(key)),
+      )),
   );
 
   readonly calculation = $derived(this.#snapshot?.lifecycle.calculation ?? 'pending');

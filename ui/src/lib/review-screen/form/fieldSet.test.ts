@@ -3,7 +3,13 @@ import type { Group } from '$lib/schema/document';
 import { fieldIndex, findReport } from '$lib/schema/reports';
 import type { ClinicalValues } from '$lib/schema/values';
 import { compiledSchema } from '../../../test/compiledSchema';
-import { displayedFieldKeys, formGroups, groupFormFields, type FieldSetInput } from './fieldSet';
+import {
+  displayedFieldKeys,
+  formGroups,
+  groupFormFields,
+  keepUnchangedGroups,
+  type FieldSetInput,
+} from './fieldSet';
 
 const schema = compiledSchema();
 const fieldByKey = fieldIndex(schema);
@@ -169,5 +175,36 @@ describe('the groups of a form', () => {
 
   it('is empty when nothing is primary, revealed or filled', () => {
     expect(formGroups(reportGroups('mamas'), input({}))).toEqual([]);
+  });
+});
+
+describe('the form groups kept from one keystroke to the next', () => {
+  const groups = reportGroups('ecocardiograma_fetal');
+  const primaryKeys = primaryOf('ecocardiograma_fetal');
+  const shown = (values: ClinicalValues) => formGroups(groups, input(values, { primaryKeys }));
+
+  it('keeps the previous list when an edit moves no field', () => {
+    const before = shown({ bcf: 140 });
+    expect(keepUnchangedGroups(before, shown({ bcf: 141 }))).toBe(before);
+  });
+
+  it('takes the new fields of a group that changed and keeps the others', () => {
+    const before = shown({ bcf: 140 });
+    const next = shown({ bcf: 14 });
+    const kept = keepUnchangedGroups(before, next);
+    expect(kept).not.toBe(before);
+    expect(kept.map((entry) => entry.fields.map((field) => field.key))).toEqual(
+      next.map((entry) => entry.fields.map((field) => field.key)),
+    );
+    const changed = kept.filter((entry) => !before.includes(entry));
+    expect(changed.length).toBeGreaterThan(0);
+    for (const entry of kept.filter((item) => before.includes(item)))
+      expect(next.find((item) => item.group.id === entry.group.id)?.fields).toEqual(entry.fields);
+  });
+
+  it('drops a group that no longer shows a field', () => {
+    const before = shown({ bcf: 14 });
+    const kept = keepUnchangedGroups(before, before.slice(1));
+    expect(kept.map((entry) => entry.group.id)).toEqual(before.slice(1).map((entry) => entry.group.id));
   });
 });

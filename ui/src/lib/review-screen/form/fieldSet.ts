@@ -2,6 +2,7 @@ import type { Field, Group } from '$lib/schema/document';
 import { reasonFieldApplies, shouldShowField } from '$lib/schema/fieldRules';
 import { includesKey, type ClinicalValues, type KeyCollection } from '$lib/schema/values';
 import { GA_DAYS_KEY, GA_WEEKS_KEY } from '../../review/constants';
+import { sameItems } from '../../review/stable';
 
 /** What decides which fields a form shows. */
 export interface FieldSetInput {
@@ -55,6 +56,26 @@ export function formGroups(groups: readonly Group[], input: FieldSetInput): Form
     const fields = groupFormFields(group, input);
     return fields.length > 0 ? [{ group, fields }] : [];
   });
+}
+
+/**
+ * `next`, with each entry of `previous` that lists the same group and fields
+ * kept, and `previous` itself when nothing changed: a keystroke that moves no
+ * field leaves the form's lists as they were, so nothing keyed on them is
+ * rendered again.
+ */
+export function keepUnchangedGroups(
+  previous: readonly FormGroup[],
+  next: readonly FormGroup[],
+): readonly FormGroup[] {
+  const byId = new Map(previous.map((entry) => [entry.group.id, entry] as const));
+  const kept = next.map((entry) => {
+    const old = byId.get(entry.group.id);
+    return old !== undefined && old.group === entry.group && sameItems(old.fields, entry.fields)
+      ? old
+      : entry;
+  });
+  return sameItems(previous, kept) ? previous : kept;
 }
 
 /** Every field key the form shows, over all groups: the screen's displayed fields. */
