@@ -14,7 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
 source scripts/ccache-env.sh
+# Line tables are all the sanitizers' reports need (-g1: functions, files and lines, no locals),
+# and they cost the build far less than full debug information.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_API_BASE_URL=http://127.0.0.1:8787 >/dev/null
 start=$(date +%s)
 cmake --build "$build_dir" --target ${SANITIZE_TARGETS:-sanitizer_pass_tests}
