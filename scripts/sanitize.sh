@@ -8,15 +8,19 @@
 # Third-party leaks are suppressed in host/tests/sanitizers/lsan_suppressions.txt.
 # Needs the front end built (ui/dist), as scripts/build.sh leaves it.
 # CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs (the machine's cores unless given),
-# SANITIZE_TEST_JOBS CTest's (the same), SANITIZE_TARGETS the test programs built and run.
+# SANITIZE_TEST_JOBS CTest's (the same), SANITIZE_TARGETS the test programs built and run (by
+# default the target `sanitizer_pass_tests`, whose list the top CMakeLists.txt holds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
 source scripts/ccache-env.sh
+# Line tables are all the sanitizers' reports need (-g1: functions, files and lines, no locals),
+# and they cost the build far less than full debug information.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_API_BASE_URL=http://127.0.0.1:8787 >/dev/null
 start=$(date +%s)
-cmake --build "$build_dir" --target ${SANITIZE_TARGETS:-host_tests session_tests store_tests shell_gtk_tests fault_matrix_tests schema_check}
+cmake --build "$build_dir" --target ${SANITIZE_TARGETS:-sanitizer_pass_tests}
 echo "sanitize build: $(( $(date +%s) - start )) s"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=1:detect_stack_use_after_return=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/host/tests/sanitizers/lsan_suppressions.txt:print_suppressions=0:exitcode=23

@@ -13,8 +13,10 @@ step() {
 }
 step setup bash scripts/setup.sh
 source scripts/node-env.sh
-# The plain build: Debug with GCC, tests, the service double and the benchmarks.
-step build bash scripts/build.sh
+# The plain build: Debug with GCC, the program, the service double, the benchmarks and the tests
+# that the sanitizer pass does not run (the real window's, the service double's); the others are
+# built and run once, under the sanitizers, below.
+QUILLORA_SANITIZER_PASS_TESTS=OFF step build bash scripts/build.sh
 # GCC reports some faults (-Warray-bounds, -Wstringop-overflow) only once it inlines at -O3: the
 # program's sources compiled in Release into build-release/, which `make bench` then reuses. It
 # runs in the background at low priority, on the processor time the tests below leave idle.
@@ -45,4 +47,4 @@ if ! wait "$release_job"; then
 fi
 tail -n 1 "$release_log"
 jobs=$(nproc)
-step ctest bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs"
+step ctest bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs" -E '_NOT_BUILT$'
