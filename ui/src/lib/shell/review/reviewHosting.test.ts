@@ -7,7 +7,7 @@ import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile, sessionView, UNAUTHORIZED_ERROR } from '../../../test/profiles';
 import { FILE_A, FILE_B, stagedExamFiles } from '../../../test/reviewReplies';
 import { shellForEachTest, startFlow } from '../../../test/shellPerTest';
-import { AppFlow } from './appFlow.svelte';
+import { AppFlow } from '../flow/appFlow.svelte';
 
 const shell = shellForEachTest();
 
