@@ -11,6 +11,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
+  at-spi2-core  # the accessibility bus GTK's bridge asks for; a desktop has it, a bare root not
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libexif-dev libqpdf-dev
   libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils libicu-dev ca-certificates
   locales  # the tests run some text handling under a Turkish locale
