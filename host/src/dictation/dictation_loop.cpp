@@ -101,10 +101,9 @@ class Loop {
       if (const auto changes = in_.control->changes(); changes != seen_changes_) {
         seen_changes_ = changes;
         const DictationControl value = in_.control->current();
-        if (value == DictationControl::cancel) {
-          in_.socket.abort();
-          return Sent::cancelled;
-        }
+        // The close follows: the connection writes it once the frame under way is flushed,
+        // or drops the connection when the service has stopped reading.
+        if (value == DictationControl::cancel) return Sent::cancelled;
         if (value == DictationControl::stop && recording()) begin_finish();
       }
       if (clock_->now() >= deadline_ && recording()) begin_finish();
@@ -117,12 +116,12 @@ class Loop {
     }
   }
 
-  // Audio, "finish": a cancel meanwhile ends the session with success, anything else
-  // that stops the send with "dictation_failed".
+  // Audio, "finish": a cancel meanwhile closes and ends the session with success, anything
+  // else that stops the send with "dictation_failed".
   End send_or_end(WsConnection::Frame frame, std::string payload) {
     switch (send(frame, std::move(payload))) {
       case Sent::ok: return std::nullopt;
-      case Sent::cancelled: return CmdResult<void>();
+      case Sent::cancelled: return close_and_succeed();
       default: return CmdResult<void>(dictation_failed());
     }
   }

@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
 
 #include <array>
 #include <boost/asio/connect.hpp>
@@ -144,8 +145,12 @@ class WsDriver final : public Driver {
     reading_ = true;
     ws_.async_read(buffer_, [this, arrived = std::move(arrived)](const error_code& ec, std::size_t) mutable {
       reading_ = false;
-      // The read was ended to make way for the close, or the message came as the close did.
-      if (closing_) return write_close();
+      // The read was ended to make way for the close, or the message came as the close did;
+      // a close that waits for a write is started by that write.
+      if (closing_) {
+        if (!close_waits_) write_close();
+        return;
+      }
       if (ec) {
         arrived(WsInbound{ec == websocket::error::closed ? WsInbound::Kind::closed : WsInbound::Kind::failed,
                           {}});
@@ -165,19 +170,28 @@ class WsDriver final : public Driver {
     if (frame == WsConnection::Frame::close) {
       close_done_ = std::move(done);
       closing_ = true;
-      // Beast's own close would wait for the service's answering close, and the read it
-      // keeps may answer a ping meanwhile: the read is ended first, then the frame written.
-      if (reading_) {
-        error_code ec;
-        beast::get_lowest_layer(ws_).cancel(ec);
-      } else {
-        write_close();
+      if (!writing_) return begin_close();
+      // The close can only follow the frame under way. A socket with room is still being
+      // drained, and the frame will be flushed; one without has a service that stopped
+      // reading, and the connection is dropped at once.
+      if (socket_has_room()) {
+        close_waits_ = true;
+        return;
       }
-      return;
+      abort();
+      return close_written(false);
     }
     ws_.binary(frame == WsConnection::Frame::binary);
+    writing_ = true;
     ws_.async_write(net::buffer(*payload),
-                    [payload, done = std::move(done)](const error_code& ec, std::size_t) { done(!ec); });
+                    [this, payload, done = std::move(done)](const error_code& ec, std::size_t) {
+                      writing_ = false;
+                      done(!ec);
+                      if (!close_waits_) return;
+                      close_waits_ = false;
+                      if (ec) return close_written(false);
+                      begin_close();
+                    });
   }
 
   void abort() override {
@@ -203,6 +217,19 @@ class WsDriver final : public Driver {
         handshake();
       });
     }
+  }
+
+  // Beast's own close would wait for the service's answering close, and the read it keeps
+  // may answer a ping meanwhile: the read is ended first, then the frame written.
+  void begin_close() {
+    if (!reading_) return write_close();
+    error_code ec;
+    beast::get_lowest_layer(ws_).cancel(ec);
+  }
+
+  bool socket_has_room() {
+    pollfd polled{beast::get_lowest_layer(ws_).native_handle(), POLLOUT, 0};
+    return ::poll(&polled, 1, 0) == 1 && (polled.revents & POLLOUT) != 0;
   }
 
   // A close frame without status code or reason, masked as a client's frames are, written
@@ -250,7 +277,9 @@ class WsDriver final : public Driver {
   std::string authorization_;
   std::function<void(bool)> done_;
   bool reading_ = false;
+  bool writing_ = false;
   bool closing_ = false;
+  bool close_waits_ = false;  // the close is written once the write under way is done
   std::array<unsigned char, 6> close_frame_{};
   std::function<void(bool)> close_done_;
 };
@@ -273,6 +302,7 @@ struct WsConnection::Impl {
   std::size_t inbox_bytes = 0;
   bool read_paused = false;
   std::optional<bool> outcome{true};
+  std::uint64_t sends = 0;  // a send ended by a cancel finishes after the close has started
 
   bool inbox_has_room() const { return inbox.size() < kInboxMessages && inbox_bytes < kInboxHoldBytes; }
 
@@ -294,9 +324,10 @@ struct WsConnection::Impl {
     driver->read([this](WsInbound message) { return arrived(std::move(message)); });
   }
 
-  void sent(bool ok) {
+  void sent(std::uint64_t send, bool ok) {
     {
       std::lock_guard guard(lock);
+      if (send != sends) return;
       outcome = ok;
     }
     wakeup->post();
@@ -394,14 +425,17 @@ bool WsConnection::reading_paused() const {
 }
 
 void WsConnection::start_send(Frame frame, std::string payload) {
+  std::uint64_t send = 0;
   {
     std::lock_guard guard(impl_->lock);
     impl_->outcome.reset();
+    send = ++impl_->sends;
   }
   auto shared = std::make_shared<std::string>(std::move(payload));
   Impl* raw = impl_.get();
-  net::post(impl_->io,
-            [raw, frame, shared] { raw->driver->write(frame, shared, [raw](bool ok) { raw->sent(ok); }); });
+  net::post(impl_->io, [raw, frame, shared, send] {
+    raw->driver->write(frame, shared, [raw, send](bool ok) { raw->sent(send, ok); });
+  });
 }
 
 std::optional<bool> WsConnection::send_outcome() {

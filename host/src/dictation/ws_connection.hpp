@@ -2,7 +2,7 @@
 // The dictation WebSocket (Beast over Asio, OpenSSL for "wss"), behind an interface that
 // needs neither. Once open, one read is outstanding on the connection's own I/O thread while
 // the inbox has room; received messages wait there, and every arrival or completed send
-// posts the session's wakeup. One send (or close) at a time; each message is one frame.
+// posts the session's wakeup. One send at a time, and a close; each message is one frame.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -57,7 +57,9 @@ class WsConnection {
 
   enum class Frame { text, binary, close };
   // Starts writing one message (close: an empty close frame) and flushing it. A close is
-  // done once flushed: the service's answering close is not waited for.
+  // done once flushed: the service's answering close is not waited for. A close may start
+  // while a send is under way: it follows that frame, or, when the service has stopped
+  // reading, drops the connection at once and fails; the earlier send's outcome is not kept.
   void start_send(Frame frame, std::string payload);
   // None while the send is under way; then whether it succeeded.
   std::optional<bool> send_outcome();
