@@ -37,7 +37,7 @@ const isText = (node: Node | null, data: string): boolean =>
   node?.nodeType === Node.TEXT_NODE && (node as Text).data === data;
 
 /** Whether a block is exactly what `buildLine` makes of the line (no attribute but its kind). */
-function showsLine(node: ChildNode, line: string): boolean {
+export function showsLine(node: ChildNode, line: string): boolean {
   if (node.nodeType !== Node.ELEMENT_NODE || (node as Element).tagName !== 'DIV') return false;
   const block = node as HTMLDivElement;
   const kind = classifyEditorLine(line);
@@ -166,6 +166,25 @@ export function readText(root: Node): string {
   return linesOf(root, true).join('\n').replaceAll('\r', '');
 }
 
+/**
+ * The one line a block holds, or null when the engine left it holding more
+ * than one (a break or a line feed inside it).
+ */
+export function blockText(block: Node): string | null {
+  const lines = linesOf(block, false);
+  if (lines.length !== 1) return null;
+  const line = lines[0]!.replaceAll('\r', '');
+  return line.includes('\n') ? null : line;
+}
+
+/** The offset of a DOM position inside a block from the block's start. */
+export function offsetInBlock(block: Node, node: Node, offset: number): number {
+  const range = block.ownerDocument!.createRange();
+  range.setStart(block, 0);
+  range.setEnd(node, offset);
+  return readText(range.cloneContents()).length;
+}
+
 /** The offset in the editor's text of a DOM position inside it. */
 export function offsetOf(root: HTMLElement, node: Node, offset: number): number {
   let top: Node = node;
@@ -180,10 +199,7 @@ export function offsetOf(root: HTMLElement, node: Node, offset: number): number 
       before += counted.length;
       lines += counted.lines;
     }
-    const range = root.ownerDocument.createRange();
-    range.setStart(top, 0);
-    range.setEnd(node, offset);
-    return before + lines + readText(range.cloneContents()).length;
+    return before + lines + offsetInBlock(top, node, offset);
   }
   return clonedOffset(root, node, offset);
 }
@@ -225,13 +241,19 @@ export function lineAt(root: HTMLElement, offset: number): { block: HTMLElement;
 /** Puts the caret at a text offset of a rendered editor (clamped to its text). */
 export function placeCaret(root: HTMLElement, offset: number): void {
   const target = lineAt(root, offset);
-  const selection = root.ownerDocument.getSelection();
-  if (target === null || selection === null) return;
+  if (target !== null) placeCaretIn(target.block, target.within);
+}
+
+/** Puts the caret `within` code units into a block's text. */
+export function placeCaretIn(block: HTMLElement, within: number): void {
+  const doc = block.ownerDocument;
+  const selection = doc.getSelection();
+  if (selection === null) return;
   const texts: Text[] = [];
-  const walker = root.ownerDocument.createTreeWalker(target.block, NodeFilter.SHOW_TEXT);
+  const walker = doc.createTreeWalker(block, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) texts.push(text as Text);
-  let position: [Node, number] = [target.block, 0];
-  let remaining = target.within;
+  let position: [Node, number] = [block, 0];
+  let remaining = within;
   for (const [index, text] of texts.entries()) {
     // At a boundary the caret goes into the next node: after a bold label, typing is plain.
     if (remaining < text.length || (remaining === text.length && index === texts.length - 1)) {
@@ -249,7 +271,7 @@ export function placeCaret(root: HTMLElement, offset: number): void {
     selection.anchorOffset === position[1]
   )
     return;
-  const range = root.ownerDocument.createRange();
+  const range = doc.createRange();
   range.setStart(position[0], position[1]);
   range.collapse(true);
   selection.removeAllRanges();
