@@ -11,11 +11,12 @@ import { serveStatic, type StaticServer } from './support/server';
 import { launchWebKit, type WebKitDriver } from './support/webdriver';
 
 // Benchmarks, not timed tests: a keystroke to the next painted frame in the
-// review screen itself (its session, its flow, the form or the paper), by real
-// key events in chromium and in WebKitGTK (the desktop's engine, under Xvfb),
-// and the memory 3,000 keystrokes add to a 400-line paper. The figures go to
-// test-results/keystroke-benchmark.json with the machine's load; nothing here
-// checks them.
+// review screen itself (its session, its flow, the form or the paper, in the
+// application's frame), by real key events in chromium and in WebKitGTK (the
+// desktop's engine, under Xvfb), beside the same keystroke in an editable
+// block with no script; and the memory 3,000 keystrokes add to a 400-line
+// paper. The figures go to test-results/keystroke-benchmark.json with the
+// machine's load; nothing here checks them.
 
 const BENCH_FILE = fileURLToPath(new URL('../test-results/keystroke-benchmark.json', import.meta.url));
 // BENCH_BRIEF=1 (the test command's run of every benchmark) only checks that they still run.
@@ -37,7 +38,7 @@ interface Engine {
 
 declare global {
   interface Window {
-    __keystrokes: { samples: number[]; start(): void; settled(count: number): Promise<void> };
+    __keystrokes: { samples: number[]; start(): void; stop(): void; settled(count: number): Promise<void> };
   }
 }
 
@@ -140,7 +141,7 @@ async function timeKeys(engine: Engine, keys: Key[], runs: number): Promise<numb
 }
 
 const fieldCount = (engine: Engine) =>
-  engine.evaluate(() => document.querySelectorAll('main input, main select').length, null);
+  engine.evaluate(() => document.querySelectorAll('#main-content input, #main-content select').length, null);
 const paperLength = (engine: Engine) =>
   engine.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.textContent?.length ?? 0, null);
 
@@ -170,6 +171,14 @@ describe.each([
     );
   });
 
+  it("in a bare 400-line editable block: the engine's own cost, for reading the paper's", async () => {
+    const engine = await open('?bare=400');
+    await ready(engine, '[aria-label="Laudo"]', 'TextEnd');
+    figures[`${engineName}: keystroke in a bare 400-line block (the engine's floor)`] = summary(
+      await timeKeys(engine, ['x'], RUNS),
+    );
+  });
+
   it('in a 400-line paper, and the memory of 3,000 keystrokes there', async () => {
     const engine = await open('?paper=400');
     await ready(engine, '[aria-label="Laudo"]', 'TextEnd');
@@ -178,6 +187,7 @@ describe.each([
     figures[`${engineName}: keystroke in a 400-line paper`] = summary(timings);
     await expect.poll(() => paperLength(engine)).toBe(start + WARM_UP + RUNS);
 
+    await engine.evaluate(() => window.__keystrokes.stop(), null);
     const before = await engine.memory();
     const typed = start + WARM_UP + RUNS + MEMORY_KEYSTROKES;
     for (let burst = 0; burst < MEMORY_KEYSTROKES / 100; burst += 1) await engine.typeBurst('y'.repeat(100));

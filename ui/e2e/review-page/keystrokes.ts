@@ -2,7 +2,12 @@
 function afterPaint(): Promise<number> {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve(performance.now());
+    channel.port1.onmessage = () => {
+      // A port left open stays registered with the engine (WebKit keeps it in another process).
+      channel.port1.close();
+      channel.port2.close();
+      resolve(performance.now());
+    };
     channel.port2.postMessage(null);
   });
 }
@@ -11,6 +16,8 @@ export interface KeystrokeWatch {
   /** Milliseconds from each key pressed since start() to the next painted frame, in order. */
   samples: number[];
   start(): void;
+  /** Stops timing keys, so that what is measured next is the page's alone. */
+  stop(): void;
   /** Resolves once `count` keys pressed since start() have reached a painted frame. */
   settled(count: number): Promise<void>;
 }
@@ -35,6 +42,9 @@ export function watchKeystrokes(): KeystrokeWatch {
     start() {
       watch.samples.splice(0);
       measuring = true;
+    },
+    stop() {
+      measuring = false;
     },
     settled(count) {
       if (watch.samples.length >= count) return Promise.resolve();
