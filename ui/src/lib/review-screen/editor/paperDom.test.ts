@@ -38,6 +38,18 @@ describe('rendering lines', () => {
     expect(root.children[0]).toHaveAttribute('data-kind', 'heading');
   });
 
+  it('rebuilds only a line put in or taken out, keeping the blocks after it', () => {
+    const root = editorWith('');
+    renderLines(root, 'Um\nDois: 2\nTrês\nQuatro');
+    const kept = [...root.children];
+    expect(renderLines(root, 'Zero\nUm\nDois: 2\nTrês\nQuatro')).toBe(true);
+    expect([...root.children].slice(1)).toEqual(kept);
+    expect(renderLines(root, 'Zero\nUm\nTrês\nQuatro')).toBe(true);
+    expect([...root.children].slice(1)).toEqual([kept[0], kept[2], kept[3]]);
+    expect(readText(root)).toBe('Zero\nUm\nTrês\nQuatro');
+    expect(renderLines(root, 'Zero\nUm\nTrês\nQuatro')).toBe(false);
+  });
+
   const splitText = () => {
     const root = editorWith('<div data-kind="paragraph">Tex</div>');
     root.firstElementChild!.append(document.createTextNode('to'));

@@ -63,31 +63,43 @@ export function showsLine(node: ChildNode, line: string): boolean {
 /**
  * Brings the editor's blocks to the lines of `text`: a block that already shows
  * its line is kept (so the browser's state in it survives), others are replaced,
- * surplus ones removed. True when a block was added, replaced or removed.
+ * surplus ones removed. The blocks kept at both ends are matched first, so a
+ * line put in or taken out rebuilds only itself, not every line after it.
+ * True when a block was added, replaced or removed.
  */
 export function renderLines(root: HTMLElement, text: string): boolean {
   const doc = root.ownerDocument;
   const lines = text.split('\n');
+  const blocks = [...root.childNodes];
+  let start = 0;
+  while (start < lines.length && start < blocks.length && showsLine(blocks[start]!, lines[start]!))
+    start += 1;
+  let lineEnd = lines.length;
+  let blockEnd = blocks.length;
+  while (lineEnd > start && blockEnd > start && showsLine(blocks[blockEnd - 1]!, lines[lineEnd - 1]!)) {
+    lineEnd -= 1;
+    blockEnd -= 1;
+  }
+  const after = blocks[blockEnd] ?? null;
   let changed = false;
-  let current: ChildNode | null = root.firstChild;
-  for (const line of lines) {
-    if (current !== null && showsLine(current, line)) {
-      current = current.nextSibling;
+  let next = start;
+  for (let index = start; index < lineEnd; index += 1) {
+    const line = lines[index]!;
+    const block = next < blockEnd ? blocks[next]! : null;
+    if (block !== null && showsLine(block, line)) {
+      next += 1;
       continue;
     }
     changed = true;
-    root.insertBefore(buildLine(doc, line), current);
-    if (current !== null) {
-      const next: ChildNode | null = current.nextSibling;
-      current.remove();
-      current = next;
+    root.insertBefore(buildLine(doc, line), block ?? after);
+    if (block !== null) {
+      block.remove();
+      next += 1;
     }
   }
-  while (current !== null) {
+  for (; next < blockEnd; next += 1) {
     changed = true;
-    const next: ChildNode | null = current.nextSibling;
-    current.remove();
-    current = next;
+    blocks[next]!.remove();
   }
   return changed;
 }
