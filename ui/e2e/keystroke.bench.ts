@@ -3,6 +3,7 @@ import { loadavg } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { KeystrokeWatch } from './review-page/keystrokes';
 import { buildReviewPage, REVIEW_PAGE_DIST } from './support/formPage';
 import { percentile, round } from './support/figures';
 import { CHROMIUM_ARGS } from './support/harness';
@@ -38,7 +39,7 @@ interface Engine {
 
 declare global {
   interface Window {
-    __keystrokes: { samples: number[]; start(): void; stop(): void; settled(count: number): Promise<void> };
+    __keystrokes: KeystrokeWatch;
   }
 }
 

@@ -226,14 +226,20 @@ function clonedOffset(root: HTMLElement, node: Node, offset: number): number {
   return next !== undefined && isBlock(next) ? before + 1 : before;
 }
 
-/** The selection's start and end in the editor's text, or null when it lies outside. */
-export function selectionOffsets(root: HTMLElement): { start: number; end: number } | null {
+/**
+ * The selection's start and end in the editor's text, or null when it lies
+ * outside; `offsetAt` reads a DOM position as a text offset.
+ */
+export function selectionOffsets(
+  root: HTMLElement,
+  offsetAt: (node: Node, offset: number) => number = (node, offset) => offsetOf(root, node, offset),
+): { start: number; end: number } | null {
   const selection = root.ownerDocument.getSelection();
   if (selection === null || selection.rangeCount === 0) return null;
   const range = selection.getRangeAt(0);
   if (!root.contains(range.startContainer) || !root.contains(range.endContainer)) return null;
-  const start = offsetOf(root, range.startContainer, range.startOffset);
-  const end = range.collapsed ? start : offsetOf(root, range.endContainer, range.endOffset);
+  const start = offsetAt(range.startContainer, range.startOffset);
+  const end = range.collapsed ? start : offsetAt(range.endContainer, range.endOffset);
   return { start, end };
 }
 

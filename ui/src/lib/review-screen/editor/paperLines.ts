@@ -7,6 +7,7 @@ import {
   placeCaretIn,
   readText,
   renderLines,
+  selectionOffsets,
   showsLine,
 } from './paperDom';
 
@@ -87,13 +88,7 @@ export class PaperLines {
 
   /** The selection's start and end in the text, or null when it lies outside. */
   selection(): { start: number; end: number } | null {
-    const selection = this.#root.ownerDocument.getSelection();
-    if (selection === null || selection.rangeCount === 0) return null;
-    const range = selection.getRangeAt(0);
-    if (!this.#root.contains(range.startContainer) || !this.#root.contains(range.endContainer)) return null;
-    const start = this.offsetOf(range.startContainer, range.startOffset);
-    const end = range.collapsed ? start : this.offsetOf(range.endContainer, range.endOffset);
-    return { start, end };
+    return selectionOffsets(this.#root, (node, offset) => this.offsetOf(node, offset));
   }
 
   /** The block holding a text offset. */
