@@ -1,7 +1,9 @@
 #include "faults/fault_world.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "api/session.hpp"
@@ -13,6 +15,7 @@
 #include "support/memory_store.hpp"
 #include "support/pdf_store_access.hpp"
 #include "util/uuid.hpp"
+#include "workflow/report_generation.hpp"
 
 namespace quillora::testing {
 
@@ -216,6 +219,7 @@ void FaultWorld::script_fault() {
     return;
   }
   if (kind == "none") return;
+  if (kind == "host_throws_after_sending") return throw_after_sending();
   if (kind == "pdf_store_broken") {
     // The service's side goes as ever; the host cannot keep the PDF it receives.
     PdfStoreTestAccess::break_store(state_->pdf_store);
@@ -228,6 +232,21 @@ void FaultWorld::script_fault() {
     server_->on("POST", "/auth/refresh",
                 [body](const fake::Request&) { return fake::Reply::json(401, body); });
   }
+}
+
+void FaultWorld::throw_after_sending() {
+  // The command's body fails with an exception once the service has answered, as a fault of the
+  // host would; the dispatcher answers it. Only the first call: the retry runs the command as it is.
+  auto thrown = std::make_shared<std::atomic<bool>>(false);
+  dispatcher_->add_task("generate_report",
+                        [thrown](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+                          auto input = args.get<GenerateReportInput>("input");
+                          if (!input) return std::move(input).error();
+                          auto issued = generate_report(state, *input);
+                          if (!thrown->exchange(true)) throw std::runtime_error("a fault after the reply");
+                          if (!issued) return Refusal(issued.error());
+                          return std::move(issued).value();
+                        });
 }
 
 void FaultWorld::script_dictation(const std::string& kind) {

@@ -24,7 +24,7 @@ export {
 } from './flow/continueReview.svelte';
 export type { ReviewDialog } from './flow/dialogs.svelte';
 export { focusAfterRender, focusOnActivation } from './flow/focus';
-export type { ReviewFlowHost } from './flow/host';
+export type { EmissionStanding, ReviewFlowHost } from './flow/host';
 
 /**
  * The review screen over its session, composed of one part per concern: what
@@ -129,6 +129,14 @@ export class ReviewFlow {
   }
   get issued() {
     return this.#emission.issued;
+  }
+  /** Where the emission stands: what leaving the review now would put at stake. */
+  get emissionStanding() {
+    return this.#emission.standing;
+  }
+  /** The physician is asked whether to issue anew a report the service proved issued. */
+  get askingToIssueAgain(): boolean {
+    return this.#emission.askingToIssueAgain;
   }
   get patientStep(): boolean {
     return this.patient.step;
@@ -360,6 +368,11 @@ export class ReviewFlow {
   /** "Gerar PDF". */
   emit(): Promise<void> {
     return this.#emission.emit();
+  }
+
+  /** The answer to "issue it again?": only a yes makes a new emission, and a new charge. */
+  answerIssueAgain(issue: boolean): void {
+    this.#emission.answerIssueAgain(issue);
   }
 
   /** "Voltar e corrigir". */

@@ -336,9 +336,16 @@ export class ReviewSession {
     this.#publish();
   }
 
+  /** The service refused the id: a new one next time, or, when an attempt of unknown outcome used it, the report is issued. */
   emissionConflict(): void {
     this.#dispatch({ type: 'emissionConflict' });
     this.snapshot.finalReviewOpen = false;
+    this.#publish();
+  }
+
+  /** The physician chose to issue anew a report whose earlier attempt was issued: a new id, and a new charge. */
+  emissionRenewed(): void {
+    this.#dispatch({ type: 'emissionRenewed' });
     this.#publish();
   }
 

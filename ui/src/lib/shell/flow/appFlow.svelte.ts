@@ -32,6 +32,12 @@ function isUnauthorized(failure: unknown): boolean {
   return isCommandError(failure) && failure.code === UNAUTHORIZED;
 }
 
+/** Sets a flag for exactly as long as `request` lives, however it ends (a newer request, the session's end). */
+function flagWhileAlive(request: Lifetime, set: (on: boolean) => void): void {
+  set(true);
+  request.onEnd(() => set(false));
+}
+
 /**
  * What the page shows before and around the working screens: boot, sign-in,
  * consent, the profile gate and the shell's own state. Everything lives in
@@ -49,6 +55,10 @@ export class AppFlow {
   sessionNotice = $state<string | null>(null);
   route = $state<Route>('home');
   signingOut = $state(false);
+
+  /** A reload of the profile and the catalogue under the working screens failed; they stay. */
+  workspaceError = $state<string | null>(null);
+  workspaceLoading = $state(false);
 
   catalogueUpdating = $state(false);
   heldBack = $state(false);
@@ -156,8 +166,12 @@ export class AppFlow {
   /** Loads the profile and the report schema together; both must arrive. */
   loadWorkspace(): Promise<void> {
     const request = this.#workspace.begin();
+    flagWhileAlive(request, (on) => (this.workspaceLoading = on));
     this.bootError = null;
-    return request.run(() => this.#loadWorkspace(request));
+    return request.run(async () => {
+      await this.#loadWorkspace(request);
+      request.end();
+    });
   }
 
   async #loadWorkspace(request: Lifetime): Promise<void> {
@@ -172,6 +186,7 @@ export class AppFlow {
       this.heldBackSchema = null;
       this.heldBack = false;
       this.catalogueError = null;
+      this.workspaceError = null;
       this.phase = 'authenticated';
       return;
     }
@@ -180,7 +195,14 @@ export class AppFlow {
     );
     // The refused-session hook has already taken the user back to sign-in.
     if (failures.some(isUnauthorized)) return;
-    this.bootError = commandErrorMessage(failures[0]);
+    const message = commandErrorMessage(failures[0]);
+    // A reload under the working screens (after an issued report) leaves them, and any review
+    // open on them, where they are: the profile and catalogue shown stay until a retry succeeds.
+    if (this.phase === 'authenticated' && this.profile !== null) {
+      this.workspaceError = message;
+      return;
+    }
+    this.bootError = message;
     this.phase = 'error';
   }
 
@@ -201,26 +223,40 @@ export class AppFlow {
     const session = this.#session;
     // A refused session meanwhile ends this one: it has signed out already and left its notice.
     return session.run(async () => {
-      try {
-        await session.answer(this.#services.logout());
-      } catch (failure) {
+      // A running emission is waited for; a review whose report may be issued asks first.
+      if (!(await session.answer(this.review.leaveReview({ kind: 'signOut' })))) {
         this.signingOut = false;
-        if (isUnauthorized(failure)) return;
-        this.bootError = commandErrorMessage(failure);
-        this.phase = 'error';
         return;
       }
+      let failure: unknown = null;
+      try {
+        await session.answer(this.#services.logout());
+      } catch (caught) {
+        failure = caught;
+      }
       this.signingOut = false;
-      await this.clearSignedInState();
+      if (failure !== null && isUnauthorized(failure)) return;
+      // Whatever the host answered, nothing of this session stays in the page: the error
+      // screen's retry asks the host for the session anew.
+      const discards = this.#endSignedInState();
+      if (failure !== null) {
+        this.bootError = commandErrorMessage(failure);
+        this.phase = 'error';
+      }
+      await discards;
     });
   }
 
+  /** Leaves nothing of the signed-in user behind; also after a deleted account. */
+  clearSignedInState(): Promise<void> {
+    return this.#endSignedInState();
+  }
+
   /**
-   * Leaves nothing of the signed-in user behind; also after a deleted account.
-   * The review and the workspace go at once, so that nothing new can be opened
-   * while the staged files they held are being discarded.
+   * The review and the workspace go at once, so that nothing new can be opened while the
+   * staged files they held are being discarded (the returned promise).
    */
-  async clearSignedInState(): Promise<void> {
+  #endSignedInState(): Promise<void> {
     this.#renewSession();
     const discards = this.review.resetReview();
     this.aiConsentGiven = false;
@@ -228,7 +264,7 @@ export class AppFlow {
     this.sessionNotice = null;
     this.route = 'home';
     this.phase = 'loggedOut';
-    await discards;
+    return discards;
   }
 
   /**
@@ -293,9 +329,12 @@ export class AppFlow {
   retryCatalogue(): Promise<void> {
     if (this.catalogueUpdating || this.heldBack) return Promise.resolve();
     const request = this.#catalogue.begin();
-    this.catalogueUpdating = true;
+    flagWhileAlive(request, (on) => (this.catalogueUpdating = on));
     this.catalogueError = null;
-    return request.run(() => this.#retryCatalogue(request));
+    return request.run(async () => {
+      await this.#retryCatalogue(request);
+      request.end();
+    });
   }
 
   async #retryCatalogue(request: Lifetime): Promise<void> {
@@ -317,8 +356,6 @@ export class AppFlow {
     } catch (failure) {
       this.catalogueError = commandErrorMessage(failure);
     }
-    // An ended session has dropped the catalogue state with the workspace.
-    this.catalogueUpdating = false;
   }
 
   #dropWorkspace(): void {
@@ -329,6 +366,6 @@ export class AppFlow {
     this.heldBackSchema = null;
     this.heldBack = false;
     this.catalogueError = null;
-    this.catalogueUpdating = false;
+    this.workspaceError = null;
   }
 }

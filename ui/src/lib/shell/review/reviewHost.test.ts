@@ -5,7 +5,7 @@ import { hostHarness, profileWith, revisionOf } from '../../../test/hostHarness'
 import { manualDraft } from '../../../test/manualDraft';
 import { stagedPdf } from '../../../test/sessionHarness';
 import { PLACEHOLDER_PATIENT } from '../../review/constants';
-import RectificationConfirmDialog from './RectificationConfirmDialog.svelte';
+import LeaveReviewDialog from './LeaveReviewDialog.svelte';
 
 const ENTRY_A = { id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'obstetrico1_tri' };
 const ENTRY_B = { id: '1b4e28ba-2fa1-41d2-883f-0016d3cca427', report_kind: 'obstetrico1_tri' };
@@ -79,12 +79,12 @@ describe('hand-over of staged files', () => {
       const harness = withReadingReview();
       if (rectification) {
         void harness.host.reopenForRectification(ENTRY_A);
-        harness.host.confirmRectification();
+        harness.host.answerLeaving(true);
         await settle();
         harness.revisions[0]?.reply.resolve(revisionOf(ENTRY_A.id));
         await settle();
       }
-      harness.host.markIssued();
+      harness.host.markEmission(harness.host.reviewLifetime, 'issued');
       await harness.host.onfinished();
       expect(harness.host.reviewSeed).toBeNull();
       expect(harness.state.route).toBe(route);
@@ -131,14 +131,14 @@ describe('reopenForRectification', () => {
     const seed = host.reviewSeed;
     const declined = host.reopenForRectification(ENTRY_A);
     expect(host.pendingRectification).toEqual(ENTRY_A);
-    host.cancelRectification();
+    host.answerLeaving(false);
     await declined;
     expect(host.reviewSeed).toBe(seed);
     expect(revisions).toHaveLength(0);
     expect(discarded).toEqual([]);
 
     const confirmed = host.reopenForRectification(ENTRY_A);
-    host.confirmRectification();
+    host.answerLeaving(true);
     await settle();
     expect(discarded).toEqual(['f1', 'f2']);
     revisions[0]?.reply.resolve(revisionOf(ENTRY_A.id));
@@ -148,7 +148,7 @@ describe('reopenForRectification', () => {
 
   it('asks nothing once the open review was issued', async () => {
     const { host, revisions } = withReadingReview();
-    host.markIssued();
+    host.markEmission(host.reviewLifetime, 'issued');
     void host.reopenForRectification(ENTRY_A);
     expect(host.pendingRectification).toBeNull();
     await settle();
@@ -222,7 +222,7 @@ describe('reopenForRectification', () => {
 
   it('asks through its dialog, whose confirmation reopens', async () => {
     const { host, revisions } = withReadingReview();
-    render(RectificationConfirmDialog, { props: { host } });
+    render(LeaveReviewDialog, { props: { host } });
     void host.reopenForRectification(ENTRY_A);
     const title = await screen.findByText('Descartar a conferência em andamento?');
     expect(title.closest('[role="alertdialog"]')).not.toBeNull();

@@ -75,7 +75,7 @@ describe('hand-over between the new report and its review', () => {
     const flow = await reviewWithFiles();
     const loads = () => shell.calls.filter((call) => call.command === 'get_me').length;
     const before = loads();
-    flow.review.markIssued();
+    flow.review.markEmission(flow.review.reviewLifetime, 'issued');
     await flow.review.onfinished();
     await settle();
     expect([flow.route, flow.reviewOpen, loads() - before]).toEqual(['home', false, 1]);
@@ -221,7 +221,7 @@ describe('leaving the signed-in state discards the staged files', () => {
 
   it('drops a reopening that answers after the sign-out', async () => {
     const flow = await reviewWithFiles();
-    flow.review.markIssued();
+    flow.review.markEmission(flow.review.reviewLifetime, 'issued');
     const revision = deferred();
     shell.answer('get_report_revision', () => revision.promise);
     const reopening = flow.review.reopenForRectification({ id: FILE_A, report_kind: 'tireoide' });
