@@ -260,8 +260,7 @@ describe('ReviewView', () => {
     expect(question).toHaveTextContent('Emitir outro laudo?');
     expect(question).toHaveTextContent('será cobrada novamente');
     await fireEvent.click(within(question).getByRole('button', { name: 'Não emitir' }));
-    await settle();
-    expect(screen.queryByRole('alertdialog')).toBeNull();
+    await vi.waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
     expect(shown.fakes.generate.calls).toHaveLength(2);
 
     await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));

@@ -118,11 +118,15 @@ export class AppFlow {
     return this.#session;
   }
 
-  /** Ends the session's lifetime, and with it every answer still awaited for it. */
+  /**
+   * Ends the session's lifetime, and with it every answer still awaited for it and the review
+   * living in it; the consent belongs to the session too, so a new one asks for it again.
+   */
   #renewSession(): Lifetime {
     this.#session.end();
     this.#session = new Lifetime();
     this.signingOut = false;
+    this.aiConsentGiven = false;
     return this.#session;
   }
 

@@ -183,13 +183,65 @@ describe('signing out', () => {
     expect(flow.screen).toBe('consent');
   });
 
-  it('shows the error screen when the sign-out fails, keeping the session', async () => {
+  it('ends the session’s page state when the sign-out fails, shows why, and starts afresh on the retry', async () => {
     const flow = await inShell();
+    await flow.navigateTo('newReport');
+    flow.review.onprepared(manualDraft());
     shell.answer('logout', () => new Rejection(NETWORK_ERROR));
     await flow.signOut();
-    expect(flow.phase).toBe('error');
-    expect(flow.bootError).toBe(NETWORK_ERROR.message);
-    expect(flow.session).not.toBeNull();
+    expect(flow).toMatchObject({
+      phase: 'error',
+      bootError: NETWORK_ERROR.message,
+      session: null,
+      profile: null,
+      aiConsentGiven: false,
+      route: 'home',
+      signingOut: false,
+    });
+    expect(flow.reviewOpen).toBe(false);
+
+    // "Tentar novamente" asks the host for the session anew: the consent again, and no review.
+    await flow.bootApplication();
+    await settle();
+    expect(flow.screen).toBe('consent');
+    expect(flow.reviewOpen).toBe(false);
+  });
+
+  it('asks before leaving a review whose report may be issued, and signs out only on a yes', async () => {
+    const flow = await inShell();
+    flow.review.onprepared(manualDraft());
+    flow.review.markEmission(flow.review.reviewLifetime, 'unknown');
+    shell.answer('logout', () => null);
+    const declined = flow.signOut();
+    await settle();
+    expect([flow.review.pendingLeave, flow.signingOut]).toEqual([{ kind: 'signOut' }, true]);
+    flow.review.answerLeaving(false);
+    await declined;
+    expect([flow.phase, flow.reviewOpen, flow.signingOut]).toEqual(['authenticated', true, false]);
+    expect(commands()).not.toContain('logout');
+
+    const confirmed = flow.signOut();
+    await settle();
+    flow.review.answerLeaving(true);
+    await confirmed;
+    expect([flow.phase, flow.reviewOpen]).toEqual(['loggedOut', false]);
+    expect(commands()).toContain('logout');
+  });
+
+  it('waits for a running emission before signing out', async () => {
+    const flow = await inShell();
+    flow.review.onprepared(manualDraft());
+    const lifetime = flow.review.reviewLifetime;
+    flow.review.markEmission(lifetime, 'running');
+    shell.answer('logout', () => null);
+    const signingOut = flow.signOut();
+    await settle();
+    expect(commands()).not.toContain('logout');
+    expect(flow.reviewOpen).toBe(true);
+    flow.review.markEmission(lifetime, 'issued');
+    await signingOut;
+    expect(commands()).toContain('logout');
+    expect(flow.phase).toBe('loggedOut');
   });
 
   it('leaves a refused sign-out to the refused-session hook, whose notice stays', async () => {
@@ -211,6 +263,25 @@ describe('signing out', () => {
     await reload;
     expect(flow.phase).toBe('loggedOut');
     expect(flow.profile).toBeNull();
+  });
+});
+
+describe('a failed reload under the working screens', () => {
+  it('keeps the shell and the open review, and says so until a retry succeeds', async () => {
+    answerSignedIn();
+    const flow = await started();
+    flow.acceptConsent();
+    await flow.navigateTo('newReport');
+    flow.review.onprepared(manualDraft());
+    shell.answer('get_me', () => new Rejection(NETWORK_ERROR));
+    await flow.loadWorkspace();
+    expect([flow.phase, flow.screen, flow.reviewOpen]).toEqual(['authenticated', 'shell', true]);
+    expect(flow.workspaceError).toBe(NETWORK_ERROR.message);
+    expect(flow.profile).not.toBeNull();
+
+    shell.answer('get_me', () => sampleProfile());
+    await flow.loadWorkspace();
+    expect([flow.workspaceError, flow.workspaceLoading, flow.reviewOpen]).toEqual([null, false, true]);
   });
 });
 
@@ -312,6 +383,20 @@ describe('catalogue retry', () => {
     expect(flow.schema?.schema_version).toBe('net-2');
     expect(flow.schemaSource).toBe('network');
     expect(flow.heldBack).toBe(false);
+  });
+
+  it('is not left updating by a session renewed while it was out', async () => {
+    const flow = await onBundle();
+    shell.answer('get_report_schema', () => deferred().promise);
+    void flow.retryCatalogue();
+    expect(flow.catalogueUpdating).toBe(true);
+    shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
+    flow.completeSignIn(sessionView() as never);
+    await settle();
+    expect([flow.schemaSource, flow.catalogueUpdating]).toEqual(['bundle', false]);
+    shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-2'));
+    await flow.retryCatalogue();
+    expect(flow.schemaSource).toBe('network');
   });
 
   it('runs one retry at a time', async () => {

@@ -80,3 +80,21 @@ describe('a gate in front of an open review', () => {
     180_000,
   );
 });
+
+describe('the error screen in front of an open review', () => {
+  it('takes the review away for good: its retry never mounts the review again', async () => {
+    vi.spyOn(ReviewFlow.prototype, 'start');
+    const dispose = vi.spyOn(ReviewFlow.prototype, 'dispose');
+    const flow = await reviewOpenOnSettings();
+    // However the page gets there, the error screen unmounts the shell and the review in it.
+    flow.bootError = 'Não foi possível carregar.';
+    flow.phase = 'error';
+    await vi.waitFor(() => expect(dispose).toHaveBeenCalledOnce(), { timeout: 60_000 });
+    expect(flow.reviewOpen).toBe(false);
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
+    await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 });
+    expect(flow.reviewOpen).toBe(false);
+    expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce();
+  }, 180_000);
+});
