@@ -198,7 +198,9 @@ describe('ReviewView', () => {
 
     await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
     await settle();
-    shown.fakes.generate.last().reject({ code: 'insufficient_credits', message: 'Sem saldo para emitir.', status: 402 });
+    shown.fakes.generate
+      .last()
+      .reject({ code: 'insufficient_credits', message: 'Sem saldo para emitir.', status: 402 });
     await settle();
     const credits = screen.getByRole('alert');
     expect(credits).toHaveTextContent('Saldo insuficiente');
@@ -222,7 +224,11 @@ describe('ReviewView', () => {
       message: 'Baixe a cópia no Histórico.',
     });
     // A refused charge after it shows both: the balance, and the warning not to generate again.
-    await refusedEmission(shown, { code: 'insufficient_credits', message: 'Sem saldo para emitir.', status: 402 });
+    await refusedEmission(shown, {
+      code: 'insufficient_credits',
+      message: 'Sem saldo para emitir.',
+      status: 402,
+    });
     const alerts = screen.getAllByRole('alert');
     expect(alerts.some((alert) => alert.textContent?.includes('Saldo insuficiente'))).toBe(true);
     const kept = screen.getByText('Baixe a cópia no Histórico.').closest('[role="alert"]') as HTMLElement;
@@ -247,7 +253,8 @@ describe('ReviewView', () => {
     await check(shown);
     await refusedEmission(shown, {
       code: 'emission_conflict',
-      message: 'Esta tentativa de emissão já foi usada com outros dados. Volte à conferência e tente novamente.',
+      message:
+        'Esta tentativa de emissão já foi usada com outros dados. Volte à conferência e tente novamente.',
       status: 409,
     });
     expect(screen.getByRole('alert')).toHaveTextContent('Este laudo já foi emitido e cobrado');

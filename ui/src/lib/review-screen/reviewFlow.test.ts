@@ -488,7 +488,15 @@ describe('the emission', () => {
       ] as const
     ).map(
       ([what, unknown]) =>
-        [what, unknown, UNCONFIRMED_EMISSION_MESSAGE, null, UNCONFIRMED_EMISSION_MESSAGE, true, 'emission-1'] as const,
+        [
+          what,
+          unknown,
+          UNCONFIRMED_EMISSION_MESSAGE,
+          null,
+          UNCONFIRMED_EMISSION_MESSAGE,
+          true,
+          'emission-1',
+        ] as const,
     ),
   ])('%s', async (_, failure, notice, credits, kept, staysOpen, retryID) => {
     const { flow, fakes, onbalance, focused } = await finalReview();
@@ -547,11 +555,7 @@ describe('the emission', () => {
 
   it.each([
     ['no answer', failure('network_error', undefined, 'Sem rede.'), UNCONFIRMED_EMISSION_MESSAGE],
-    [
-      'a gateway’s 504',
-      failure('server_error', 504, 'Erro no servidor.'),
-      UNCONFIRMED_EMISSION_MESSAGE,
-    ],
+    ['a gateway’s 504', failure('server_error', 504, 'Erro no servidor.'), UNCONFIRMED_EMISSION_MESSAGE],
     [
       'an issued report without its PDF',
       failure('report_issued_but_unavailable', undefined, 'Baixe pelo Histórico.'),
@@ -571,7 +575,11 @@ describe('the emission', () => {
       await recalculated(fakes);
       await continueWith(flow, fakes);
       expect(flow.notice).toBe(kept);
-      const conflict = failure('emission_conflict', 409, 'Esta tentativa de emissão já foi usada com outros dados.');
+      const conflict = failure(
+        'emission_conflict',
+        409,
+        'Esta tentativa de emissão já foi usada com outros dados.',
+      );
       await emitWith(flow, fakes, { failure: conflict });
       // The edited review went out under the first id: the service refused it rather than issue and charge again.
       expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([

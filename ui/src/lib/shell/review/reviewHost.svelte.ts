@@ -81,9 +81,7 @@ export class RevisionKindMismatchError extends Error {
 
 /** Why the open review would be closed. */
 export type LeaveReason =
-  | { kind: 'rectify'; entry: RectificationEntry }
-  | { kind: 'back' }
-  | { kind: 'signOut' };
+  { kind: 'rectify'; entry: RectificationEntry } | { kind: 'back' } | { kind: 'signOut' };
 
 /** The open review: its seed and the lifetime within which it lives, one for the other. */
 export interface OpenReview {

@@ -272,24 +272,27 @@ describe('leaving a review whose emission is at stake', () => {
     waysOut.flatMap(([way, leave, left]) =>
       (['unknown', 'issuedEarlier'] as const).map((standing) => [way, standing, leave, left] as const),
     ),
-  )('%s after an emission that stands "%s" asks, and keeps the review until confirmed', async (_way, standing, leave, left) => {
-    const harness = withReadingReview();
-    const { host, discarded } = harness;
-    const seed = host.reviewSeed;
-    host.markEmission(host.reviewLifetime, standing);
-    const declined = leave(harness);
-    await settle();
-    expect(host.pendingLeave).not.toBeNull();
-    host.answerLeaving(false);
-    await declined;
-    expect([host.reviewSeed, discarded]).toEqual([seed, []]);
+  )(
+    '%s after an emission that stands "%s" asks, and keeps the review until confirmed',
+    async (_way, standing, leave, left) => {
+      const harness = withReadingReview();
+      const { host, discarded } = harness;
+      const seed = host.reviewSeed;
+      host.markEmission(host.reviewLifetime, standing);
+      const declined = leave(harness);
+      await settle();
+      expect(host.pendingLeave).not.toBeNull();
+      host.answerLeaving(false);
+      await declined;
+      expect([host.reviewSeed, discarded]).toEqual([seed, []]);
 
-    void leave(harness);
-    await settle();
-    host.answerLeaving(true);
-    await settle();
-    expect(left(harness)).toBe(true);
-  });
+      void leave(harness);
+      await settle();
+      host.answerLeaving(true);
+      await settle();
+      expect(left(harness)).toBe(true);
+    },
+  );
 
   it('lets "Voltar" close a plain review at once, and waits while an emission runs', async () => {
     const { host } = withReadingReview();
@@ -336,9 +339,11 @@ describe('leaving a review whose emission is at stake', () => {
     void host.onback();
     const dialog = await screen.findByRole('alertdialog');
     expect(dialog).toHaveTextContent('Emissão em andamento');
-    expect(within(dialog).getAllByRole('button').map((button) => button.textContent?.trim())).toEqual([
-      'Continuar a conferência',
-    ]);
+    expect(
+      within(dialog)
+        .getAllByRole('button')
+        .map((button) => button.textContent?.trim()),
+    ).toEqual(['Continuar a conferência']);
     host.markEmission(host.reviewLifetime, 'unknown');
     await vi.waitFor(() => expect(dialog).toHaveTextContent('pode já ter sido emitido e cobrado'), {
       timeout: 10_000,
