@@ -410,7 +410,16 @@ describe('the emission', () => {
   });
   const readable = [issue('hepatometria_e_mm', 'Informe a hepatometria esquerda.')];
 
-  it.each([
+  type EmissionCase = [
+    what: string,
+    failure: unknown,
+    notice: string | null,
+    credits: string | null,
+    kept: string | null,
+    staysOpen: boolean,
+    retryID: string | null,
+  ];
+  it.each<EmissionCase>([
     // what, failure, notice, credits notice, kept notice, final review stays open, the retry's emission id
     [
       'emission_conflict',
@@ -486,18 +495,15 @@ describe('the emission', () => {
         ['the host’s internal error', failure('internal_error', undefined, 'Não foi possível concluir.')],
         ['not a command error', new Error('boom')],
       ] as const
-    ).map(
-      ([what, unknown]) =>
-        [
-          what,
-          unknown,
-          UNCONFIRMED_EMISSION_MESSAGE,
-          null,
-          UNCONFIRMED_EMISSION_MESSAGE,
-          true,
-          'emission-1',
-        ] as const,
-    ),
+    ).map(([what, unknown]): EmissionCase => [
+      what,
+      unknown,
+      UNCONFIRMED_EMISSION_MESSAGE,
+      null,
+      UNCONFIRMED_EMISSION_MESSAGE,
+      true,
+      'emission-1',
+    ]),
   ])('%s', async (_, failure, notice, credits, kept, staysOpen, retryID) => {
     const { flow, fakes, onbalance, focused } = await finalReview();
     await emitWith(flow, fakes, { failure });
@@ -516,7 +522,12 @@ describe('the emission', () => {
       await emitWith(flow, fakes, { issued: issuedReport() });
       expect(flow.notice).toBe(STALE_VALIDATION_MESSAGE);
       expect(fakes.generate.calls).toHaveLength(1);
-      if ('issues' in failure && failure.issues === readable) {
+      if (
+        typeof failure === 'object' &&
+        failure !== null &&
+        'issues' in failure &&
+        failure.issues === readable
+      ) {
         expect(flow.issues).toEqual(readable);
         expect(focused.at(-1)).toBe('hepatometria_e_mm');
       }
