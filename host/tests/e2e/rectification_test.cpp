@@ -198,8 +198,9 @@ TEST_F(RectificationWindowTest, AnEmissionThatCouldNotBeConfirmedAsksBeforeTheRe
 
   service_.reset();
   ASSERT_TRUE(page.click(button("Gerar PDF"))) << page.why();
-  ASSERT_TRUE(page.find(text("Não foi possível confirmar a emissão com o Quillora: o laudo pode já ter sido "
-                             "emitido e cobrado. Confira o “Histórico” antes de gerar novamente.")))
+  ASSERT_TRUE(
+      page.find(text("Não foi possível confirmar a emissão com o Quillora: o laudo pode já ter sido "
+                     "emitido e cobrado. Confira o “Histórico” antes de gerar novamente.")))
       << page.why();
   EXPECT_TRUE(page.find(button("Abrir Histórico"))) << page.why();
   ASSERT_TRUE(page.shot("07-unconfirmed")) << page.why();
