@@ -89,16 +89,20 @@ async function formReview(): Promise<Awaited<ReturnType<typeof review>>> {
       conclusionOverride: 'Feto único, vivo.',
     }),
   );
-  await fireEvent.change(screen.getByLabelText('Classificação da retificação'), { target: { value: 'adendo' } });
+  await fireEvent.change(screen.getByLabelText('Classificação da retificação'), {
+    target: { value: 'adendo' },
+  });
   await fireEvent.click(byText('Conferir laudo'));
   await settle();
-  fakes.validate.last().resolve(
-    validation(false, [
-      issue('bpd', 'Confira o DBP.'),
-      issue('conclusion_override', 'Escreva a conclusão.'),
-      { ...issue('bpd', 'O DBP parece baixo para a idade.'), severity: 'warning' },
-    ]),
-  );
+  fakes.validate
+    .last()
+    .resolve(
+      validation(false, [
+        issue('bpd', 'Confira o DBP.'),
+        issue('conclusion_override', 'Escreva a conclusão.'),
+        { ...issue('bpd', 'O DBP parece baixo para a idade.'), severity: 'warning' },
+      ]),
+    );
   await settle();
   await fireEvent.click(byText('Mostrar nome completo da idade gestacional'));
   return fakes;
@@ -108,11 +112,18 @@ const SCREENS: [string, () => Promise<void>, string[]][] = [
   [
     'the entry page',
     async () => {
-      document.body.innerHTML = readFileSync('index.html', 'utf8').replace(/^[\s\S]*<body>|<\/body>[\s\S]*$/g, '');
+      document.body.innerHTML = readFileSync('index.html', 'utf8').replace(
+        /^[\s\S]*<body>|<\/body>[\s\S]*$/g,
+        '',
+      );
     },
     ['app'],
   ],
-  ['the sign-in screen', async () => void render(LoginScreen, { onauthenticated: () => {} }), ['login-phone']],
+  [
+    'the sign-in screen',
+    async () => void render(LoginScreen, { onauthenticated: () => {} }),
+    ['login-phone'],
+  ],
   [
     'the sign-in screen’s code view',
     async () => {

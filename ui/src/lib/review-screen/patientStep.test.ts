@@ -48,7 +48,14 @@ function show(seed: ReviewSeed) {
     onissued: vi.fn(),
   };
   render(ReviewView, {
-    props: { seed, schema, profile: profileWith(), services, nextEmissionID: () => 'emission-1', ...callbacks },
+    props: {
+      seed,
+      schema,
+      profile: profileWith(),
+      services,
+      nextEmissionID: () => 'emission-1',
+      ...callbacks,
+    },
   });
   return { fakes, ...callbacks };
 }
@@ -148,7 +155,10 @@ describe('the patient step of a written report', () => {
 });
 
 describe('"Rever paciente" on an issue of the patient', () => {
-  const identity = { patient_name_extracted: 'Maria José Souza', patient_birthdate_iso_extracted: '1990-05-01' };
+  const identity = {
+    patient_name_extracted: 'Maria José Souza',
+    patient_birthdate_iso_extracted: '1990-05-01',
+  };
 
   /** "Avançar" on a report whose files named the patient, refused for her identity. */
   async function refusedForThePatient(seed: ReviewSeed, keys: string[]): Promise<Shown> {
@@ -172,7 +182,11 @@ describe('"Rever paciente" on an issue of the patient', () => {
   }
 
   it.each([
-    ['the birth date, which the service named', ['patient_birthdate_iso_extracted'], 'patient-birthdate-iso-extracted'],
+    [
+      'the birth date, which the service named',
+      ['patient_birthdate_iso_extracted'],
+      'patient-birthdate-iso-extracted',
+    ],
     ['the CPF, which the service named', ['patient_cpf_extracted'], 'patient-cpf-extracted'],
     ['the name, when the service named no input', [], 'patient-name-extracted'],
   ])(

@@ -34,11 +34,7 @@ afterEach(() => {
 describe('a focus move after the next frame', () => {
   it.each([
     ['the focus is still where it was when the move was asked for', () => {}, 'name'],
-    [
-      'the focus was left on the body',
-      (fields: ReturnType<typeof page>) => fields.button.blur(),
-      'name',
-    ],
+    ['the focus was left on the body', (fields: ReturnType<typeof page>) => fields.button.blur(), 'name'],
     [
       'the element that held the focus is gone',
       (fields: ReturnType<typeof page>) => fields.button.remove(),
