@@ -126,6 +126,22 @@ describe('the patient step of a written report', () => {
     expect(onissued).toHaveBeenCalledOnce();
   });
 
+  it('goes no further once "Voltar" is chosen while it waits', async () => {
+    const { fakes } = await onThePaper(writtenReport());
+    await fireEvent.click(screen.getByRole('button', { name: 'Avançar' }));
+    await typeInto('Nome', 'Maria José Souza');
+    await typeInto('Nascimento', '01051990');
+    await fireEvent.click(screen.getByRole('button', { name: 'Conferir laudo' }));
+    await settle();
+    await fireEvent.click(screen.getByRole('button', { name: 'Voltar' }));
+    expect(screen.getByRole('button', { name: 'Avançar' })).toBeEnabled();
+    fakes.recalculate.last().resolve(ready());
+    await settle();
+    expect(fakes.resolvePatient.calls).toHaveLength(0);
+    expect(fakes.generate.calls).toHaveLength(0);
+    expect(screen.getByRole('textbox', { name: 'Laudo' })).toHaveTextContent(BODY);
+  });
+
   it('keeps a half-typed birth date and CPF when a reading asked for before brings others', async () => {
     const { fakes } = await onThePaper(writtenReport());
     await fireEvent.click(screen.getByRole('button', { name: 'Escanear nova imagem' }));

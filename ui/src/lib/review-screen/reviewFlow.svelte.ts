@@ -348,6 +348,7 @@ export class ReviewFlow {
   }
 
   back(): void {
+    this.#continue.cancel();
     if (this.patient.step) this.patient.showStep(false);
     else this.#host.onback();
   }

@@ -34,6 +34,8 @@ export interface ContinueParts {
 export class ContinueReview {
   readonly #parts: ContinueParts;
   #waiting = $state(false);
+  /** Counts the times continuing was asked for or called off. */
+  #asked = 0;
 
   constructor(parts: ContinueParts) {
     this.#parts = parts;
@@ -75,6 +77,7 @@ export class ContinueReview {
   async continueReview(): Promise<void> {
     const { session, focus } = this.#parts;
     if (this.#waiting) return;
+    const asked = ++this.#asked;
     // Where the physician was on asking: a focus move this ends in is made only while the focus stays there.
     const since = focus.origin();
     while ((await this.#attempt(since)) === 'wait') {
@@ -82,11 +85,18 @@ export class ContinueReview {
       try {
         await session.calculationSettled();
       } finally {
-        this.#waiting = false;
+        // A later continuing, or "Voltar", owns the flag now.
+        if (asked === this.#asked) this.#waiting = false;
       }
-      if (session.disposed) return;
+      if (session.disposed || asked !== this.#asked) return;
       // Typed meanwhile, the review is looked at again from the start.
     }
+  }
+
+  /** The physician turned away ("Voltar"): a continuing that still waits goes no further. */
+  cancel(): void {
+    this.#asked += 1;
+    this.#waiting = false;
   }
 
   /** One pass of continuing; 'wait' when a document review's results are still being calculated. */
