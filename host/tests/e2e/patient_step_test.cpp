@@ -39,8 +39,8 @@ class PatientStepWindowTest : public WindowTest {
 
   // Signed in, a new thyroid report for the clinic written on the paper, "Avançar" available.
   void write_report() {
-    Page& page = *page_;
     ASSERT_NO_FATAL_FAILURE(start_program());
+    Page& page = *page_;
     ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
     ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
     ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
