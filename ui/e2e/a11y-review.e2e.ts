@@ -189,7 +189,11 @@ describe('the review', { timeout: 120_000 }, () => {
     await audit(app, 'form review: results');
 
     await page.locator('#bpd').fill('71,');
-    await page.getByText('Complete o valor numérico.').waitFor();
+    await page.locator('#bpd-errors').getByText('Complete o valor numérico.').waitFor();
+    // Said from the form's region as it appears, not only referenced by the input's description.
+    expect(await page.getByRole('status', { name: 'Erros de preenchimento' }).textContent()).toContain(
+      'Diâmetro biparietal: Complete o valor numérico.',
+    );
     await audit(app, 'form review: local error');
     await page.locator('#bpd').fill('71,5');
 
