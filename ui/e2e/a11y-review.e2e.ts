@@ -174,8 +174,10 @@ describe('the review', { timeout: 120_000 }, () => {
     const app = await inShell();
     await app.page.getByRole('button', { name: /Novo laudo.*Escreva, dite ou capture imagens/ }).click();
     await app.page.getByRole('button', { name: 'Obstétrico 2º/3º trim.' }).click();
-    await app.page.getByRole('button', { name: 'Clínica Aurora' }).click();
+    await app.page.getByRole('button', { name: 'Clínica Aurora' }).focus();
+    await app.page.keyboard.press('Enter');
     await app.page.getByRole('textbox', { name: 'Laudo' }).waitFor();
+    expect(await app.page.evaluate(() => document.activeElement?.id)).toBe('screen-title');
     await settled(app);
     await audit(app, 'document review');
   });
@@ -229,8 +231,16 @@ describe('the review', { timeout: 120_000 }, () => {
     await actions(app).getByRole('button', { name: 'Concluir' }).click();
 
     await goTo(app, 'Histórico');
-    await page.getByRole('region', { name: 'Laudos emitidos' }).getByRole('button').first().click();
+    await page.getByRole('region', { name: 'Laudos emitidos' }).getByRole('button').first().focus();
+    await page.keyboard.press('Enter');
     await page.locator('canvas[aria-label="Página 1 do PDF"]').waitFor();
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe('screen-title');
     await audit(app, 'PDF viewer: copy');
+    // The pages are one Tab stop on, and the keyboard scrolls them.
+    const pdf = page.getByRole('region', { name: 'Visualização interna do PDF' });
+    await page.keyboard.press('Tab');
+    expect(await pdf.evaluate((area) => area === document.activeElement)).toBe(true);
+    await page.keyboard.press('PageDown');
+    await expect.poll(() => pdf.evaluate((area) => area.scrollTop)).toBeGreaterThan(0);
   });
 });

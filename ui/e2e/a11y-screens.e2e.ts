@@ -68,7 +68,7 @@ async function goTo(app: AppPage, label: string, title = label, inSettings = fal
   await app.page.mouse.move(900, 400);
 }
 
-describe('before the shell', () => {
+describe('before the shell', { timeout: 120_000 }, () => {
   it('boot error', async () => {
     const app = await pages.open({ ...signedOut, bootstrap_session: { error: NETWORK_ERROR } });
     await app.page.getByText(NETWORK_ERROR.message).waitFor();
@@ -97,6 +97,11 @@ describe('before the shell', () => {
     await audit(app, 'consent');
     await page.getByRole('button', { name: 'Autorizar envio à IA e continuar' }).click();
     await page.getByRole('heading', { name: 'Configure seu perfil' }).waitFor();
+    await page
+      .getByText(
+        'Para continuar, falta o nome completo (nome e sobrenome), o número do CRM, o estado do CRM e a assinatura.',
+      )
+      .waitFor();
     await audit(app, 'profile set-up');
   });
 });
@@ -109,12 +114,17 @@ describe('the shell', { timeout: 120_000 }, () => {
     return app;
   }
 
-  it('home, new report and the clinic step', async () => {
+  it('home, new report and the clinic step, the focus on each new screen’s title', async () => {
     const app = await inShell();
     const { page } = app;
+    const focused = () => page.evaluate(() => document.activeElement?.id);
+    // The consent has gone: keyboard and screen reader go on from the shell's title.
+    expect(await focused()).toBe('screen-title');
     await audit(app, 'home');
-    await page.getByRole('button', { name: /Novo laudo.*Escreva, dite ou capture imagens/ }).click();
+    await page.getByRole('button', { name: /Novo laudo.*Escreva, dite ou capture imagens/ }).focus();
+    await page.keyboard.press('Enter');
     await page.getByRole('list', { name: 'Tipos de laudo' }).waitFor();
+    expect(await focused()).toBe('screen-title');
     await audit(app, 'new report');
     await page.getByRole('button', { name: 'Obstétrico 2º/3º trim.' }).click();
     await page.getByRole('heading', { level: 2, name: 'Clínica' }).waitFor();

@@ -21,7 +21,7 @@ export function isValidFullName(fullName: string): boolean {
 /** What the form still lacks before it can be saved, in the order of the screen; empty when nothing. */
 export function missingForSetup(form: SetupForm): string[] {
   const missing: string[] = [];
-  if (!isValidFullName(form.fullName)) missing.push('o nome completo, com nome e sobrenome');
+  if (!isValidFullName(form.fullName)) missing.push('o nome completo (nome e sobrenome)');
   if (!CRM_PATTERN.test(form.crm)) missing.push('o número do CRM');
   if (!isBrazilianStateCode(form.crmUf)) missing.push('o estado do CRM');
   if (form.strokes.length === 0) missing.push('a assinatura');
