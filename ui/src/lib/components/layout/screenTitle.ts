@@ -11,3 +11,10 @@ export async function focusScreenTitle(): Promise<void> {
   await tick();
   document.getElementById(SCREEN_TITLE_ID)?.focus();
 }
+
+/** The same, after a change that took a while: only when the focus was lost meanwhile, never taken back. */
+export async function refocusScreenTitle(): Promise<void> {
+  await tick();
+  const focused = document.activeElement;
+  if (focused === null || focused === document.body) document.getElementById(SCREEN_TITLE_ID)?.focus();
+}
