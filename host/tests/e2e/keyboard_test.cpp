@@ -70,7 +70,8 @@ class KeyboardWalkTest : public WindowTest {
       actions.push_back({{"type", "keyDown"}, {"value", key}});
       actions.push_back({{"type", "keyUp"}, {"value", key}});
     }
-    const json body = {{"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}})}};
+    const json body = {
+        {"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}})}};
     const auto reply = session_->command("POST", "/actions", &body);
     session_->command("DELETE", "/actions");
     EXPECT_TRUE(reply.ok) << reply.value.dump();
