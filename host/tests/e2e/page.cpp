@@ -51,6 +51,11 @@ constexpr const char* kFind = R"(
         const control = label.control ?? document.getElementById(label.htmlFor);
         if (control && shown(control)) return control;
       }
+      // A control named by elements of its own (aria-labelledby), the first being its label.
+      for (const control of root.querySelectorAll('input[aria-labelledby], select[aria-labelledby], textarea[aria-labelledby]')) {
+        const first = document.getElementById(control.getAttribute('aria-labelledby').split(/\s+/)[0]);
+        if (first && norm(first.textContent) === query.name && shown(control)) return control;
+      }
       return null;
     }
     if (query.role === 'text') {
