@@ -148,7 +148,10 @@ describe('gates', () => {
     flow.acceptConsent();
     expect(flow.screen).toBe('profileSetup');
     const held = flow.profile!;
-    flow.replaceProfile({ ...held, user: { ...held.user, full_name: 'Ana Souza' } });
+    await flow.records.saveSignature(flow.lifetime, async () => ({
+      ...held,
+      user: { ...held.user, full_name: 'Ana Souza' },
+    }));
     expect(flow.screen).toBe('shell');
   });
 });

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PatientRecord } from '$lib/host/records/patients';
 import { controlledServices } from '../../../test/controlled';
 import { NETWORK_ERROR } from '../../../test/profiles';
+import { recordsWith } from '../../../test/records';
 import { flush, openMenu } from '../../../test/viewFrames';
 import PatientsView from './PatientsView.svelte';
 import type { PatientServices } from './services';
@@ -33,7 +34,7 @@ let fakes: ReturnType<typeof controlledServices<PatientServices>>['fakes'];
 function mount() {
   const made = controlledServices<PatientServices>(['search', 'create', 'update']);
   fakes = made.fakes;
-  return render(PatientsView, { services: made.services });
+  return render(PatientsView, { records: recordsWith(null), services: made.services });
 }
 
 const rows = () => screen.queryAllByRole('listitem').map((row) => row.querySelector('p')?.textContent);
