@@ -372,3 +372,45 @@ describe('answers that arrive late', () => {
     expect(shown().clinics).toEqual([A, B]);
   });
 });
+
+describe('what was typed into the form', () => {
+  const archiving = (name: string) => async () => {
+    await openMenu(`Ações de ${name}`);
+    await fireEvent.click(screen.getByText('Arquivar'));
+  };
+
+  it.each<[string, () => Promise<unknown>, ClinicRecord[], { name: string; address: string }]>([
+    [
+      'is kept when another clinic is archived',
+      archiving('Clínica Boa Vista'),
+      [A],
+      { name: 'Clínica Aurora Centro', address: 'Rua Nova, 5' },
+    ],
+    [
+      'goes with its clinic when that one is archived',
+      archiving('Clínica Aurora'),
+      [{ ...B, is_active: true }],
+      { name: B.name, address: B.address },
+    ],
+    [
+      'goes with its clinic when another is activated',
+      () => fireEvent.click(row('Clínica Boa Vista')),
+      [
+        { ...A, is_active: false },
+        { ...B, is_active: true },
+      ],
+      { name: B.name, address: B.address },
+    ],
+  ])('%s', async (_case, act, list, shownAfter) => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.input(field('Nome da clínica'), { target: { value: 'Clínica Aurora Centro' } });
+    await act();
+    await flush();
+    // The inputs stay editable while the call is out.
+    await fireEvent.input(field('Endereço'), { target: { value: 'Rua Nova, 5' } });
+    (fakes.archive.calls.at(-1) ?? fakes.activate.last()).resolve(list);
+    await flush();
+    expect({ name: field('Nome da clínica').value, address: field('Endereço').value }).toEqual(shownAfter);
+  });
+});

@@ -234,3 +234,37 @@ describe('the patient dialog', () => {
     expect(within(dialog).queryByRole('alert')).toBeNull();
   });
 });
+
+describe('a search and a save that overlap', () => {
+  const inTurn = async (first: () => void, second: () => void) => {
+    first();
+    await flush();
+    second();
+    await flush();
+  };
+
+  it.each<[string, (save: () => void, search: () => void) => Promise<void>]>([
+    ['the save answered first', (save, search) => inTurn(save, search)],
+    ['the search answered first', (save, search) => inTurn(search, save)],
+  ])('show the saved patient, %s', async (_order, answer) => {
+    mount();
+    fakes.search.last().resolve({ patients: [JOANA, MARIA] });
+    await flush();
+    // Typed just before the dialog opened: the search goes out while it is open.
+    await fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'a' } });
+    await openMenu(/^Ações de Maria Clara Lima/);
+    await fireEvent.click(screen.getByText('Editar dados'));
+    await vi.advanceTimersByTimeAsync(300);
+    const search = fakes.search.last();
+    expect(search.args).toEqual(['a']);
+    await type('Nome completo', 'Maria C. Lima');
+    await fireEvent.click(screen.getByRole('button', { name: 'Salvar paciente' }));
+    const save = fakes.update.last();
+
+    await answer(
+      () => save.resolve({ ...MARIA, full_name: 'Maria C. Lima', updated_at: '2026-03-02T09:00:00Z' }),
+      () => search.resolve({ patients: [MARIA, JOANA] }),
+    );
+    expect(rows()).toEqual(['Maria C. Lima', 'Joana Prado']);
+  });
+});
