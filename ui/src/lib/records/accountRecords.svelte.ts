@@ -131,11 +131,22 @@ export class AccountRecords {
     id: string | null,
     send: () => Promise<PatientRecord>,
   ): Promise<PatientRecord> {
-    return this.saves.run('patient', screen, () =>
-      this.#write(id === null ? [] : [patientKey(id)], send, (saved, ticket) => {
-        if (this.#clock.takeWrite(patientKey(saved.id), ticket)) this.#patients.set(saved.id, saved);
-      }),
-    );
+    return this.saves.run('patient', screen, () => this.writePatient(id, send, (saved) => saved));
+  }
+
+  /**
+   * A write of the patient `id` (none for a new one) whose answer carries the patient as the
+   * service then has it; the returned promise settles as the write does, for its caller to show.
+   */
+  writePatient<T>(
+    id: string | null,
+    send: () => Promise<T>,
+    patientOf: (answer: T) => PatientRecord,
+  ): Promise<T> {
+    return this.#write(id === null ? [] : [patientKey(id)], send, (answer, ticket) => {
+      const saved = patientOf(answer);
+      if (this.#clock.takeWrite(patientKey(saved.id), ticket)) this.#patients.set(saved.id, saved);
+    });
   }
 
   #savePhysician(kind: SaveKind, screen: Lifetime, send: () => Promise<MeProfile>): Promise<MeProfile> {

@@ -35,9 +35,8 @@ type Profile = ReturnType<typeof sampleProfile> & { clinic: ClinicRecord; clinic
  * its answer go, and the calls the test holds back.
  */
 function slowService() {
-  const start = sampleProfile();
-  let held: Profile = {
-    ...start,
+  const held: Profile = {
+    ...sampleProfile(),
     clinic: A,
     clinics: [A, B],
     reference_preferences: { crl: 'robinson1975' },
@@ -111,7 +110,6 @@ function slowService() {
   );
 
   return {
-    now,
     /** A change made elsewhere, which the next read sees. */
     change(edit: (profile: Profile) => void) {
       edit(held);
