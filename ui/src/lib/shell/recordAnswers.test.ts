@@ -28,7 +28,11 @@ const B = clinicRecord({
   is_active: false,
 });
 
-type Profile = ReturnType<typeof sampleProfile> & { clinic: ClinicRecord; clinics: ClinicRecord[] };
+type Profile = Omit<ReturnType<typeof sampleProfile>, 'clinic' | 'clinics' | 'reference_preferences'> & {
+  clinic: ClinicRecord;
+  clinics: ClinicRecord[];
+  reference_preferences: Record<string, string>;
+};
 
 /**
  * The service's side: the records as it holds them, changed by each write when the test lets
@@ -381,7 +385,7 @@ describe('a form over the records', () => {
     await onSettings(flow);
     await typeInto(/^RQE/, '4455');
     service.change((profile) => {
-      profile.user = { ...profile.user, full_name: 'Ana Beatriz Souza Reis', rqe: '1111' };
+      profile.user = { ...profile.user, full_name: 'Ana Beatriz Souza Reis', specialty: 'Obstetrícia' };
     });
     await flow.review.onbalance(null);
     await settle();
