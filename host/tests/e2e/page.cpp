@@ -120,6 +120,19 @@ bool Page::replace(const Query& query, const std::string& keys) {
   return type(query, "\uE009a") && type(query, keys.empty() ? std::string("\uE003") : keys);
 }
 
+bool Page::keys(const std::string& text) {
+  json steps = json::array();
+  for (const char c : text) {
+    const std::string key(1, c);
+    steps.push_back({{"type", "keyDown"}, {"value", key}});
+    steps.push_back({{"type", "keyUp"}, {"value", key}});
+  }
+  const json body = {{"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}})}};
+  const auto reply = session_.command("POST", "/actions", &body);
+  if (!reply.ok) why_ = "typing \"" + text + "\" failed: " + reply.value.dump();
+  return reply.ok;
+}
+
 bool Page::pointer(const json& steps) {
   const json body = {{"actions", json::array({{{"type", "pointer"},
                                                {"id", "mouse"},
