@@ -234,7 +234,7 @@ void FaultWorld::script_dictation(const std::string& kind) {
   if (kind == "ws_drop") {
     server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
       ws.send_text(R"({"type":"ready"})");
-      ws.send_text(R"({"type":"transcript","confirmed":"Fígado de dimensões normais."})");
+      ws.send_text(R"({"type":"transcript","confirmed":"Vesícula biliar sem cálculos."})");
       ws.drop();
     });
   } else if (kind == "ws_stop_reading") {
