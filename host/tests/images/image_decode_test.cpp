@@ -89,7 +89,7 @@ TEST(ImageDecode, LayoutsFollowTheFile) {
 TEST(ImageDecode, SamplesArriveExactlyFromLosslessFiles) {
   const Image rgb16 = make_image(5, 4, PixelLayout::rgb16,
                                  [](auto x, auto y, unsigned c) { return 1000u * x + 10000u * y + c; });
-  const Image back = decode_full(encode_test_png(rgb16));  // PNG stores 16-bit big-endian
+  const Image back = decode_full(encode_test_png(rgb16));
   ASSERT_EQ(back.size_bytes(), rgb16.size_bytes());
   EXPECT_EQ(0, std::memcmp(back.data(), rgb16.data(), rgb16.size_bytes()));
 

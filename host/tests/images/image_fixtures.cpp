@@ -211,11 +211,8 @@ std::string encode_test_png(const Image& image, const PngOptions& options) {
     trns.gray = *options.transparent_grey;
     spng_set_trns(ctx, &trns);
   }
-  std::vector<std::uint8_t> data(image.data(), image.data() + image.size_bytes());
-  if (images::sample_bytes(image.layout()) == 2) {
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) std::swap(data[i], data[i + 1]);
-  }
-  if (spng_encode_image(ctx, data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
+  // libspng takes samples in host byte order and stores them most significant first.
+  if (spng_encode_image(ctx, image.data(), image.size_bytes(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
     spng_ctx_free(ctx);
     throw std::runtime_error("png encode failed");
   }
