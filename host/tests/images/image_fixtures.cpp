@@ -112,6 +112,12 @@ std::string encode_test_jpeg(const Image& image, const JpegOptions& options) {
     for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
   }
   if (options.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_scan_info scans[3];
+  if (options.scan_per_component && !grey) {
+    for (int i = 0; i < 3; ++i) scans[i] = {1, {i}, 0, 63, 0, 0};
+    cinfo.scan_info = scans;
+    cinfo.num_scans = 3;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   if (options.orientation) {
     const std::string app1 = std::string("Exif\0\0", 6) + tiff_orientation_block(*options.orientation);
