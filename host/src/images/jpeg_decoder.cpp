@@ -59,8 +59,13 @@ struct Progress {
 
 void note_scan(j_decompress_ptr cinfo) {
   auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+  // While a scan header is read its count is set before its components are: those of the
+  // first scan may still be missing.
   for (int i = 0; i < cinfo->comps_in_scan; ++i) {
-    progress->components_seen |= 1u << cinfo->cur_comp_info[i]->component_index;
+    const jpeg_component_info* component = cinfo->cur_comp_info[i];
+    if (component && component->component_index >= 0 && component->component_index < 32) {
+      progress->components_seen |= 1u << component->component_index;
+    }
   }
 }
 

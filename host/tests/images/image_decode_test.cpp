@@ -166,6 +166,13 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
          const std::string p = encode_test_jpeg(photo, {.progressive = true});
          return p.substr(0, p.size() - 40);
        }()},
+      // The data ends while the first scan's components are listed.
+      {"jpeg cut inside its scan header", jpeg.substr(0, jpeg.find("\xFF\xDA") + 7)},
+      {"progressive jpeg cut inside its first scan header",
+       [&] {
+         const std::string p = encode_test_jpeg(photo, {.progressive = true});
+         return p.substr(0, p.find("\xFF\xDA") + 7);
+       }()},
       {"png cut in its data", png.substr(0, png.size() / 2)},
       {"png with a corrupt IDAT", bad_crc},
       {"webp cut", encode_test_webp(photo).substr(0, encode_test_webp(photo).size() / 2)},
