@@ -40,10 +40,14 @@ constexpr const char* kFocused = R"(
     ((style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0) || style.boxShadow !== 'none');
   return { id: el.id, name, marked };)";
 
-// axe-core, injected once per document, on the document as it is now.
+// axe-core, injected once per document, on the document once its transitions have ended: a
+// panel still fading in would have its text measured half-transparent (seen on a busy machine).
 constexpr const char* kAudit = R"(
   const done = arguments[arguments.length - 1];
-  window.axe.run(document, { resultTypes: ['violations'] }).then(
+  const settling = document.getAnimations()
+    .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+    .map((a) => a.finished.catch(() => undefined));
+  Promise.all(settling).then(() => window.axe.run(document, { resultTypes: ['violations'] })).then(
     (results) => done(results.violations.map((v) => ({
       rule: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) }))),
     (error) => done({ error: String(error) }));)";

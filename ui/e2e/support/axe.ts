@@ -39,14 +39,22 @@ function runAxe(): Promise<Finding[]> {
       axe: { run(context: Document, options: object): Promise<{ violations: AxeResult[] }> };
     }
   ).axe;
-  return axe.run(document, { resultTypes: ['violations'] }).then((results) =>
-    results.violations.map((violation) => ({
-      rule: violation.id,
-      impact: violation.impact,
-      targets: violation.nodes.map((node) => node.target.map(String).join(' ')),
-      summary: violation.help,
-    })),
-  );
+  // Measured once the page's transitions have ended: text still fading in would be measured
+  // half-transparent. Endless animations (a spinner) are not waited for.
+  const settling = document
+    .getAnimations()
+    .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+    .map((animation) => animation.finished.catch(() => undefined));
+  return Promise.all(settling)
+    .then(() => axe.run(document, { resultTypes: ['violations'] }))
+    .then((results) =>
+      results.violations.map((violation) => ({
+        rule: violation.id,
+        impact: violation.impact,
+        targets: violation.nodes.map((node) => node.target.map(String).join(' ')),
+        summary: violation.help,
+      })),
+    );
 }
 
 /** The page's findings in chromium (playwright's evaluate is not bound by the page's policy). */
