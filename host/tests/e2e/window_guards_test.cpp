@@ -3,7 +3,11 @@
 // and no other link or script opens anything; the context menu holds only editing items, so no
 // "Reload" can throw a review away.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -12,6 +16,7 @@
 
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/window_fixture.hpp"
+#include "e2e/x_input.hpp"
 #include "support/file_bytes.hpp"
 
 namespace quillora::testing {
@@ -22,10 +27,11 @@ using nlohmann::json;
 
 constexpr const char* kPrivacyPolicy = "https://www.quillora.com.br/privacidade";
 
-// The file's lines, once it has at least `count` of them (at most 20 s).
-std::vector<std::string> lines_of(const fs::path& file, std::size_t count) {
+// The file's lines, once it has at least `count` of them (or after `patience`).
+std::vector<std::string> lines_of(const fs::path& file, std::size_t count,
+                                  std::chrono::seconds patience = std::chrono::seconds(20)) {
   std::vector<std::string> lines;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   do {
     lines.clear();
     std::istringstream text(read_file(file));
@@ -112,51 +118,109 @@ TEST_F(WindowGuardsTest, ThePrivacyPolicyOpensInTheDesktopsDefaultBrowser) {
   EXPECT_TRUE(page.find(heading("Autorizar envio de dados à IA"))) << page.why();
 }
 
-TEST_F(WindowGuardsTest, ARightClickOffersOnlyEditing) {
-  FixtureFolder fixture("window-guards-menus");
-  // WebKit's own labels, untranslated.
-  ASSERT_NO_FATAL_FAILURE(start_program({fixture.argument()}, {{"LC_ALL", "C.UTF-8"}}));
-  Page& page = *page_;
-  const auto phone = page.find(field("Celular com DDD"));
-  ASSERT_TRUE(phone) << page.why();
-  ASSERT_TRUE(page.type(field("Celular com DDD"), "41987650013")) << page.why();
-  ASSERT_TRUE(page.eval("window.__rightClicks = 0;"
-                        "document.addEventListener('contextmenu', () => { window.__rightClicks += 1; });"
-                        "return true;") == true)
-      << page.why();
+// The test program started as the physician starts the program, not through WebDriver (WebKit
+// shows no context menu in a view WebDriver drives); ended when it goes out of scope.
+class ProgramProcess {
+ public:
+  ProgramProcess(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(QUILLORA_AUTOMATION_BINARY)};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(QUILLORA_AUTOMATION_BINARY, argv.data());
+    _exit(127);
+  }
+  ~ProgramProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
 
-  const auto right_click = [&](const json& origin, int x, int y) {
-    const json body = {{"actions", json::array({{{"type", "pointer"},
-                                                 {"id", "mouse"},
-                                                 {"parameters", {{"pointerType", "mouse"}}},
-                                                 {"actions", json::array({{{"type", "pointerMove"},
-                                                                           {"duration", 0},
-                                                                           {"origin", origin},
-                                                                           {"x", x},
-                                                                           {"y", y}},
-                                                                          {{"type", "pointerDown"}, {"button", 2}},
-                                                                          {{"type", "pointerUp"}, {"button", 2}}})}}})}};
-    const auto reply = session_->command("POST", "/actions", &body);
-    EXPECT_TRUE(reply.ok) << reply.value.dump();
+ private:
+  pid_t pid_ = -1;
+};
+
+// In the page: where the phone number's field is on the screen once it has the focus (the
+// sign-in screen gives it at once), and the target of every context menu event.
+constexpr const char* kMenuProbe = R"(
+  const post = (value) => window.webkit.messageHandlers.quilloraProbe.postMessage(JSON.stringify(value));
+  const watch = () => {
+    const field = document.getElementById('login-phone');
+    if (!field || document.activeElement !== field) return setTimeout(watch, 50);
+    const r = field.getBoundingClientRect();
+    post({ field: [Math.round(screenX + r.left + r.width / 2), Math.round(screenY + r.top + r.height / 2)],
+           corner: [screenX + 8, screenY + 8] });
   };
-  // The page itself, away from any field (WebKit's menu there: Back, Forward, Stop, Reload),
-  // then the phone number's field.
-  right_click("viewport", 8, 8);
-  right_click(*phone, 0, 0);
+  document.addEventListener('DOMContentLoaded', watch);
+  document.addEventListener('contextmenu', (e) => post({ contextmenu: e.target.id || e.target.tagName.toLowerCase() }),
+                            true);)";
 
-  const auto menus = lines_of(fixture.path() / "menus.jsonl", 1);
-  ASSERT_EQ(menus.size(), 1u) << "one menu, the field's";
-  const json items = json::parse(menus[0])["items"];
+std::vector<json> parsed(const std::vector<std::string>& lines) {
+  std::vector<json> out;
+  for (const auto& line : lines) out.push_back(json::parse(line));
+  return out;
+}
+
+TEST_F(WindowGuardsTest, ARightClickOrTheMenuKeyOffersOnlyEditing) {
+  XInput input;
+  ASSERT_TRUE(input.ok()) << "no X display";
+  FixtureFolder fixture("window-guards-menus");
+  std::ofstream(fixture.path() / "probe.js") << kMenuProbe;
+  // WebKit's own labels, untranslated.
+  const ProgramProcess program({fixture.argument(), "--api-base-url=" + service_->base_url()},
+                               {{"LC_ALL", "C.UTF-8"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}});
+  const fs::path probe = fixture.path() / "probe.jsonl", menus = fixture.path() / "menus.jsonl";
+  const auto placed = parsed(lines_of(probe, 1));
+  ASSERT_EQ(placed.size(), 1u) << "the sign-in screen never showed";
+  const json field = placed[0]["field"], corner = placed[0]["corner"];
+  const auto targets = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : parsed(lines_of(probe, 0)))
+      if (line.contains("contextmenu")) out.push_back(line["contextmenu"]);
+    return out;
+  };
+
+  // The keyboard's menu on the focused field; then a right click on the page away from any
+  // field, where WebKit offers Back, Forward, Stop and Reload; then one on the field. Each
+  // waits for the one before to reach the page. Just after a menu has closed a click can go
+  // unseen, so a click is made again until the page has had it.
+  const auto until_seen = [](const fs::path& file, std::size_t count, const auto& act) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      act();
+      if (lines_of(file, count, std::chrono::seconds(5)).size() >= count) return true;
+    }
+    return false;
+  };
+  input.shift_f10();
+  ASSERT_EQ(lines_of(menus, 1).size(), 1u) << "no menu for the key";
+  ASSERT_TRUE(until_seen(probe, 3, [&] { input.right_click(corner[0], corner[1]); }))
+      << "the right click never reached the page";
+  ASSERT_TRUE(until_seen(menus, 2, [&] { input.right_click(field[0], field[1]); })) << "no menu for the field";
+
+  const auto shown = parsed(lines_of(menus, 2));
   const std::set<std::string> editing = {"Cut", "Copy", "Paste", "Paste As Plain Text", "Delete", "Select All", "-"};
-  for (const auto& item : items) EXPECT_TRUE(editing.count(item.get<std::string>())) << item << " in " << items;
-  EXPECT_NE(std::find(items.begin(), items.end(), "Paste"), items.end()) << items;
-  EXPECT_NE(std::find(items.begin(), items.end(), "Select All"), items.end()) << items;
-  EXPECT_NE(items.front(), "-");
-  EXPECT_NE(items.back(), "-");
-
-  // Both clicks reached the page, which was not reloaded.
-  EXPECT_EQ(page.eval("return window.__rightClicks;"), 2);
-  EXPECT_EQ(page.eval("return document.getElementById('login-phone').value;"), "(41) 98765-0013");
+  for (const auto& menu : shown) {
+    const json& items = menu["items"];
+    SCOPED_TRACE(items.dump());
+    for (const auto& item : items) EXPECT_TRUE(editing.count(item.get<std::string>())) << item;
+    EXPECT_NE(std::find(items.begin(), items.end(), "Paste"), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), "Select All"), items.end());
+    EXPECT_NE(items.front(), "-");
+    EXPECT_NE(items.back(), "-");
+  }
+  // The key's and the field's on the field, the page's own elsewhere.
+  const auto seen = targets();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), "login-phone");
+  EXPECT_NE(seen[1], "login-phone") << "the page's own right click hit the field";
+  EXPECT_EQ(seen.back(), "login-phone");
+  // The page was never loaded again (it would have placed the field once more).
+  const auto lines = parsed(lines_of(probe, 0));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const json& line) { return line.contains("field"); }), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/program/automation_file_dialogs.hpp"
 #include "shell/program/automation_menus.hpp"
 #include "shell/program/automation_page_files.hpp"
+#include "shell/program/automation_probe.hpp"
 
 namespace quillora::shell {
 namespace {
@@ -157,6 +158,7 @@ void AutomationHooks::shell_built(GtkShell& shell) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  run_probe_from(content, *options_.fixture_dir);
 }
 
 void AutomationHooks::window_destroyed(AppState&) {

@@ -38,8 +38,9 @@ class AutomationHooks final : public StartupHooks {
   // DOMContentLoaded; the file dialogs take their answers from the fixture
   // (automation_file_dialogs.hpp); the context menus shown go to menus.jsonl
   // (automation_menus.hpp); the page scheme serves page-files/ over the embedded files
-  // (automation_page_files.hpp); and the links for the desktop's browser go to browser.jsonl,
-  // one JSON text a line, instead of to a browser.
+  // (automation_page_files.hpp); the links for the desktop's browser go to browser.jsonl, one
+  // JSON text a line, instead of to a browser; and a probe script runs in the page
+  // (automation_probe.hpp).
   void shell_built(GtkShell& shell) override;
   bool creates_main_window() override { return options_.webdriver; }
   bool keeps_remote_inspector() override { return true; }

@@ -25,8 +25,9 @@ std::string shown_label(const char* label) {
 }
 
 gboolean close_menu(gpointer raw) {
-  auto* menu = GTK_MENU(raw);
-  gtk_menu_popdown(menu);
+  // As Escape closes it: the menu lets go of the pointer and the keyboard.
+  auto* menu = GTK_MENU_SHELL(raw);
+  gtk_menu_shell_cancel(menu);
   g_object_unref(menu);
   return G_SOURCE_REMOVE;
 }
