@@ -100,7 +100,9 @@ TEST(ReplyBounds, AReplyPastItsBoundIsRefusedWhetherAnnouncedOrTrickled) {
     EXPECT_EQ(decoded ? "ok" : decoded.error().code, c.code);
     if (decoded) continue;
     EXPECT_EQ(decoded.error().message, c.message);
-    if (c.status / 100 != 2) EXPECT_EQ(decoded.error().status, c.status);
+    if (c.status / 100 != 2) {
+      EXPECT_EQ(decoded.error().status, c.status);
+    }
   }
 }
 

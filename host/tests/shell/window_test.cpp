@@ -280,7 +280,9 @@ TEST_F(ProgramWindowTest, AWorkerFromThePageSchemeIsHeldToThePolicyToo) {
       try { report.function = String(new Function('return 6 * 7')()); } catch (e) { report.function = e.name; }
       try { report.eval = String((0, eval)('6 * 7')); } catch (e) { report.eval = e.name; }
       for (const [name, url] of Object.entries(event.data)) {
-        try { report[name] = 'loaded ' + (await fetch(url)).status; } catch (e) { report[name] = 'blocked: ' + e.name; }
+        // no-cors: a request that leaves is answered (opaquely) rather than refused.
+        try { report[name] = 'loaded ' + (await fetch(url, { mode: 'no-cors' })).status; }
+        catch (e) { report[name] = 'blocked: ' + e.name; }
       }
       self.postMessage(report);
     };)";
@@ -326,8 +328,8 @@ TEST_F(ProgramWindowTest, LoadsAReportPdfFromThePrivateSchemeUntilItIsDiscarded)
   // The handle in braces, which the web view sends percent-encoded.
   const std::string braced = "quillora-pdf://localhost/{" + issued["handle"].get<std::string>() + "}";
   const auto in_braces = script(kLoad, json::array({braced}));
-  EXPECT_EQ(in_braces.value["status"], 200) << in_braces.value.dump();
-  EXPECT_EQ(in_braces.value["base64"], images::base64_encode(pdf_));
+  EXPECT_EQ(in_braces.value.value("status", 0), 200) << in_braces.value.dump();
+  EXPECT_EQ(in_braces.value.value("base64", ""), images::base64_encode(pdf_));
 
   // A call without the page interface's token is refused, and nothing runs.
   const auto forged = script(R"(
