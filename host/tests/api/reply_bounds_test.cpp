@@ -19,7 +19,8 @@ using http::Method;
 // A JSON body of exactly `size` bytes: a success with a long "phone_hint", or the service's
 // error with long issues.
 std::string json_body(int status, std::size_t size) {
-  const std::string head = status / 100 == 2 ? R"({"phone_hint":")" : R"({"error":"held","message":"Aguarde.","issues":[")";
+  const std::string head =
+      status / 100 == 2 ? R"({"phone_hint":")" : R"({"error":"held","message":"Aguarde.","issues":[")";
   const std::string tail = status / 100 == 2 ? R"("})" : R"("]})";
   return head + std::string(size - head.size() - tail.size(), '9') + tail;
 }
@@ -76,12 +77,14 @@ TEST(ReplyBounds, AReplyPastItsBoundIsRefusedWhetherAnnouncedOrTrickled) {
   const std::vector<Case> cases = {
       {"a JSON reply at the bound", 200, kMaxJsonReplyBytes, true, std::nullopt, "ok", ""},
       {"a JSON reply announced one byte over", 200, kMaxJsonReplyBytes + 1, true, std::nullopt,
-       "invalid_server_response", "O servidor devolveu uma resposta incompatível com esta versão do aplicativo."},
+       "invalid_server_response",
+       "O servidor devolveu uma resposta incompatível com esta versão do aplicativo."},
       {"a JSON reply trickling one byte over", 200, kMaxJsonReplyBytes + 1, false, std::nullopt,
-       "invalid_server_response", "O servidor devolveu uma resposta incompatível com esta versão do aplicativo."},
+       "invalid_server_response",
+       "O servidor devolveu uma resposta incompatível com esta versão do aplicativo."},
       {"an error body at its bound", 422, kMaxErrorBodyBytes, false, std::nullopt, "held", "Aguarde."},
-      {"an error body announced one byte over", 422, kMaxErrorBodyBytes + 1, true, std::nullopt, "server_error",
-       kServerDefault},
+      {"an error body announced one byte over", 422, kMaxErrorBodyBytes + 1, true, std::nullopt,
+       "server_error", kServerDefault},
       {"an error body trickling one byte over", 429, kMaxErrorBodyBytes + 1, false, std::nullopt,
        "too_many_requests", "Muitas tentativas. Aguarde um pouco e tente novamente."},
       // A download's larger bound is for the file, not for an error in its place.

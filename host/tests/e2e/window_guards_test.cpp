@@ -57,9 +57,9 @@ TEST_F(WindowGuardsTest, OnlyAClickedHttpsLinkForANewWindowReachesTheBrowser) {
   // Links the page could show with target="_blank", clicked as the physician would click them;
   // then a script's own window.open. None of them may open anything.
   const std::vector<std::string> refused = {
-      "http://www.quillora.com.br/privacidade",   "file:///etc/passwd",
-      "mailto:contato@quillora.com.br",           "quillora://localhost/",
-      "https://www.quillora.com.br@127.0.0.1/",   "ftp://www.quillora.com.br/",
+      "http://www.quillora.com.br/privacidade", "file:///etc/passwd",
+      "mailto:contato@quillora.com.br",         "quillora://localhost/",
+      "https://www.quillora.com.br@127.0.0.1/", "ftp://www.quillora.com.br/",
       "data:text/html,<p>outra janela</p>",
   };
   ASSERT_TRUE(page.eval(R"(
@@ -84,7 +84,8 @@ TEST_F(WindowGuardsTest, OnlyAClickedHttpsLinkForANewWindowReachesTheBrowser) {
             json::array({*page.find(link("saída 0"))}));
   ASSERT_TRUE(page.click(link("saída 0"))) << page.why();
   EXPECT_EQ(lines_of(opened, 2),
-            (std::vector<std::string>{json(kPrivacyPolicy).dump(), json("https://www.quillora.com.br/ultima").dump()}));
+            (std::vector<std::string>{json(kPrivacyPolicy).dump(),
+                                      json("https://www.quillora.com.br/ultima").dump()}));
 
   // The window stayed on the consent, alone.
   EXPECT_TRUE(page.find(heading("Autorizar envio de dados à IA"))) << page.why();
@@ -122,7 +123,8 @@ TEST_F(WindowGuardsTest, ThePrivacyPolicyOpensInTheDesktopsDefaultBrowser) {
 // shows no context menu in a view WebDriver drives); ended when it goes out of scope.
 class ProgramProcess {
  public:
-  ProgramProcess(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
+  ProgramProcess(const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& env) {
     pid_ = fork();
     if (pid_ != 0) return;
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
@@ -199,10 +201,12 @@ TEST_F(WindowGuardsTest, ARightClickOrTheMenuKeyOffersOnlyEditing) {
   ASSERT_EQ(lines_of(menus, 1).size(), 1u) << "no menu for the key";
   ASSERT_TRUE(until_seen(probe, 3, [&] { input.right_click(corner[0], corner[1]); }))
       << "the right click never reached the page";
-  ASSERT_TRUE(until_seen(menus, 2, [&] { input.right_click(field[0], field[1]); })) << "no menu for the field";
+  ASSERT_TRUE(until_seen(menus, 2, [&] { input.right_click(field[0], field[1]); }))
+      << "no menu for the field";
 
   const auto shown = parsed(lines_of(menus, 2));
-  const std::set<std::string> editing = {"Cut", "Copy", "Paste", "Paste As Plain Text", "Delete", "Select All", "-"};
+  const std::set<std::string> editing = {"Cut",    "Copy",       "Paste", "Paste As Plain Text",
+                                         "Delete", "Select All", "-"};
   for (const auto& menu : shown) {
     const json& items = menu["items"];
     SCOPED_TRACE(items.dump());
@@ -220,7 +224,8 @@ TEST_F(WindowGuardsTest, ARightClickOrTheMenuKeyOffersOnlyEditing) {
   EXPECT_EQ(seen.back(), "login-phone");
   // The page was never loaded again (it would have placed the field once more).
   const auto lines = parsed(lines_of(probe, 0));
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const json& line) { return line.contains("field"); }), 1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(), [](const json& line) { return line.contains("field"); }), 1);
 }
 
 }  // namespace

@@ -49,11 +49,18 @@ TEST_F(PdfSchemeTest, ServesAStoredPdfUnderEveryAcceptedSpellingOfItsHandle) {
   std::string bare = text;
   bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
   const std::vector<std::string> paths = {
-      "/" + text,        "/" + text + "/",       "//" + text,
-      "/" + upper(text), "/urn:uuid:" + text,    "/{" + text + "}",
-      "/" + bare,        "/" + text + "?page=2", "/" + text + "#x",
+      "/" + text,
+      "/" + text + "/",
+      "//" + text,
+      "/" + upper(text),
+      "/urn:uuid:" + text,
+      "/{" + text + "}",
+      "/" + bare,
+      "/" + text + "?page=2",
+      "/" + text + "#x",
       // The braces as the web view sends them, percent-encoded.
-      "/%7B" + text + "%7D", "/%7b" + text + "%7d",
+      "/%7B" + text + "%7D",
+      "/%7b" + text + "%7d",
   };
   for (const auto& path : paths) {
     SCOPED_TRACE(path);

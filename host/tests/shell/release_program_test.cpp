@@ -97,7 +97,8 @@ TEST(ReleaseProgramTest, OpensNoRemoteInspectorPortWhateverItsEnvironmentSays) {
   const int http_port = free_loopback_port();
   int inspector_port = free_loopback_port();
   while (inspector_port == http_port) inspector_port = free_loopback_port();
-  const fs::path log = fs::path(::testing::TempDir()) / ("quillora-release-" + std::to_string(getpid()) + ".log");
+  const fs::path log =
+      fs::path(::testing::TempDir()) / ("quillora-release-" + std::to_string(getpid()) + ".log");
 
   const pid_t program = fork();
   if (program == 0) {

@@ -57,7 +57,8 @@ pid_t spawn_driver(int port, const std::vector<std::pair<std::string, std::strin
   // A variable given replaces the inherited one (the first of a name is the one read).
   const auto given = [&](std::string_view entry) {
     return std::any_of(env.begin(), env.end(), [&](const auto& pair) {
-      return entry.size() > pair.first.size() && entry.starts_with(pair.first) && entry[pair.first.size()] == '=';
+      return entry.size() > pair.first.size() && entry.starts_with(pair.first) &&
+             entry[pair.first.size()] == '=';
     });
   };
   for (char** e = environ; *e; ++e) {

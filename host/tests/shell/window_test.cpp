@@ -289,13 +289,14 @@ TEST_F(ProgramWindowTest, AWorkerFromThePageSchemeIsHeldToThePolicyToo) {
   ASSERT_NO_FATAL_FAILURE(open());
   for (const std::string type : {"module", "classic"}) {
     SCOPED_TRACE(type);
-    const auto probed = script(R"(
+    const auto probed =
+        script(R"(
       const [type, urls, done] = arguments;
       const worker = new Worker('/probe-worker.js', { type });
       worker.onmessage = (event) => { done(event.data); worker.terminate(); };
       worker.onerror = (event) => done({ failed: String(event.message) });
       worker.postMessage(urls);)",
-                               json::array({type, {{"service", service_.base_url() + "me"}, {"own", "/index.html"}}}));
+               json::array({type, {{"service", service_.base_url() + "me"}, {"own", "/index.html"}}}));
     ASSERT_TRUE(probed.ok) << probed.value.dump();
     EXPECT_EQ(probed.value, (json{{"function", "EvalError"},
                                   {"eval", "EvalError"},

@@ -74,9 +74,10 @@ AssetResponse serve_app_path(const AssetSource& assets, std::string_view path) {
   }
   // WebKit ignores the response's content type for scripts under nosniff unless the header
   // itself is present.
-  response.headers = {{"Content-Type", response.content_type},
-                      {"X-Content-Type-Options", "nosniff"},
-                      {"Content-Security-Policy", policy_with_script_digests(assets.script_digests_for(key))}};
+  response.headers = {
+      {"Content-Type", response.content_type},
+      {"X-Content-Type-Options", "nosniff"},
+      {"Content-Security-Policy", policy_with_script_digests(assets.script_digests_for(key))}};
   return response;
 }
 

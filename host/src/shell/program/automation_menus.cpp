@@ -46,8 +46,8 @@ gboolean on_widget_mapped(GSignalInvocationHint*, guint, const GValue* params, g
     }
   }
   g_list_free(children);
-  std::ofstream(static_cast<MenuRecord*>(raw)->file, std::ios::app) << nlohmann::json{{"items", items}}.dump()
-                                                                    << "\n";
+  std::ofstream(static_cast<MenuRecord*>(raw)->file, std::ios::app)
+      << nlohmann::json{{"items", items}}.dump() << "\n";
   // Not inside the map: the menu is still being shown.
   g_idle_add(close_menu, g_object_ref(object));
   return TRUE;
