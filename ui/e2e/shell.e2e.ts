@@ -71,6 +71,14 @@ describe('shell', () => {
   it('works from the keyboard: skip link, focus into the menu, Ctrl+B', async () => {
     const app = await inShell();
     const { page } = app;
+    // The consent handed the focus to the screen's title; from the top of the page, the skip link comes first.
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe('screen-title');
+    await page.evaluate(() => {
+      const root = document.documentElement;
+      root.tabIndex = -1;
+      root.focus();
+      root.removeAttribute('tabindex');
+    });
     await page.keyboard.press('Tab');
     const skip = page.getByRole('link', { name: 'Ir para o conteúdo principal' });
     expect(await skip.evaluate((link) => link === document.activeElement)).toBe(true);

@@ -16,8 +16,12 @@ export interface ReviewFlowHost {
   onissued?(): void;
   onreference(key: string, value: string): unknown;
   onattachments(files: StagedFileView[]): void;
-  /** Brings an element into view and focuses it once the screen has rendered the change. */
-  focusElement?(id: string): Promise<void>;
+  /**
+   * Brings an element into view and focuses it once the screen has rendered
+   * the change, unless the focus has moved since `since` (by default the focus
+   * at the call) held it.
+   */
+  focusElement?(id: string, since?: Element | null): Promise<void>;
   /** The focus as when the review is shown again. */
   focusOnActivation?(): Promise<void>;
 }

@@ -163,6 +163,9 @@ describe('what may be saved', () => {
     await fill(name, crm, state);
     await stroke(points);
     expect(saveButton()).toHaveProperty('disabled', !enabled);
+    // A disabled button says, beside it, what is missing.
+    if (enabled) expect(saveButton()).not.toHaveAccessibleDescription();
+    else expect(saveButton()).toHaveAccessibleDescription(/^Para continuar, falta .+\.$/);
   });
 
   it('keeps only the digits of the CRM, at most seven, and caps the name at 120 characters', async () => {
