@@ -1,6 +1,7 @@
 #include "shell/program/automation_menus.hpp"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <fstream>
 
@@ -34,7 +35,8 @@ gboolean close_menu(gpointer raw) {
 
 gboolean on_widget_mapped(GSignalInvocationHint*, guint, const GValue* params, gpointer raw) {
   GObject* object = G_OBJECT(g_value_get_object(&params[0]));
-  if (!GTK_IS_MENU(object)) return TRUE;
+  // The web view's menus only; any other (a file dialog's, say) is left alone.
+  if (!GTK_IS_MENU(object) || !WEBKIT_IS_WEB_VIEW(gtk_menu_get_attach_widget(GTK_MENU(object)))) return TRUE;
   nlohmann::json items = nlohmann::json::array();
   GList* children = gtk_container_get_children(GTK_CONTAINER(object));
   for (GList* at = children; at; at = at->next) {
