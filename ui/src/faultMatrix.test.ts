@@ -285,11 +285,12 @@ describe('dictation into the conclusion', () => {
     await running;
     expect(editor.errorText).toBe(row.page.text);
     expect(editor.dictating).toBe(false);
-    // What was there and what the service confirmed stay in the text.
-    expect(inputs.conclusion?.startsWith(CONCLUSION)).toBe(true);
-    for (const event of row.host.events ?? []) {
-      if (typeof event.confirmed === 'string') expect(inputs.conclusion).toContain(event.confirmed);
-    }
+    // What was there and the last words the service confirmed are the text.
+    const confirmed = (row.host.events ?? [])
+      .map((event) => event.confirmed)
+      .filter((words): words is string => typeof words === 'string' && words !== '')
+      .at(-1);
+    expect(inputs.conclusion).toBe(confirmed === undefined ? CONCLUSION : `${CONCLUSION} ${confirmed}`);
   });
 });
 

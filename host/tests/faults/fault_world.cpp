@@ -234,7 +234,7 @@ void FaultWorld::script_dictation(const std::string& kind) {
   if (kind == "ws_drop") {
     server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
       ws.send_text(R"({"type":"ready"})");
-      ws.send_text(R"({"type":"transcript","confirmed":"Fígado de dimensões normais."})");
+      ws.send_text(R"({"type":"transcript","confirmed":"Vesícula biliar sem cálculos."})");
       ws.drop();
     });
   } else if (kind == "ws_stop_reading") {
@@ -243,6 +243,7 @@ void FaultWorld::script_dictation(const std::string& kind) {
     microphone_.stopped = false;
     server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
       ws.send_text(R"({"type":"ready"})");
+      ws.send_text(R"({"type":"transcript","confirmed":"Útero de volume normal."})");
       ws.pause(60s);
     });
   } else {  // the upgrade is never answered
@@ -325,16 +326,13 @@ RowAnswer FaultWorld::dictate() {
                                     promise->set_value({true, ok, std::move(text)});
                                   }));
   if (fault()["kind"] == "ws_stop_reading") {
-    // Once the service's buffers are full the session is stuck in a send. The recording limit
-    // is the automatic stop (capture ends); the result does not come within the stop's 25 s.
-    EXPECT_TRUE(events->wait_for(1));
+    // Once the service's buffers are full the session is stuck in a send, which an audio
+    // send's own limit of 5 s ends.
+    EXPECT_TRUE(events->wait_for(2));
     for (int i = 0; i < 5000 && !microphone_.refused.load(); ++i) std::this_thread::sleep_for(2ms);
     EXPECT_TRUE(microphone_.refused.load());
     for (int i = 0; i < 5000 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
-    clock_->advance(290s);
-    for (int i = 0; i < 5000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
-    EXPECT_TRUE(microphone_.stopped.load());
-    clock_->advance(25s);
+    clock_->advance(5s);
   }
   EXPECT_EQ(answered.wait_for(15s), std::future_status::ready);
   const Answer answer = answered.get();

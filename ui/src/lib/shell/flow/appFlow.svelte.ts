@@ -6,6 +6,7 @@ import type { MeProfile } from '$lib/host/records/profile';
 import type { SessionView } from '$lib/host/records/session';
 import { lastCallNumber, setUnauthorizedHandler } from '$lib/host/unauthorized';
 import { Latest, Lifetime } from '$lib/lifetime';
+import { AccountRecords } from '$lib/records';
 import { ReviewHost } from '$lib/shell/review/reviewHost.svelte';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import type { Route } from '$lib/shell/routes';
@@ -40,7 +41,6 @@ function isUnauthorized(failure: unknown): boolean {
 export class AppFlow {
   phase = $state<Phase>('booting');
   session = $state.raw<SessionView | null>(null);
-  profile = $state.raw<MeProfile | null>(null);
   schema = $state.raw<ReportSchemaDocument | null>(null);
   schemaSource = $state<SchemaSource | null>(null);
   aiConsentGiven = $state(false);
@@ -58,8 +58,7 @@ export class AppFlow {
   /** The one open review, its hand-over of staged files and the reopening of issued reports. */
   readonly review = new ReviewHost({
     schema: () => this.schema,
-    profile: () => this.profile,
-    setProfile: (profile) => this.replaceProfile(profile),
+    records: () => this.#records,
     navigate: (route, before) => this.#go(route, before),
     // Every reset ends the review, so a schema held back for it takes its place.
     applyHeldBackSchema: () => {
@@ -77,6 +76,8 @@ export class AppFlow {
   // Replaced whenever the signed-in state is, so that answers meant for the previous one
   // (a reload, a catalogue retry, a sign-out, a screen's or the review's) are dropped.
   #session = new Lifetime();
+  // The profile and the account records the screens share, replaced with the session.
+  #records = $state.raw(new AccountRecords(this.#session));
   // The first host call of the signed-in session: a refusal of an earlier call is not its own.
   #sessionFirstCall = 0;
   readonly #workspace = new Latest(() => this.#session);
@@ -99,6 +100,16 @@ export class AppFlow {
     return 'shell';
   }
 
+  /** The signed-in physician's profile, as the session's records hold it; none before it loaded. */
+  get profile(): MeProfile | null {
+    return this.#records.profile;
+  }
+
+  /** The session's profile and account records, where every answer about them is applied. */
+  get records(): AccountRecords {
+    return this.#records;
+  }
+
   get reviewOpen(): boolean {
     return this.review.reviewOpen;
   }
@@ -112,6 +123,7 @@ export class AppFlow {
   #renewSession(): Lifetime {
     this.#session.end();
     this.#session = new Lifetime();
+    this.#records = new AccountRecords(this.#session);
     this.signingOut = false;
     return this.#session;
   }
@@ -122,9 +134,10 @@ export class AppFlow {
       this.dropRefusedSession(error, callNumber),
     );
     void this.bootApplication();
+    // Stopped, the flow keeps what it shows, and no answer applies any more.
     return () => {
       unregister();
-      this.#renewSession();
+      this.#session.end();
     };
   }
 
@@ -162,15 +175,24 @@ export class AppFlow {
 
   async #loadWorkspace(request: Lifetime): Promise<void> {
     const services = this.#services;
+    const records = this.#records;
+    const read = records.read();
     const [me, schema] = await request.answer(
       Promise.allSettled([services.getMe(), services.getReportSchema()]),
     );
     if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
-      this.profile = me.value;
-      this.schema = schema.value.schema;
-      this.schemaSource = schema.value.source;
-      this.heldBackSchema = null;
-      this.heldBack = false;
+      records.profileRead(read, me.value);
+      const reply = schema.value;
+      if (!this.reviewOpen) {
+        this.schema = reply.schema;
+        this.schemaSource = reply.source;
+        this.heldBackSchema = null;
+        this.heldBack = false;
+      } else if (reply.source === 'network') {
+        // A review opened while the reload was out keeps the schema it was seeded with.
+        this.heldBackSchema = reply.schema;
+        this.heldBack = true;
+      }
       this.catalogueError = null;
       this.phase = 'authenticated';
       return;
@@ -255,13 +277,6 @@ export class AppFlow {
     this.aiConsentGiven = false;
   }
 
-  /** A profile of another physician, or one that arrives with none loaded (signed out), is dropped. */
-  replaceProfile(profile: MeProfile): void {
-    const shown = this.profile;
-    if (shown === null || profile.user.id !== shown.user.id) return;
-    this.profile = profile;
-  }
-
   /** Leaving the new report without an open review discards the files it was handed back. */
   navigateTo(target: Route): Promise<void> {
     return this.review.navigate(target);
@@ -323,7 +338,6 @@ export class AppFlow {
 
   #dropWorkspace(): void {
     this.session = null;
-    this.profile = null;
     this.schema = null;
     this.schemaSource = null;
     this.heldBackSchema = null;

@@ -148,7 +148,10 @@ describe('gates', () => {
     flow.acceptConsent();
     expect(flow.screen).toBe('profileSetup');
     const held = flow.profile!;
-    flow.replaceProfile({ ...held, user: { ...held.user, full_name: 'Ana Souza' } });
+    await flow.records.saveSignature(flow.lifetime, async () => ({
+      ...held,
+      user: { ...held.user, full_name: 'Ana Souza' },
+    }));
     expect(flow.screen).toBe('shell');
   });
 });
@@ -324,5 +327,44 @@ describe('catalogue retry', () => {
     reply.resolve(sampleSchemaReply('network', 'net-2'));
     await first;
     expect(commands().filter((command) => command === 'get_report_schema')).toHaveLength(2);
+  });
+});
+
+describe('the reload after an issued report', () => {
+  it.each<[string, 'network' | 'bundle', { version: string; heldBack: boolean }]>([
+    [
+      'holds a newer catalogue back for a review opened meanwhile',
+      'network',
+      { version: 'net-2', heldBack: true },
+    ],
+    [
+      'keeps the catalogue in use when only the embedded one came',
+      'bundle',
+      { version: 'net-1', heldBack: false },
+    ],
+  ])('%s', async (_label, source, expected) => {
+    answerSignedIn();
+    shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-1'));
+    const flow = await started();
+    flow.acceptConsent();
+    flow.review.onprepared(manualDraft());
+    flow.review.markIssued();
+    const reply = deferred();
+    shell.answer('get_report_schema', () => reply.promise);
+    const finishing = flow.review.onfinished();
+    await settle();
+    // The physician starts the next report before the reload is in.
+    flow.review.onprepared(manualDraft());
+    const seeded = flow.schema;
+    reply.resolve(sampleSchemaReply(source, source === 'network' ? 'net-2' : 'bundle-2'));
+    await finishing;
+    expect({ schema: flow.schema, source: flow.schemaSource, heldBack: flow.heldBack }).toEqual({
+      schema: seeded,
+      source: 'network',
+      heldBack: expected.heldBack,
+    });
+
+    await flow.review.resetReview();
+    expect(flow.schema?.schema_version).toBe(expected.version);
   });
 });

@@ -10,6 +10,7 @@ import type { PatientRecord } from '$lib/host/records/patients';
 import type { MeProfile } from '$lib/host/records/profile';
 import type { ReportHistoryEntry, ReportRevision } from '$lib/host/records/reports';
 import { Latest, Lifetime } from '$lib/lifetime';
+import type { AccountRecords } from '$lib/records';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { findReport } from '$lib/schema/reports';
 import { asDocumentReview, buildInitialDraft } from '../../review/seed';
@@ -39,8 +40,8 @@ export type NewReportDraft = ManualDraft | AutomaticDraft;
 /** What the shell keeps and the review hosting reads or changes. */
 export interface ReviewHostShell {
   schema(): ReportSchemaDocument | null;
-  profile(): MeProfile | null;
-  setProfile(profile: MeProfile): void;
+  /** The session's profile and account records. */
+  records(): AccountRecords;
   /**
    * Changes the route once `before` (if any) is done, unless a later navigation, a sign-out
    * or a refused session came first.
@@ -110,6 +111,7 @@ export class ReviewHost {
   readonly #profileLoad = new Latest(() => this.#shell.session());
   // The open review's lifetime: what the review awaits is dropped once it is closed.
   #review: Lifetime | null = null;
+  // Counts the preference saves, so that only the newest one lets go of what it asked for.
   #preferenceRequest = 0;
   /**
    * Preferences asked for and not yet confirmed, so overlapping saves build on one another;
@@ -197,7 +199,7 @@ export class ReviewHost {
   onprepared(draft: ManualDraft): void {
     const schema = this.#shell.schema();
     if (schema === null) return;
-    const preferences = this.#shell.profile()?.reference_preferences ?? {};
+    const preferences = this.#shell.records().profile?.reference_preferences ?? {};
     const seed = buildInitialDraft(
       schema,
       draft.reportKind,
@@ -249,16 +251,18 @@ export class ReviewHost {
     if (session.alive) await this.#shell.loadWorkspace();
   }
 
-  /** The balance after an emission (null: unknown), then the profile as the service has it. */
+  /**
+   * The balance after an emission (null: unknown), then the profile as the service has it; a
+   * save begun meanwhile keeps what it wrote.
+   */
   onbalance(balanceCents: number | null): Promise<void> {
-    const profile = this.#shell.profile();
-    if (balanceCents !== null && profile !== null) {
-      this.#shell.setProfile({ ...profile, account: { ...profile.account, balance_cents: balanceCents } });
-    }
+    const records = this.#shell.records();
+    if (balanceCents !== null) records.emissionBalance(balanceCents);
     const request = this.#profileLoad.begin();
     return request.run(async () => {
+      const read = records.read();
       try {
-        this.#shell.setProfile(await request.answer(this.#services.getMe()));
+        records.profileRead(read, await request.answer(this.#services.getMe()));
       } catch {
         // The balance given by the review stands.
       }
@@ -267,13 +271,15 @@ export class ReviewHost {
 
   /**
    * Saves a reference chosen in the review as the physician's preference.
-   * Saves may overlap: each builds on the ones still running, and only the
-   * reply of the newest is kept, so a late reply cannot bring back older
-   * preferences. A reply that arrives in another session than the one that
-   * asked changes nothing. Failures go back to the review.
+   * Saves may overlap: each builds on the ones still running, and the
+   * session's records keep the answer of the newest, so a late reply cannot
+   * bring back older preferences. A reply that arrives in another session
+   * than the one that asked changes nothing. Failures go back to the review,
+   * or to the shell once the review has closed.
    */
   async onreference(key: string, value: string): Promise<void> {
-    const profile = this.#shell.profile();
+    const records = this.#shell.records();
+    const profile = records.profile;
     if (profile === null) return;
     const session = this.#shell.session();
     const running =
@@ -284,11 +290,10 @@ export class ReviewHost {
     const request = ++this.#preferenceRequest;
     const current = () => request === this.#preferenceRequest && session.alive;
     try {
-      const saved = await this.#services.updateReferencePreferences(preferences);
-      if (!current()) return;
-      this.#requestedPreferences = null;
-      const shown = this.#shell.profile();
-      if (shown !== null) this.#shell.setProfile({ ...shown, reference_preferences: { ...saved } });
+      await records.savePreferences(this.#review, () =>
+        this.#services.updateReferencePreferences(preferences),
+      );
+      if (current()) this.#requestedPreferences = null;
     } catch (failure) {
       if (current()) this.#requestedPreferences = null;
       throw failure;
@@ -368,7 +373,7 @@ export class ReviewHost {
         schema,
         revision.report_kind,
         revision.patient,
-        this.#shell.profile()?.reference_preferences ?? {},
+        this.#shell.records().profile?.reference_preferences ?? {},
         { reportID: revision.report_id, reportKind: revision.report_kind, kind: null },
         {
           context: revision.context,

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { invokeCommand } from '$lib/host/invoke';
 import { StagedFileView } from '$lib/host/records/files';
+import { MeProfile } from '$lib/host/records/profile';
 import { deferred, settle } from '../../../test/deferred';
 import { Rejection } from '../../../test/fakeShell';
 import { manualDraft } from '../../../test/manualDraft';
@@ -160,7 +161,8 @@ describe('answers of an earlier session', () => {
       ...sampleProfile(),
       user: { ...sampleProfile().user, id: '6fa459ea-ee8a-4ca4-894e-db77e160355e' },
     };
-    flow.replaceProfile(other as never);
+    flow.records.profileRead(flow.records.read(), MeProfile.parse(other));
+    await flow.records.saveProfile(flow.lifetime, async () => MeProfile.parse(other));
     expect(flow.profile).toBe(shown);
   });
 });
