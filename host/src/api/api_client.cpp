@@ -58,10 +58,7 @@ CmdResult<http::Response> ApiClient::send(http::Method method, std::string_view 
     request.body = json::write(*body);
   }
   request.total_timeout = timeout_for_path(path);
-  request.body_limit = options.body_limit;
-  auto reply = http_->perform(request);
-  if (!reply) return errors::network();
-  return std::move(reply).value();
+  return perform(std::move(request), options);
 }
 
 CmdResult<http::Response> ApiClient::send_plain(http::Method method, std::string_view path,
@@ -78,7 +75,12 @@ CmdResult<http::Response> ApiClient::send_plain(http::Method method, std::string
     request.body = std::move(json_body);
   }
   request.total_timeout = timeout;
-  request.body_limit = options.body_limit;
+  return perform(std::move(request), options);
+}
+
+CmdResult<http::Response> ApiClient::perform(http::Request request, const SendOptions& options) const {
+  request.body_limit = options.body_limit.value_or(kMaxJsonReplyBytes);
+  request.error_body_limit = kMaxErrorBodyBytes;
   auto reply = http_->perform(request);
   if (!reply) return errors::network();
   return std::move(reply).value();

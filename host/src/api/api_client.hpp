@@ -33,8 +33,19 @@ struct StagedFile {
   std::string mime;
 };
 
+// Every reply is read to a bound, so that no answer (the service's, or a proxy's in its place)
+// can fill the host's memory. A reply read as JSON: 32 MiB, the bound of a report PDF, the
+// largest reply the host takes; the largest JSON the service sends is the history, some 300
+// bytes a report, so the bound holds about 100,000 reports. An error body: 1 MiB, three times
+// the whole report schema, while the largest real one (a refused check with its issues) is a
+// few KiB. A larger JSON reply is an unusable one, a larger error body gives the status's
+// default.
+inline constexpr std::size_t kMaxJsonReplyBytes = 32 * 1024 * 1024;
+inline constexpr std::size_t kMaxErrorBodyBytes = 1024 * 1024;
+
 struct SendOptions {
-  std::optional<std::size_t> body_limit;  // stop reading the reply past this many bytes
+  // Stop reading a 2xx reply past this many bytes; kMaxJsonReplyBytes when not given.
+  std::optional<std::size_t> body_limit;
 };
 
 class ApiClient {
@@ -61,6 +72,8 @@ class ApiClient {
                                        std::optional<std::string> json_body,
                                        std::optional<http::Milliseconds> timeout,
                                        const SendOptions& options = {}) const;
+  // Any prepared request, read to the bounds above (`options` may set that of a 2xx reply).
+  CmdResult<http::Response> perform(http::Request request, const SendOptions& options = {}) const;
   // A 2xx body as one JSON value; any other status through error_from_response.
   CmdResult<nlohmann::json> decode_json(const http::Response& reply) const;
 

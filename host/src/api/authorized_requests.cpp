@@ -88,9 +88,7 @@ CmdResult<http::Response> ApiClient::send_images(const std::vector<StagedFile>& 
   request.headers.push_back({"Authorization", "Bearer " + std::string(token)});
   request.headers.push_back({"Content-Type", std::move(form.content_type)});
   request.body = std::move(form.body);
-  auto reply = http_->perform(request);
-  if (!reply) return errors::network();
-  return std::move(reply).value();
+  return perform(std::move(request));
 }
 
 CmdResult<SessionWire> ApiClient::refresh_session() {

@@ -103,13 +103,21 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// The limit of the reply being read, by its status.
+std::optional<std::size_t> body_limit_of(const Transfer& t) {
+  const bool success = t.response.status >= 200 && t.response.status <= 299;
+  if (!success && t.request->error_body_limit) return t.request->error_body_limit;
+  return t.request->body_limit;
+}
+
 bool announced_too_large(const Transfer& t) {
-  if (!t.request->body_limit) return false;
+  const auto limit = body_limit_of(t);
+  if (!limit) return false;
   const std::string* length = t.response.header("content-length");
   if (!length) return false;
   unsigned long long value = 0;
   const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), value);
-  return ec == std::errc() && end == length->data() + length->size() && value > *t.request->body_limit;
+  return ec == std::errc() && end == length->data() + length->size() && value > *limit;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -150,7 +158,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const size_t n = size * count;
   t.last_activity = Clock::now();
-  if (t.request->body_limit && t.response.body.size() + n > *t.request->body_limit) {
+  const auto limit = body_limit_of(t);
+  if (limit && t.response.body.size() + n > *limit) {
     t.too_large = true;
     return 0;
   }

@@ -30,12 +30,15 @@ struct Request {
   std::optional<std::string> body;            // sent as it is; a POST without one sends no body
   std::optional<Milliseconds> total_timeout;  // replaces the client's total for this request
   std::optional<std::size_t> body_limit;      // reading stops past this many body bytes
+  // In place of body_limit when the reply's status is not 2xx (an error body is read only to
+  // find the service's error in it, however large the file a success would bring).
+  std::optional<std::size_t> error_body_limit;
 };
 
 enum class BodyState {
   complete,   // read to its end
   failed,     // the connection broke or a time-out expired after the headers had arrived
-  too_large,  // longer than the request's body_limit (announced or read)
+  too_large,  // longer than the request's limit for its status (announced or read)
 };
 
 struct Response {

@@ -19,9 +19,7 @@ CmdResult<http::Response> upload_logo(const ApiClient& api, const StagedLogo& lo
   request.headers.push_back({"Authorization", "Bearer " + std::string(access_token)});
   request.headers.push_back({"Content-Type", std::move(form.content_type)});
   request.body = std::move(form.body);
-  auto reply = api.http().perform(request);
-  if (!reply) return errors::network();
-  return std::move(reply).value();
+  return api.perform(std::move(request));
 }
 
 }  // namespace quillora

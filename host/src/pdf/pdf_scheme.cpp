@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "util/percent_decoding.hpp"
+
 namespace quillora {
 namespace {
 
@@ -41,7 +43,10 @@ std::string_view uri_path(std::string_view uri) {
 }
 
 std::optional<Uuid> handle_of(std::string_view uri) {
-  std::string_view path = uri_path(uri);
+  // WebKit percent-encodes what a URL path may not hold as it is, the braces of "{handle}"
+  // among them.
+  const std::string decoded = percent_decode(uri_path(uri));
+  std::string_view path = decoded;
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   return Uuid::parse(path);

@@ -95,14 +95,15 @@ void WindowTest::TearDown() {
   }
 }
 
-void WindowTest::start_program(const std::vector<std::string>& extra) {
+void WindowTest::start_program(const std::vector<std::string>& extra,
+                               std::vector<std::pair<std::string, std::string>> env) {
   page_.reset();
   session_.reset();
   std::string error;
   std::vector<std::string> arguments = extra;
   arguments.push_back("--api-base-url=" + service_->base_url());
-  session_ = WebDriverSession::start(
-      {QUILLORA_AUTOMATION_BINARY, arguments, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}}, error);
+  env.emplace_back("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  session_ = WebDriverSession::start({QUILLORA_AUTOMATION_BINARY, arguments, std::move(env)}, error);
   ASSERT_TRUE(session_) << error;
   page_ = std::make_unique<Page>(*session_, shots_);
 }

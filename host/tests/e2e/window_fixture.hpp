@@ -58,8 +58,10 @@ class WindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // `extra` goes on the program's command line (a fixture folder, say).
-  void start_program(const std::vector<std::string>& extra = {});
+  // `extra` goes on the program's command line (a fixture folder, say), `env` into its
+  // environment.
+  void start_program(const std::vector<std::string>& extra = {},
+                     std::vector<std::pair<std::string, std::string>> env = {});
   // The sidebar, open once the pointer rests on it and it has grown to its full width.
   void open_sidebar(const nlohmann::json& menu);
   // The pointer on the content, so that the sidebar closes and nothing is blurred.

@@ -49,9 +49,18 @@ TEST_F(PdfSchemeTest, ServesAStoredPdfUnderEveryAcceptedSpellingOfItsHandle) {
   std::string bare = text;
   bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
   const std::vector<std::string> paths = {
-      "/" + text,        "/" + text + "/",       "//" + text,
-      "/" + upper(text), "/urn:uuid:" + text,    "/{" + text + "}",
-      "/" + bare,        "/" + text + "?page=2", "/" + text + "#x",
+      "/" + text,
+      "/" + text + "/",
+      "//" + text,
+      "/" + upper(text),
+      "/urn:uuid:" + text,
+      "/{" + text + "}",
+      "/" + bare,
+      "/" + text + "?page=2",
+      "/" + text + "#x",
+      // The braces as the web view sends them, percent-encoded.
+      "/%7B" + text + "%7D",
+      "/%7b" + text + "%7d",
   };
   for (const auto& path : paths) {
     SCOPED_TRACE(path);
@@ -74,6 +83,8 @@ TEST_F(PdfSchemeTest, PathsThatNameNoStoredHandleAreNotFound) {
       "/" + text + "/more",
       "/" + text + ".pdf",
       "/URN:UUID:" + text,
+      "/%7B" + text,
+      "/%7B" + text + "%7D%2Fmore",
       "/" + Uuid::random_v4().to_string(),
       "/not-a-uuid",
   };

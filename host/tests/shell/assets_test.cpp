@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "shell/assets/asset_server.hpp"
+#include "shell/assets/asset_set.hpp"
 #include "shell/assets/content_security_policy.hpp"
 #include "shell/assets/perfect_hash_builder.hpp"
 #include "support/file_bytes.hpp"
@@ -212,12 +213,9 @@ TEST(AssetServingTest, PathsFindTheirFileThroughTheFallbacks) {
     EXPECT_EQ(response.body, c.body);
     EXPECT_EQ(header(response, "Content-Type"), c.type);
     EXPECT_EQ(header(response, "X-Content-Type-Options"), "nosniff");
-    // The policy goes with HTML pages, and only with them.
-    EXPECT_EQ(header(response, "Content-Security-Policy").has_value(), c.type.starts_with("text/html"));
-    if (c.type.starts_with("text/html")) {
-      EXPECT_EQ(header(response, "Content-Security-Policy"),
-                policy_with_script_digests(std::vector<std::string_view>{"'sha256-test'"}));
-    }
+    // Every response carries the policy: a worker's script is held to its own response's.
+    EXPECT_EQ(header(response, "Content-Security-Policy"),
+              policy_with_script_digests(std::vector<std::string_view>{"'sha256-test'"}));
   }
 }
 
@@ -233,6 +231,8 @@ TEST(AssetServingTest, ACorruptEntryIsMissingAndWithoutAnEntryPageNothingIsServe
   const AssetResponse response = serve_app_path(no_entry, "/settings");
   EXPECT_EQ(response.status, 404);
   EXPECT_EQ(header(response, "Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(header(response, "Content-Security-Policy"),
+            policy_with_script_digests(std::vector<std::string_view>{"'sha256-test'"}));
 }
 
 TEST(AssetServingTest, AStoredStreamLongerThanRecordedIsRefused) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -53,7 +54,16 @@ std::optional<HttpReply> http(const std::string& method, const std::string& url,
 
 pid_t spawn_driver(int port, const std::vector<std::pair<std::string, std::string>>& env) {
   std::vector<std::string> entries;
-  for (char** e = environ; *e; ++e) entries.emplace_back(*e);
+  // A variable given replaces the inherited one (the first of a name is the one read).
+  const auto given = [&](std::string_view entry) {
+    return std::any_of(env.begin(), env.end(), [&](const auto& pair) {
+      return entry.size() > pair.first.size() && entry.starts_with(pair.first) &&
+             entry[pair.first.size()] == '=';
+    });
+  };
+  for (char** e = environ; *e; ++e) {
+    if (!given(*e)) entries.emplace_back(*e);
+  }
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
   const std::string port_arg = "--port=" + std::to_string(port);
   const pid_t pid = fork();

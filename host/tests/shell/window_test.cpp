@@ -1,7 +1,7 @@
 // The real program under Xvfb, driven through WebDriver: it starts to a rendered page, the
 // page reaches the host only through the page interface, the policy the host serves is what
-// the web view enforces, report PDFs come through the private scheme, and closing the window
-// ends the program and cancels a running dictation.
+// the web view enforces (in workers too), report PDFs come through the private scheme, and
+// closing the window ends the program and cancels a running dictation.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <signal.h>
@@ -270,6 +270,42 @@ TEST_F(ProgramWindowTest, ServesThePolicyWithTheScriptDigestsAndTheWebViewEnforc
   EXPECT_TRUE(service_.requests().empty()) << "the page reached the service directly";
 }
 
+// A worker takes its policy from its own script's response, not from the page: a probe served
+// by the page scheme (from the fixture's page files) reports what it was let do.
+TEST_F(ProgramWindowTest, AWorkerFromThePageSchemeIsHeldToThePolicyToo) {
+  fs::create_directories(fixture_ / "page-files");
+  std::ofstream(fixture_ / "page-files" / "probe-worker.js") << R"(
+    self.onmessage = async (event) => {
+      const report = {};
+      try { report.function = String(new Function('return 6 * 7')()); } catch (e) { report.function = e.name; }
+      try { report.eval = String((0, eval)('6 * 7')); } catch (e) { report.eval = e.name; }
+      for (const [name, url] of Object.entries(event.data)) {
+        // no-cors: a request that leaves is answered (opaquely) rather than refused.
+        try { report[name] = 'loaded ' + (await fetch(url, { mode: 'no-cors' })).status; }
+        catch (e) { report[name] = 'blocked: ' + e.name; }
+      }
+      self.postMessage(report);
+    };)";
+  ASSERT_NO_FATAL_FAILURE(open());
+  for (const std::string type : {"module", "classic"}) {
+    SCOPED_TRACE(type);
+    const auto probed =
+        script(R"(
+      const [type, urls, done] = arguments;
+      const worker = new Worker('/probe-worker.js', { type });
+      worker.onmessage = (event) => { done(event.data); worker.terminate(); };
+      worker.onerror = (event) => done({ failed: String(event.message) });
+      worker.postMessage(urls);)",
+               json::array({type, {{"service", service_.base_url() + "me"}, {"own", "/index.html"}}}));
+    ASSERT_TRUE(probed.ok) << probed.value.dump();
+    EXPECT_EQ(probed.value, (json{{"function", "EvalError"},
+                                  {"eval", "EvalError"},
+                                  {"service", "blocked: TypeError"},
+                                  {"own", "loaded 200"}}));
+  }
+  EXPECT_TRUE(service_.requests().empty()) << "a worker reached the service directly";
+}
+
 TEST_F(ProgramWindowTest, LoadsAReportPdfFromThePrivateSchemeUntilItIsDiscarded) {
   ASSERT_NO_FATAL_FAILURE(open());
   const json issued = json::parse(read_file(fixture_ / "issued.json"));
@@ -290,6 +326,11 @@ TEST_F(ProgramWindowTest, LoadsAReportPdfFromThePrivateSchemeUntilItIsDiscarded)
   EXPECT_EQ(loaded.value["type"], "application/pdf");
   EXPECT_EQ(loaded.value["length"], std::to_string(pdf_.size()));
   EXPECT_EQ(loaded.value["base64"], images::base64_encode(pdf_));
+  // The handle in braces, which the web view sends percent-encoded.
+  const std::string braced = "quillora-pdf://localhost/{" + issued["handle"].get<std::string>() + "}";
+  const auto in_braces = script(kLoad, json::array({braced}));
+  EXPECT_EQ(in_braces.value.value("status", 0), 200) << in_braces.value.dump();
+  EXPECT_EQ(in_braces.value.value("base64", ""), images::base64_encode(pdf_));
 
   // A call without the page interface's token is refused, and nothing runs.
   const auto forged = script(R"(

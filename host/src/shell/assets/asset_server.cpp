@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "shell/assets/content_security_policy.hpp"
+#include "util/percent_decoding.hpp"
 
 namespace quillora::shell {
 namespace {
@@ -12,19 +13,12 @@ bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 struct Found {
   std::string key;
   std::string bytes;
 };
 
-std::optional<Found> find_with_fallbacks(const AssetSet& assets, const std::string& path) {
+std::optional<Found> find_with_fallbacks(const AssetSource& assets, const std::string& path) {
   const std::array<std::string, 4> candidates = {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
                                                  "/index.html"};
   for (const auto& key : candidates) {
@@ -60,24 +54,7 @@ std::string_view content_type_for(std::string_view key) {
   return "application/octet-stream";
 }
 
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-AssetResponse serve_app_path(const AssetSet& assets, std::string_view path) {
+AssetResponse serve_app_path(const AssetSource& assets, std::string_view path) {
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
   std::string decoded = percent_decode(path);
   if (!decoded.empty() && decoded.front() == '/') decoded.erase(0, 1);
@@ -85,22 +62,22 @@ AssetResponse serve_app_path(const AssetSet& assets, std::string_view path) {
 
   auto found = find_with_fallbacks(assets, decoded);
   AssetResponse response;
-  if (!found) {
+  std::string key;
+  if (found) {
+    key = std::move(found->key);
+    response.content_type = std::string(content_type_for(key));
+    response.body = std::move(found->bytes);
+  } else {
     response.status = 404;
     response.content_type = "text/plain; charset=utf-8";
-    response.headers = {{"Content-Type", response.content_type}, {"X-Content-Type-Options", "nosniff"}};
     response.body = "not found";
-    return response;
   }
-  response.content_type = std::string(content_type_for(found->key));
   // WebKit ignores the response's content type for scripts under nosniff unless the header
   // itself is present.
-  response.headers = {{"Content-Type", response.content_type}, {"X-Content-Type-Options", "nosniff"}};
-  if (ends_with(found->key, ".html")) {
-    const auto digests = assets.script_digests_for(found->key);
-    response.headers.emplace_back("Content-Security-Policy", policy_with_script_digests(digests));
-  }
-  response.body = std::move(found->bytes);
+  response.headers = {
+      {"Content-Type", response.content_type},
+      {"X-Content-Type-Options", "nosniff"},
+      {"Content-Security-Policy", policy_with_script_digests(assets.script_digests_for(key))}};
   return response;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // What the application scheme answers for a requested path: the file found after the
-// fallbacks, its content type, and the policy on HTML pages.
+// fallbacks, its content type, and the policy on every response.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "shell/assets/asset_set.hpp"
+#include "shell/assets/asset_source.hpp"
 
 namespace quillora::shell {
 
@@ -21,10 +21,10 @@ struct AssetResponse {
 // The content type for a key, by its extension.
 std::string_view content_type_for(std::string_view key);
 
-std::string percent_decode(std::string_view text);
-
 // `path` as the request carries it (percent-encoded, with its leading "/"). Tries the path,
-// path + ".html", path + "/index.html", then "index.html"; 404 when all are missing.
-AssetResponse serve_app_path(const AssetSet& assets, std::string_view path);
+// path + ".html", path + "/index.html", then "index.html"; 404 when all are missing. Every
+// answer carries the policy: a worker takes its policy only from its own script's response, so
+// scripts need it as much as pages do.
+AssetResponse serve_app_path(const AssetSource& assets, std::string_view path);
 
 }  // namespace quillora::shell

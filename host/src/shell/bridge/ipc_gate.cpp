@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "shell/assets/asset_server.hpp"
+#include "util/percent_decoding.hpp"
 #include "util/uuid.hpp"
 
 namespace quillora::shell {

@@ -2,7 +2,10 @@
 
 #include "pdf/pdf_scheme.hpp"
 #include "shell/assets/asset_server.hpp"
+#include "shell/assets/asset_set.hpp"
 #include "shell/bridge/page_script.hpp"
+#include "shell/gtk/context_menu.hpp"
+#include "shell/gtk/desktop_browser.hpp"
 #include "shell/gtk/scheme_responses.hpp"
 
 namespace quillora::shell {
@@ -14,7 +17,10 @@ GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& co
       context_(webkit_web_context_get_default()),
       content_(webkit_user_content_manager_new()),
       web_settings_(webkit_settings_new()),
-      router_(dispatcher, *this) {
+      router_(dispatcher, *this),
+      assets_(&app_assets()),
+      browser_(std::make_shared<DesktopBrowser>(
+          [this]() -> GtkWindow* { return window_ ? window_->window() : nullptr; })) {
   bridge_ = std::make_unique<IpcBridge>(queue_, IpcGate(settings_.page_origins, new_bridge_token()), router_,
                                         [this] { return main_view(); });
 
@@ -50,6 +56,7 @@ WebKitWebView* GtkShell::create_main_window(bool automation) {
       web_settings_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   window_ = std::make_unique<MainWindow>(context_info_, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
+  keep_editing_context_menu(view);
   g_signal_connect(view, "close", G_CALLBACK(on_close_requested), this);
   g_signal_connect(window_->window(), "map-event", G_CALLBACK(on_mapped), this);
   g_signal_connect(window_->window(), "destroy", G_CALLBACK(on_destroyed), this);
@@ -65,9 +72,9 @@ FittableWindow* GtkShell::find_window(std::string_view label) {
 
 WindowSnapshot GtkShell::snapshot() { return window_ ? window_->snapshot() : WindowSnapshot{}; }
 
-void GtkShell::serve_page(WebKitURISchemeRequest* request, gpointer) {
+void GtkShell::serve_page(WebKitURISchemeRequest* request, gpointer raw) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  AssetResponse response = serve_app_path(app_assets(), path ? path : "/");
+  AssetResponse response = serve_app_path(*static_cast<GtkShell*>(raw)->assets_, path ? path : "/");
   finish_scheme_request(request, response.status, response.headers,
                         std::make_shared<const std::string>(std::move(response.body)));
 }
@@ -100,11 +107,20 @@ bool GtkShell::allowed_navigation(std::string_view uri) const {
 }
 
 // The window shows the application and nothing else: no navigation away from its pages and
-// no new windows.
+// no new windows. A link the physician clicks that asks for a new window (the consent's privacy
+// policy) opens in the desktop's browser when it is an https address; a script's own
+// window.open opens nothing.
 gboolean GtkShell::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer raw) {
   auto* self = static_cast<GtkShell*>(raw);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const bool clicked =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+        webkit_navigation_action_is_user_gesture(action);
+    if (clicked && uri && opens_in_browser(uri)) self->browser_->open(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }

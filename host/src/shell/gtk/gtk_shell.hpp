@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "commands/dispatcher.hpp"
+#include "shell/assets/asset_source.hpp"
 #include "shell/bridge/command_router.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/ipc_bridge.hpp"
 #include "shell/gtk/main_loop_queue.hpp"
 #include "shell/identity/app_context.hpp"
+#include "shell/links/browser_links.hpp"
 
 namespace quillora::shell {
 
@@ -40,6 +42,12 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   WebKitUserContentManager* content_manager() const { return content_; }
   MainLoopQueue& queue() { return queue_; }
   AppState& state() { return state_; }
+
+  // What the page scheme serves (the embedded asset set unless the test program lays its
+  // fixture over it) and where an https link that asks for a new window goes (the desktop's
+  // browser unless a test records it). Set before the window is created.
+  void serve_pages_from(const AssetSource& assets) { assets_ = &assets; }
+  void open_links_with(std::shared_ptr<BrowserLauncher> browser) { browser_ = std::move(browser); }
 
   // Runs when the window "main" has been destroyed (before the loop ends).
   void on_window_destroyed(std::function<void()> handler) { destroyed_ = std::move(handler); }
@@ -72,6 +80,8 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   CommandRouter router_;
   std::unique_ptr<IpcBridge> bridge_;
   std::unique_ptr<MainWindow> window_;
+  const AssetSource* assets_;
+  std::shared_ptr<BrowserLauncher> browser_;
   bool set_up_ = false;
   std::function<void()> destroyed_;
   std::function<void(const std::string&)> setup_failed_;

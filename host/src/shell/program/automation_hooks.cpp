@@ -13,6 +13,9 @@
 
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/program/automation_file_dialogs.hpp"
+#include "shell/program/automation_menus.hpp"
+#include "shell/program/automation_page_files.hpp"
+#include "shell/program/automation_probe.hpp"
 
 namespace quillora::shell {
 namespace {
@@ -40,6 +43,18 @@ std::string read_file(const std::filesystem::path& path) {
   out << in.rdbuf();
   return out.str();
 }
+
+// The links the shell would hand to the desktop's browser, one JSON text a line.
+class RecordedBrowser final : public BrowserLauncher {
+ public:
+  explicit RecordedBrowser(std::filesystem::path file) : file_(std::move(file)) {}
+  void open(const std::string& uri) override {
+    std::ofstream(file_, std::ios::app) << nlohmann::json(uri).dump() << "\n";
+  }
+
+ private:
+  std::filesystem::path file_;
+};
 
 struct ReadyTarget {
   std::filesystem::path file;
@@ -130,6 +145,10 @@ void AutomationHooks::shell_built(GtkShell& shell) {
   g_signal_connect(shell.web_context(), "automation-started", G_CALLBACK(on_automation_started), &shell);
   if (!options_.fixture_dir) return;
   answer_file_dialogs_from(*options_.fixture_dir);
+  record_menus_into(*options_.fixture_dir);
+  page_files_ = std::make_unique<FixturePageFiles>(*options_.fixture_dir / "page-files");
+  shell.serve_pages_from(*page_files_);
+  shell.open_links_with(std::make_shared<RecordedBrowser>(*options_.fixture_dir / "browser.jsonl"));
   WebKitUserContentManager* content = shell.content_manager();
   webkit_user_content_manager_register_script_message_handler(content, std::string(kReadyHandler).c_str());
   auto* target = new ReadyTarget{*options_.fixture_dir / "ready"};  // lives as long as the program
@@ -139,6 +158,7 @@ void AutomationHooks::shell_built(GtkShell& shell) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  run_probe_from(content, *options_.fixture_dir);
 }
 
 void AutomationHooks::window_destroyed(AppState&) {

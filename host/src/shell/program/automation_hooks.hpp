@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/assets/asset_source.hpp"
 #include "shell/program/run.hpp"
 
 namespace quillora::shell {
@@ -33,10 +34,16 @@ class AutomationHooks final : public StartupHooks {
   // "automation_stream" {"events": channel, "count": n}: n messages {"n": i} from a task, then
   // the end (the window tests' way to see channels reach the page).
   void commands_registered(Dispatcher& dispatcher) override;
-  // Automation allowed; <fixture>/ready gets the monotonic time (ns) of DOMContentLoaded, and
-  // the file dialogs take their answers from the fixture (automation_file_dialogs.hpp).
+  // Automation allowed. With a fixture: <fixture>/ready gets the monotonic time (ns) of
+  // DOMContentLoaded; the file dialogs take their answers from the fixture
+  // (automation_file_dialogs.hpp); the context menus shown go to menus.jsonl
+  // (automation_menus.hpp); the page scheme serves page-files/ over the embedded files
+  // (automation_page_files.hpp); the links for the desktop's browser go to browser.jsonl, one
+  // JSON text a line, instead of to a browser; and a probe script runs in the page
+  // (automation_probe.hpp).
   void shell_built(GtkShell& shell) override;
   bool creates_main_window() override { return options_.webdriver; }
+  bool keeps_remote_inspector() override { return true; }
   // <fixture>/exit.json: {"dictation": "running" | "stop" | "cancel" | "none"}.
   void window_destroyed(AppState& state) override;
 
@@ -44,6 +51,7 @@ class AutomationHooks final : public StartupHooks {
   AutomationOptions options_;
   struct Dictation;
   std::unique_ptr<Dictation> dictation_;
+  std::unique_ptr<AssetSource> page_files_;
 };
 
 }  // namespace quillora::shell

@@ -14,6 +14,7 @@
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/identity/app_context.hpp"
+#include "shell/program/remote_inspector.hpp"
 #include "store/secret_service_store.hpp"
 
 namespace quillora::shell {
@@ -46,6 +47,10 @@ gboolean close_on_signal(gpointer raw) {
 }  // namespace
 
 void run(int argc, char** argv, const RunOptions& options) {
+  // 0. No port for WebKit's remote inspector, whatever the environment says (the test
+  // program keeps WebDriver's).
+  if (!options.hooks || !options.hooks->keeps_remote_inspector()) remove_remote_inspector_variables();
+
   // 1. TLS for every later connection; a second initialisation is harmless.
   OPENSSL_init_ssl(0, nullptr);
 

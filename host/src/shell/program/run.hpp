@@ -1,6 +1,6 @@
 #pragma once
-// The program's start-up, in order: TLS, the state, the shell with its schemes and the
-// command bridge, the application context, the window "main", the event loop. Every start-up
+// The program's start-up, in order: no remote inspector, TLS, the state, the shell with its
+// schemes and the command bridge, the application context, the window "main", the event loop. Every start-up
 // failure writes its message to standard error and ends the process with status 101.
 #include <string_view>
 
@@ -19,6 +19,8 @@ class StartupHooks {
   virtual void shell_built(GtkShell&) {}
   // True: the hooks create the window themselves (a WebDriver session brings its own view).
   virtual bool creates_main_window() { return false; }
+  // True: WebKit may open the remote inspector its environment names (WebDriver's way in).
+  virtual bool keeps_remote_inspector() { return false; }
   virtual void window_destroyed(AppState&) {}
 };
 
