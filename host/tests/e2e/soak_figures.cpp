@@ -30,11 +30,15 @@ using nlohmann::json;
 
 constexpr const char* kClinic = "Clínica Quillora Demonstração";
 
-// Whether the viewer's first page shows anything but white.
+// Before a report's copy opens: the mark its first page leaves once drawn is cleared.
+constexpr const char* kArmDrawn = "performance.clearMarks('pdf-first-page-drawn'); return true;";
+// The viewer's first page drawn, and showing something but white in the strip of its title (the
+// whole page read back would leave megabytes of garbage in the heap measured).
 constexpr const char* kPageDrawn = R"(
+  if (performance.getEntriesByName('pdf-first-page-drawn', 'mark').length === 0) return false;
   const canvas = document.querySelector('canvas[aria-label="Página 1 do PDF"]');
   if (!canvas || canvas.width === 0) return false;
-  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, Math.ceil(canvas.height / 8)).data;
   for (let i = 0; i < data.length; i += 4)
     if (data[i + 3] !== 0 && (data[i] < 250 || data[i + 1] < 250 || data[i + 2] < 250)) return true;
   return false;)";
@@ -139,6 +143,7 @@ class SoakFigures : public WindowTest {
         page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '12/03/1988';"))
         << page.why();
     ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
+    ASSERT_EQ(page.eval(kArmDrawn), true) << page.why();
     ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
     ASSERT_TRUE(page.find(heading("Conferir documento"))) << page.why();
     ASSERT_TRUE(page.until(kPageDrawn)) << page.why();
@@ -195,7 +200,36 @@ TEST_F(SoakFigures, ManyReportsInOneWindow) {
       ASSERT_NO_FATAL_FAILURE(sign_out());
       ASSERT_NO_FATAL_FAILURE(sign_in_new_account(++account));
     }
-    ASSERT_NO_FATAL_FAILURE(one_report(report));
+    const char* walk_kind = std::getenv("QUILLORA_SOAK_WALK");
+    const std::string kind = walk_kind ? walk_kind : "report";
+    if (kind == "copy") {
+      Page& page = *page_;
+      if ((report - 1) % per_account == 0) {
+        ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
+      }
+      const auto list = page.find({"region", "Laudos emitidos"});
+      ASSERT_TRUE(list) << page.why();
+      const json row = page.eval(
+          "return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
+          json::array({*list}));
+      ASSERT_EQ(page.eval(kArmDrawn), true) << page.why();
+      ASSERT_TRUE(page.click({"button", row.get<std::string>()})) << page.why();
+      ASSERT_TRUE(page.until(kPageDrawn)) << page.why();
+      ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
+      ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
+    } else if (kind == "review") {
+      Page& page = *page_;
+      ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
+      ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
+      ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();
+      ASSERT_TRUE(page.click(button(kClinic))) << page.why();
+      ASSERT_TRUE(page.type({"textbox", "Laudo"}, "Tireoide de dimensões normais.")) << page.why();
+      ASSERT_TRUE(until_enabled("Avançar")) << page.why();
+      ASSERT_TRUE(page.click(button("Voltar"))) << page.why();
+      ASSERT_NO_FATAL_FAILURE(open_from_menu("Pacientes"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(one_report(report));
+    }
     const double walk = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     points.push_back(checkpoint("report " + std::to_string(report), report, walk));
   }
