@@ -54,7 +54,8 @@ struct Opening {
 // The processor time the program's processes have used so far: the web process's and all of them.
 std::pair<double, double> cpu_ms() {
   double web = 0, all = 0;
-  for (const auto& process : program_memory(QUILLORA_AUTOMATION_BINARY).value_or(std::vector<ProcessMemory>{})) {
+  for (const auto& process :
+       program_memory(QUILLORA_AUTOMATION_BINARY).value_or(std::vector<ProcessMemory>{})) {
     all += process.cpu_seconds * 1000;
     if (process.role == "web") web += process.cpu_seconds * 1000;
   }

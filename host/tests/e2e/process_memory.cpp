@@ -56,7 +56,8 @@ Pss read_pss(pid_t pid) {
   for (std::string line; std::getline(rollup, line);) {
     const auto kib = [&](std::size_t skip) { return std::stod(line.substr(skip)) / 1024; };
     if (line.rfind("Pss:", 0) == 0) pss.all = kib(4);
-    if (line.rfind("Pss_Anon:", 0) == 0 || line.rfind("Pss_Shmem:", 0) == 0) pss.own += kib(line.find(':') + 1);
+    if (line.rfind("Pss_Anon:", 0) == 0 || line.rfind("Pss_Shmem:", 0) == 0)
+      pss.own += kib(line.find(':') + 1);
   }
   return pss;
 }

@@ -17,7 +17,7 @@ struct ProcessMemory {
   std::string role;  // "host", "web", "network" or the process's own name
   pid_t pid = -1;
   double pss_mib = 0;
-  double own_mib = 0;  // the part of pss_mib in anonymous and shared memory pages
+  double own_mib = 0;      // the part of pss_mib in anonymous and shared memory pages
   double cpu_seconds = 0;  // user + system time so far
 };
 

@@ -55,10 +55,10 @@ int setting(const char* name, int fallback, int low, int high) {
 
 // Names enough for a patient of her own per report, so that none is found registered already.
 std::string patient_name(int report) {
-  static const char* kGiven[] = {"Ana", "Beatriz", "Carolina", "Daniela", "Eduarda", "Fernanda", "Gabriela",
-                                 "Helena"};
-  static const char* kFamily[] = {"Almeida Costa", "Barros Lima", "Cardoso Reis", "Duarte Melo", "Esteves Rocha",
-                                  "Freitas Nunes", "Gomes Pinto"};
+  static const char* kGiven[] = {"Ana",     "Beatriz",  "Carolina", "Daniela",
+                                 "Eduarda", "Fernanda", "Gabriela", "Helena"};
+  static const char* kFamily[] = {"Almeida Costa", "Barros Lima",   "Cardoso Reis", "Duarte Melo",
+                                  "Esteves Rocha", "Freitas Nunes", "Gomes Pinto"};
   return std::string(kGiven[report % 8]) + " " + kFamily[(report / 8) % 7] + " " +
          kFamily[(report / 56 + 3) % 7];
 }
@@ -86,7 +86,8 @@ double slope(const std::vector<Checkpoint>& points, const std::string& role, boo
   double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (const auto& point : points) {
     const double y = value(point, role, own);
-    n += 1, sx += point.reports, sy += y, sxx += double(point.reports) * point.reports, sxy += point.reports * y;
+    n += 1, sx += point.reports, sy += y, sxx += double(point.reports) * point.reports,
+        sxy += point.reports * y;
   }
   const double spread = n * sxx - sx * sx;
   return spread == 0 ? 0 : (n * sxy - sx * sy) / spread;
@@ -131,16 +132,17 @@ class SoakFigures : public WindowTest {
     ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
     ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();
     ASSERT_TRUE(page.click(button(kClinic))) << page.why();
-    ASSERT_TRUE(page.type({"textbox", "Laudo"}, "Tireoide de dimensões normais, parênquima homogêneo. Laudo " +
-                                                    std::to_string(report) + "."))
+    ASSERT_TRUE(page.type(
+        {"textbox", "Laudo"},
+        "Tireoide de dimensões normais, parênquima homogêneo. Laudo " + std::to_string(report) + "."))
         << page.why();
     ASSERT_TRUE(until_enabled("Avançar")) << page.why();
     ASSERT_TRUE(page.click(button("Avançar"))) << page.why();
     ASSERT_TRUE(page.find(heading("Identificação da paciente"))) << page.why();
     ASSERT_TRUE(page.type(field("Nome"), patient_name(report))) << page.why();
     ASSERT_TRUE(page.type(field("Nascimento"), "12031988")) << page.why();
-    ASSERT_TRUE(
-        page.until("return document.getElementById('patient-birthdate-iso-extracted').value === '12/03/1988';"))
+    ASSERT_TRUE(page.until(
+        "return document.getElementById('patient-birthdate-iso-extracted').value === '12/03/1988';"))
         << page.why();
     ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
     ASSERT_EQ(page.eval(kArmDrawn), true) << page.why();
@@ -173,8 +175,8 @@ class SoakFigures : public WindowTest {
     std::printf("  %-10s %4d %7.1f %7.1f %7.1f %7.1f | %7.1f %7.1f %7.1f %7.1f | %7.1f %6.1f %5.1f  %s\n",
                 point.label.c_str(), point.reports, value(point, "host", false), value(point, "web", false),
                 value(point, "network", false), point.total_mib, value(point, "host", true),
-                value(point, "web", true), value(point, "network", true), point.own_total_mib, point.cpu_seconds,
-                point.walk_seconds, point.load, point.page.dump().c_str());
+                value(point, "web", true), value(point, "network", true), point.own_total_mib,
+                point.cpu_seconds, point.walk_seconds, point.load, point.page.dump().c_str());
     std::fflush(stdout);
   }
 
@@ -187,10 +189,12 @@ TEST_F(SoakFigures, ManyReportsInOneWindow) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   std::printf(
       "\nThe program's memory over %d reports: PSS in MiB, and its own part (anonymous and shared memory\n"
-      "pages, which no other program shares); cpu: seconds of all its processes; load: the machine's\n",
+      "pages, which no other program shares); cpu: seconds of all its processes; load: the machine's\n"
+      "load average; page: what the page holds\n",
       reports);
-  std::printf("  %-10s %4s %7s %7s %7s %7s | %7s %7s %7s %7s | %7s %6s %5s  %s\n", "after", "n", "host", "web",
-              "network", "total", "own:", "web", "network", "total", "cpu s", "walk s", "load", "page");
+  std::printf("  %-10s %4s %7s %7s %7s %7s | %7s %7s %7s %7s | %7s %6s %5s  %s\n", "after", "n", "host",
+              "web", "network", "total", "own:", "web", "network", "total", "cpu s", "walk s", "load",
+              "page");
   int account = 1;
   ASSERT_NO_FATAL_FAILURE(sign_in_new_account(account));
   std::vector<Checkpoint> points{checkpoint("sign-in", 0, 0)};
@@ -200,36 +204,7 @@ TEST_F(SoakFigures, ManyReportsInOneWindow) {
       ASSERT_NO_FATAL_FAILURE(sign_out());
       ASSERT_NO_FATAL_FAILURE(sign_in_new_account(++account));
     }
-    const char* walk_kind = std::getenv("QUILLORA_SOAK_WALK");
-    const std::string kind = walk_kind ? walk_kind : "report";
-    if (kind == "copy") {
-      Page& page = *page_;
-      if ((report - 1) % per_account == 0) {
-        ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
-      }
-      const auto list = page.find({"region", "Laudos emitidos"});
-      ASSERT_TRUE(list) << page.why();
-      const json row = page.eval(
-          "return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
-          json::array({*list}));
-      ASSERT_EQ(page.eval(kArmDrawn), true) << page.why();
-      ASSERT_TRUE(page.click({"button", row.get<std::string>()})) << page.why();
-      ASSERT_TRUE(page.until(kPageDrawn)) << page.why();
-      ASSERT_TRUE(page.click(button("Concluir"))) << page.why();
-      ASSERT_TRUE(page.find({"region", "Laudos emitidos"})) << page.why();
-    } else if (kind == "review") {
-      Page& page = *page_;
-      ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
-      ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
-      ASSERT_TRUE(page.find(heading("Clínica", 2))) << page.why();
-      ASSERT_TRUE(page.click(button(kClinic))) << page.why();
-      ASSERT_TRUE(page.type({"textbox", "Laudo"}, "Tireoide de dimensões normais.")) << page.why();
-      ASSERT_TRUE(until_enabled("Avançar")) << page.why();
-      ASSERT_TRUE(page.click(button("Voltar"))) << page.why();
-      ASSERT_NO_FATAL_FAILURE(open_from_menu("Pacientes"));
-    } else {
-      ASSERT_NO_FATAL_FAILURE(one_report(report));
-    }
+    ASSERT_NO_FATAL_FAILURE(one_report(report));
     const double walk = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     points.push_back(checkpoint("report " + std::to_string(report), report, walk));
   }
@@ -277,7 +252,8 @@ TEST_F(SoakFigures, ManyReportsInOneWindow) {
 
   const char* asked = std::getenv("QUILLORA_SOAK_RESULTS");
   const std::filesystem::path file =
-      asked && *asked ? std::filesystem::path(asked) : std::filesystem::path(QUILLORA_TEST_OUTPUT_DIR) / "soak-figures.json";
+      asked && *asked ? std::filesystem::path(asked)
+                      : std::filesystem::path(QUILLORA_TEST_OUTPUT_DIR) / "soak-figures.json";
   std::ofstream(file) << result.dump(2) << "\n";
   std::printf("figures written to %s\n", file.c_str());
 }

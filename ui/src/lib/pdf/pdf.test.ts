@@ -135,7 +135,9 @@ describe('the renderer loader', () => {
   });
 
   it('warms once: the shared worker draws a small document of its own, whose canvas and document then go', async () => {
-    const render = vi.fn((_params: { canvasContext: unknown; viewport: unknown }) => ({ promise: Promise.resolve() }));
+    const render = vi.fn((_params: { canvasContext: unknown; viewport: unknown }) => ({
+      promise: Promise.resolve(),
+    }));
     const destroy = vi.fn(async () => {});
     const library = fakeLibrary();
     library.getDocument.mockImplementation((params: object) => ({
@@ -150,7 +152,9 @@ describe('the renderer loader', () => {
     }));
     const context = {} as CanvasRenderingContext2D;
     const canvases: HTMLCanvasElement[] = [];
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (
+      this: HTMLCanvasElement,
+    ) {
       canvases.push(this);
       return context as never;
     });

@@ -7,7 +7,10 @@ describe('the warm-up document', () => {
     const text = new TextDecoder().decode(warmUpDocument());
     const table = /xref\n0 (\d+)\n0000000000 65535 f \n((?:\d{10} 00000 n \n)+)/.exec(text);
     expect(table).not.toBeNull();
-    const offsets = table![2]!.trim().split('\n').map((entry) => Number(entry.slice(0, 10)));
+    const offsets = table![2]!
+      .trim()
+      .split('\n')
+      .map((entry) => Number(entry.slice(0, 10)));
     expect(offsets).toHaveLength(Number(table![1]) - 1);
     offsets.forEach((offset, index) => expect(text.startsWith(`${index + 1} 0 obj\n`, offset)).toBe(true));
     expect(Number(/startxref\n(\d+)\n%%EOF\n$/.exec(text)?.[1])).toBe(text.indexOf('xref\n'));
@@ -22,7 +25,12 @@ describe('the warm-up document', () => {
     };
     (Promise as unknown as { withResolvers: unknown }).withResolvers ??= withResolvers;
     const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
-    const task = pdfjs.getDocument({ data: warmUpDocument(), useSystemFonts: false, stopAtErrors: true, verbosity: 0 });
+    const task = pdfjs.getDocument({
+      data: warmUpDocument(),
+      useSystemFonts: false,
+      stopAtErrors: true,
+      verbosity: 0,
+    });
     try {
       const document = await task.promise;
       expect(document.numPages).toBe(1);
