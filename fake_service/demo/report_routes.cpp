@@ -100,11 +100,11 @@ std::optional<std::string> optional_text(const json& body, const char* key, bool
   return it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
 }
 
-Reply pdf_reply(const IssuedRecord& report, std::int64_t balance, bool with_charge) {
+// `charged`: what this very request charged, none for a copy of an issued report.
+Reply pdf_reply(const IssuedRecord& report, std::int64_t balance, std::optional<std::int64_t> charged) {
   Reply reply = Reply::text(200, report.pdf, "application/pdf");
   reply.headers.emplace_back("x-quillora-report-id", report.id);
-  if (with_charge)
-    reply.headers.emplace_back("x-quillora-charged-cents", std::to_string(report.charged_cents));
+  if (charged) reply.headers.emplace_back("x-quillora-charged-cents", std::to_string(*charged));
   reply.headers.emplace_back("x-quillora-balance-cents", std::to_string(balance));
   return reply;
 }
@@ -157,7 +157,8 @@ Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
   const auto rectification = optional_text(*body, "rectification", ok);
   if (!ok || supersedes.has_value() != rectification.has_value()) return invalid_request();
 
-  // The same attempt again gets the same report, uncharged; other data under it is refused.
+  // The same attempt again gets the same report and charges nothing, so its charge header says
+  // 0; other data under it is refused.
   for (const auto& report : desk.reports) {
     if (report.emission_id != *emission) continue;
     if (report.request_body != request.body) {
@@ -165,7 +166,7 @@ Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
           409, "emission_conflict",
           "Esta tentativa de emissão já foi usada com outros dados. Volte à conferência e tente novamente.");
     }
-    return pdf_reply(report, purse.balance_cents, true);
+    return pdf_reply(report, purse.balance_cents, 0);
   }
   if (proof && !desk.proofs.contains(*proof)) {
     return error_reply(422, "invalid_extraction_proof",
@@ -219,7 +220,7 @@ Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
                             {"created_at", report.created_at}});
   }
   desk.reports.push_back(std::move(report));
-  return pdf_reply(desk.reports.back(), purse.balance_cents, true);
+  return pdf_reply(desk.reports.back(), purse.balance_cents, desk.reports.back().charged_cents);
 }
 
 json nullable(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
@@ -264,7 +265,7 @@ Reply one_report(const Desk& desk, const AccountRecords& purse, const Request& r
   if (it == desk.reports.end() || (what != "revision" && what != "pdf")) {
     return error_reply(404, "report_not_found", "Laudo não encontrado.");
   }
-  if (what == "pdf") return pdf_reply(*it, purse.balance_cents, false);
+  if (what == "pdf") return pdf_reply(*it, purse.balance_cents, std::nullopt);
   return json_reply(200, {{"report_id", it->id},
                           {"report_kind", it->report_kind},
                           {"patient", patient_record(*it)},

@@ -1,7 +1,8 @@
 // Preparing a 12-megapixel phone photo (4032 × 3024, EXIF orientation 6) as an exam file: the
 // stored 2000-pixel JPEG at quality 70 and its 720-pixel preview. Beside it, the same fit done
 // by vipsthumbnail (quality 70, no chroma subsampling) as a separate process, when installed,
-// and a tiny WebP that claims 8000 × 8000 pixels.
+// a screen capture exported as PNG (8 and 16 bits per sample) and a tiny WebP that claims
+// 8000 × 8000 pixels.
 //
 //   prepare_image_bench                       the benchmarks
 //   prepare_image_bench --write-fixture PATH  writes the photo, for other tools
@@ -65,6 +66,20 @@ std::string phone_photo() {
     }
   }
   return quillora::testing::encode_test_jpeg(picture, {.quality = 92, .subsample = true, .orientation = 6});
+}
+
+// A 2400 × 1600 export of an exam screen: flat panels, a gradient, text-like strokes.
+std::string screen_png(unsigned bits) {
+  constexpr unsigned w = 2400, h = 1600;
+  const auto layout = bits == 16 ? quillora::images::PixelLayout::rgb16 : quillora::images::PixelLayout::rgb8;
+  const unsigned scale = bits == 16 ? 257 : 1;
+  const auto picture =
+      quillora::testing::make_image(w, h, layout, [&](std::uint32_t x, std::uint32_t y, unsigned c) {
+        if (x < 300) return 40u * scale;
+        if ((x / 9) % 13 == 0 && (y / 14) % 5 == 0) return 230u * scale;
+        return ((x / 3 + y / 2 + c * 40) % 180 + 20) * scale + (bits == 16 ? (x * 7 + y) % 257 : 0);
+      });
+  return quillora::testing::encode_test_png(picture);
 }
 
 const std::string& fixture() {
@@ -150,6 +165,28 @@ void BM_Vipsthumbnail(benchmark::State& state) {
   std::remove(out.c_str());
 }
 BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PrepareScreenPng(benchmark::State& state) {
+  const unsigned bits = static_cast<unsigned>(state.range(0));
+  static const std::string eight = screen_png(8);
+  static const std::string sixteen = screen_png(16);
+  const std::string& bytes = bits == 16 ? sixteen : eight;
+  for (auto _ : state) {
+    auto prepared = quillora::prepare_staged_file(bytes, "tela.png");
+    if (!prepared.ok() || prepared->width != 2000u || prepared->height != 1333u) {
+      state.SkipWithError("preparation failed");
+      return;
+    }
+    benchmark::DoNotOptimize(prepared);
+  }
+  state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PrepareScreenPng)
+    ->ArgName("bits")
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Registered last: its full-size decode with alpha would raise this process's peak memory,
 // which a child spawned afterwards inherits into its own peak figure.

@@ -71,6 +71,14 @@ describe('shell', () => {
   it('works from the keyboard: skip link, focus into the menu, Ctrl+B', async () => {
     const app = await inShell();
     const { page } = app;
+    // The consent handed the focus to the screen's title; from the top of the page, the skip link comes first.
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe('screen-title');
+    await page.evaluate(() => {
+      const root = document.documentElement;
+      root.tabIndex = -1;
+      root.focus();
+      root.removeAttribute('tabindex');
+    });
     await page.keyboard.press('Tab');
     const skip = page.getByRole('link', { name: 'Ir para o conteúdo principal' });
     expect(await skip.evaluate((link) => link === document.activeElement)).toBe(true);
@@ -121,6 +129,31 @@ describe('shell', () => {
     await page.getByLabel('Código de verificação').fill('123456');
     await page.getByRole('button', { name: 'Confirmar código' }).click();
     await page.getByRole('heading', { name: 'Autorizar envio de dados à IA' }).waitFor();
+  });
+
+  it('shows a save that failed after its screen was left above the screen then open, until closed', async () => {
+    const app = await inShell({
+      update_profile: { hold: 'profile' },
+      search_patients: { ok: { patients: [] } },
+    });
+    const { page } = app;
+    const menu = page.getByRole('complementary', { name: 'Menu do Quillora' });
+    await menu.getByRole('button', { name: 'Configurações' }).click();
+    await page.getByLabel('Nome completo').fill('Ana Beatriz Souza Lima');
+    await page.locator('#screen-actions').getByRole('button', { name: 'Salvar' }).click();
+    await menu.getByRole('button', { name: 'Pacientes' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Pacientes' }).waitFor();
+    expect(await app.release('profile', { error: NETWORK_ERROR })).toBe(true);
+
+    const notice = page.getByRole('alert').filter({ hasText: 'Seus dados não foram salvos' });
+    await notice.waitFor();
+    expect(await notice.textContent()).toContain(NETWORK_ERROR.message);
+    await page.mouse.move(900, 400);
+    await app.shot('save-notice');
+    // Closed from the keyboard.
+    await notice.getByRole('button', { name: 'Fechar aviso' }).focus();
+    await page.keyboard.press('Enter');
+    await notice.waitFor({ state: 'detached' });
   });
 
   it('shows the embedded-catalogue banner and its retry', async () => {

@@ -24,7 +24,8 @@ import { buildInitialDraft } from '$lib/review/seed';
 import matrixText from '../../host/tests/faults/fault_matrix.json?raw';
 import compiledSchemaText from '../public/report-schema.json?raw';
 import { installFakeShell, Rejection, type FakeShell } from './test/fakeShell';
-import { sampleProfile, sessionView } from './test/profiles';
+import { clinicRecord, sampleProfile, sessionView } from './test/profiles';
+import { newDocumentSeed } from './test/reviewSeeds';
 import { issuedReport } from './test/reviewReplies';
 import { sampleSchemaReply } from './test/schemaReply';
 import { scriptDictation } from './test/scriptedDictation';
@@ -81,18 +82,26 @@ describe('the open review', () => {
     vi.useFakeTimers();
   });
 
+  /** A review as the physician holds it before "Gerar PDF": a form, or a written report. */
+  type Kind = 'form' | 'written';
+  const KINDS: Kind[] = ['form', 'written'];
+
   /**
-   * A new form report for a registered patient, its values and conclusion typed, whose
-   * check and emission go through the real command wrappers to the shell.
+   * A new report for a registered patient, its values (on the form) and conclusion typed,
+   * whose check and emission go through the real command wrappers to the shell.
    */
-  async function typedReview() {
+  async function typedReview(kind: Kind) {
     const { fakes, services } = fakeServices();
     services.validate = (...args) => validateReport(...args);
     services.generate = (input) => generateReport(input);
     shell.answer('validate_report', () => validation(false));
     let emissions = 0;
+    const seed =
+      kind === 'form'
+        ? buildInitialDraft(schema, FORM_KIND, MARIA, {}, null, null, '2026-03-10')
+        : newDocumentSeed(FORM_KIND, MARIA);
     const flow = new ReviewFlow({
-      seed: buildInitialDraft(schema, FORM_KIND, MARIA, {}, null, null, '2026-03-10'),
+      seed,
       schema,
       services,
       nextEmissionID: () => `emission-${++emissions}`,
@@ -104,7 +113,13 @@ describe('the open review', () => {
       focusOnActivation: async () => undefined,
     });
     flow.start();
-    flow.editClinical('hepatometria_d_mm', TYPED.hepatometria_d_mm);
+    if (kind === 'written') {
+      const clinic = clinicRecord();
+      flow.applyClinics([clinic]);
+      flow.chooseClinic(clinic.id);
+    } else {
+      flow.editClinical('hepatometria_d_mm', TYPED.hepatometria_d_mm);
+    }
     flow.editConclusion(CONCLUSION);
     await vi.advanceTimersByTimeAsync(500);
     fakes.recalculate.last().resolve(ready());
@@ -119,67 +134,75 @@ describe('the open review', () => {
     await settle();
   }
 
+  /**
+   * The physician asks for the PDF with the shell's answer to generate_report: "Gerar PDF" on
+   * the form's final review, after a check; a written report's "Avançar" checks and emits at once.
+   */
+  async function issue(flow: ReviewFlow, kind: Kind, answer: () => unknown): Promise<void> {
+    shell.answer('generate_report', answer);
+    if (kind === 'written') {
+      await check(flow, () => validation(true));
+      return;
+    }
+    if (flow.stage !== 'final') await check(flow, () => validation(true));
+    expect(flow.stage).toBe('final');
+    await flow.emit();
+  }
+
   function emissionIDs(): unknown[] {
     return shell.calls
       .filter((call) => call.command === 'generate_report')
       .map((call) => (call.args.input as { emission_id: unknown }).emission_id);
   }
 
-  function expectNothingLost(flow: ReviewFlow): void {
-    expect(flow.snapshot?.extracted).toMatchObject(TYPED);
-    expect(flow.snapshot?.conclusionOverride).toBe(CONCLUSION);
+  function expectNothingLost(flow: ReviewFlow, kind: Kind, conclusion = CONCLUSION): void {
+    if (kind === 'form') expect(flow.snapshot?.extracted).toMatchObject(TYPED);
+    expect(flow.snapshot?.conclusionOverride).toBe(conclusion);
     expect(flow.session.seed.patient).toEqual(MARIA);
   }
 
+  /** Each row in a form review and in a written one. */
+  const inBoth = (flow: Row['page']['flow']) =>
+    byFlow(flow).flatMap((row) => KINDS.map((kind) => [row.name, kind, row] as const));
+
   it.each(byFlow('review_check').map((row) => [row.name, row] as const))('%s', async (_, row) => {
-    const flow = await typedReview();
+    const flow = await typedReview('form');
     await check(flow, hostReply(row));
     expect(flow.notice).toBe(row.page.text);
     expect(flow.stage).toBe('review');
-    expectNothingLost(flow);
+    expectNothingLost(flow, 'form');
   });
 
-  it.each(byFlow('emission').map((row) => [row.name, row] as const))('%s', async (_, row) => {
-    const flow = await typedReview();
-    await check(flow, () => validation(true));
-    expect(flow.stage).toBe('final');
-
-    shell.answer('generate_report', hostReply(row));
-    await flow.emit();
+  it.each(inBoth('emission'))('%s (%s review)', async (_, kind, row) => {
+    const flow = await typedReview(kind);
+    await issue(flow, kind, hostReply(row));
     expect(flow.notice).toBe(row.page.text);
     expect(flow.keptNotice).toBe(row.page.kept_notice ? row.page.text : null);
     expect(flow.stage).toBe(row.page.stage);
     expect(flow.generating).toBe(false);
-    expectNothingLost(flow);
+    expectNothingLost(flow, kind);
 
-    // "Gerar PDF" again, after a new check where the review was sent back to it.
-    if (flow.stage === 'review') await check(flow, () => validation(true));
-    shell.answer('generate_report', () => issuedReport());
-    await flow.emit();
+    // The PDF asked for again, after a new check where the review was sent back to it.
+    await issue(flow, kind, () => issuedReport());
     expect(flow.issued).toEqual(issuedReport());
     const [first, again] = emissionIDs();
     if (row.page.emission === 'kept') expect(again).toBe(first);
     else expect(again).not.toBe(first);
   });
 
-  it.each(byFlow('emission_after_edit').map((row) => [row.name, row] as const))('%s', async (_, row) => {
-    const flow = await typedReview();
-    await check(flow, () => validation(true));
-    shell.answer('generate_report', hostReply(row));
-    await flow.emit();
+  it.each(inBoth('emission_after_edit'))('%s (%s review)', async (_, kind, row) => {
+    const flow = await typedReview(kind);
+    await issue(flow, kind, hostReply(row));
     expect(flow.notice).toBe(row.page.text);
     expect(flow.keptNotice).toBe(row.page.kept_notice ? row.page.text : null);
     expect(flow.stage).toBe(row.page.stage);
 
-    // One character corrected, checked again, and "Gerar PDF" with the host's answer to that.
+    // One character corrected, checked again, and the PDF asked for with the host's answer to that.
     await flow.returnToForm();
     const corrected = CONCLUSION.slice(0, -1);
     flow.editConclusion(corrected);
-    await check(flow, () => validation(true));
-    expect(flow.stage).toBe('final');
     const refusal = row.service?.retry?.answer;
-    shell.answer('generate_report', () => (refusal === undefined ? issuedReport() : new Rejection(refusal)));
-    await flow.emit();
+    await issue(flow, kind, () => (refusal === undefined ? issuedReport() : new Rejection(refusal)));
     const [first, again] = emissionIDs();
     expect(again).toBe(first);
     const sent = shell.calls.filter((call) => call.command === 'generate_report').at(-1);
@@ -191,13 +214,35 @@ describe('the open review', () => {
     }
     expect(flow.notice).toBe(after?.text);
     expect(flow.stage).toBe(after?.stage);
-    expect(flow.snapshot?.conclusionOverride).toBe(corrected);
+    expectNothingLost(flow, kind, corrected);
 
-    // The service has answered the id: only now does a new check issue under a new one.
-    await check(flow, () => validation(true));
+    // The service proved the first attempt issued: asking for the PDF again asks first, and
+    // a physician who declines is charged nothing.
+    shell.answer('validate_report', () => validation(true));
+    const declined = kind === 'written' ? flow.continueReview() : check(flow, () => validation(true));
+    await settle();
+    if (kind === 'form') {
+      await declined;
+      void flow.emit();
+      await settle();
+    }
+    expect(flow.askingToIssueAgain).toBe(true);
+    flow.answerIssueAgain(false);
+    await declined;
+    await settle();
+    expect(emissionIDs()).toHaveLength(2);
+
+    // Only a yes issues again, under a new id: a second report, and a second charge.
+    expect(flow.stage).toBe('final');
     shell.answer('generate_report', () => issuedReport());
-    await flow.emit();
+    const confirmed = flow.emit();
+    await settle();
+    expect(flow.askingToIssueAgain).toBe(true);
+    flow.answerIssueAgain(true);
+    await confirmed;
+    await settle();
     expect(flow.issued).toEqual(issuedReport());
+    expect(emissionIDs()).toHaveLength(3);
     expect(emissionIDs().at(-1)).not.toBe(first);
   });
 });
@@ -285,11 +330,12 @@ describe('dictation into the conclusion', () => {
     await running;
     expect(editor.errorText).toBe(row.page.text);
     expect(editor.dictating).toBe(false);
-    // What was there and what the service confirmed stay in the text.
-    expect(inputs.conclusion?.startsWith(CONCLUSION)).toBe(true);
-    for (const event of row.host.events ?? []) {
-      if (typeof event.confirmed === 'string') expect(inputs.conclusion).toContain(event.confirmed);
-    }
+    // What was there and the last words the service confirmed are the text.
+    const confirmed = (row.host.events ?? [])
+      .map((event) => event.confirmed)
+      .filter((words): words is string => typeof words === 'string' && words !== '')
+      .at(-1);
+    expect(inputs.conclusion).toBe(confirmed === undefined ? CONCLUSION : `${CONCLUSION} ${confirmed}`);
   });
 });
 

@@ -1,6 +1,6 @@
 #pragma once
-// Recording the default microphone (the sound server's default source, in its own sample
-// spec) into the session's audio queue, on a thread of its own.
+// Recording the default microphone (the sound server's default source, at its own rate and
+// channels, whatever its sample format) into the session's audio queue, on a thread of its own.
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -18,6 +18,18 @@ constexpr auto kMaxRecording = 290s;
 constexpr auto kDoneTimeout = 25s;
 constexpr auto kDoneTimeoutWithBuilder = 60s;
 constexpr auto kCloseLimit = 1s;
+// One audio chunk (at most 100 ms, 4,800 bytes) not taken within this shows a service or
+// network that has stalled, and the page's listening wave would be a lie. Longer than the
+// about 3 s of audio the queue holds, so that with a microphone that keeps delivering the
+// queue's overflow (capture's failure) is what ends such a send; long enough for TCP to
+// resend a lost segment a few times (its first retransmission waits 1 s, the next 2 s);
+// short enough that the physician hears of it within seconds and not minutes.
+constexpr auto kAudioSendLimit = 5s;
+// Once capture has failed (most often because audio piled up behind a send that did not
+// finish) a send may have waited this long in all. A healthy send takes milliseconds, so a
+// burst that overflows the queue while one is under way still ends as the microphone's
+// failure once the send is done.
+constexpr auto kSendAfterCaptureFailed = 1s;
 
 // Raises the stop flag however the loop ends.
 struct StopGuard {
@@ -91,10 +103,13 @@ class Loop {
   bool recording() const { return capture_started_ && !finish_requested_; }
 
   // Waits for the send to complete, and acts meanwhile on what cannot wait for it: a cancel
-  // ends the send; a stop, or the recording limit passing, stops capture and sets the stop's
-  // limit, under which the send goes on. `limit` may bound the send more tightly.
+  // ends the send; capture's failure bounds it (but a close) to kSendAfterCaptureFailed from
+  // its start, since no more audio will come; a stop, or the recording limit passing, stops
+  // capture and sets the stop's limit, under which the send goes on. `limit` may bound the
+  // send more tightly.
   Sent send(WsConnection::Frame frame, std::string payload,
             std::optional<LoopClock::Instant> limit = std::nullopt) {
+    const LoopClock::Instant started = clock_->now();
     in_.socket.start_send(frame, std::move(payload));
     while (true) {
       if (const auto outcome = in_.socket.send_outcome()) return *outcome ? Sent::ok : Sent::failed;
@@ -107,7 +122,10 @@ class Loop {
         if (value == DictationControl::stop && recording()) begin_finish();
       }
       if (clock_->now() >= deadline_ && recording()) begin_finish();
-      const LoopClock::Instant until = limit ? std::min(*limit, deadline_) : deadline_;
+      LoopClock::Instant until = limit ? std::min(*limit, deadline_) : deadline_;
+      if (frame != WsConnection::Frame::close && failure_flag_->load()) {
+        until = std::min(until, started + kSendAfterCaptureFailed);
+      }
       if (clock_->now() >= until) {
         in_.socket.abort();
         return Sent::timed_out;
@@ -118,8 +136,9 @@ class Loop {
 
   // Audio, "finish": a cancel meanwhile closes and ends the session with success, anything
   // else that stops the send with "dictation_failed".
-  End send_or_end(WsConnection::Frame frame, std::string payload) {
-    switch (send(frame, std::move(payload))) {
+  End send_or_end(WsConnection::Frame frame, std::string payload,
+                  std::optional<LoopClock::Instant> limit = std::nullopt) {
+    switch (send(frame, std::move(payload), limit)) {
       case Sent::ok: return std::nullopt;
       case Sent::cancelled: return close_and_succeed();
       default: return CmdResult<void>(dictation_failed());
@@ -172,7 +191,8 @@ class Loop {
     const auto item = queue_->poll(chunk);
     if (failure_flag_->load()) return CmdResult<void>(microphone_unavailable());
     if (item == AudioQueue::Poll::chunk) {
-      return send_or_end(WsConnection::Frame::binary, std::string(chunk.begin(), chunk.end()));
+      return send_or_end(WsConnection::Frame::binary, std::string(chunk.begin(), chunk.end()),
+                         clock_->now() + kAudioSendLimit);
     }
     if (!finish_requested_) return CmdResult<void>(dictation_failed());
     if (auto end = send_or_end(WsConnection::Frame::text, "finish")) return end;

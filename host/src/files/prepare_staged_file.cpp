@@ -7,6 +7,7 @@
 #include "images/area_resize.hpp"
 #include "images/data_url.hpp"
 #include "images/image_decoder.hpp"
+#include "images/image_format.hpp"
 #include "images/jpeg_encoder.hpp"
 
 namespace quillora {
@@ -24,7 +25,14 @@ CommandError unsupported_image() {
 
 namespace {
 
-bool is_pdf(std::string_view bytes) { return bytes.starts_with("%PDF-"); }
+// Readers look for the header within the first 1,024 bytes: some exporters put a line break
+// or other bytes before it. A file that starts as an image is an image whatever follows.
+constexpr std::size_t kPdfHeaderWindow = 1024;
+
+bool is_pdf(std::string_view bytes) {
+  if (images::guess_image_format(bytes)) return false;
+  return bytes.substr(0, kPdfHeaderWindow).find("%PDF-") != std::string_view::npos;
+}
 
 CmdResult<PreparedFile> prepare_pdf(std::string_view bytes, std::string picked_name) {
   if (bytes.size() > kMaxStagedBytes) return file_errors::selection_limits();

@@ -49,7 +49,8 @@ CmdResult<std::uint64_t> check_worksheet_pdf(std::string_view bytes) {
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.setAttemptRecovery(false);
+    // Recovery stays on: exporters write offsets a few bytes off, or a line before the
+    // cross-reference data, and every viewer opens such files. What it cannot rebuild throws.
     pdf.processMemoryFile("worksheet", bytes.data(), bytes.size(), nullptr);
     if (!budget.tripped()) {
       if (pdf.isEncrypted() || trailer_names_encryption(pdf)) {

@@ -39,18 +39,63 @@ bool is_damage(int code) {
   }
 }
 
+// Every coefficient of every component has had its last refinement.
+bool progression_complete(j_decompress_ptr cinfo) {
+  if (!cinfo->coef_bits) return false;
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      if (cinfo->coef_bits[c][k] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// What the scans read so far have brought: a sequential file may send its components in
+// separate scans.
+struct Progress {
+  jpeg_progress_mgr pub;
+  unsigned components_seen = 0;  // a bit per component index
+};
+
+void note_scan(j_decompress_ptr cinfo) {
+  auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+  // While a scan header is read its count is set before its components are: those of the
+  // first scan may still be missing.
+  for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+    const jpeg_component_info* component = cinfo->cur_comp_info[i];
+    if (component && component->component_index >= 0 && component->component_index < 32) {
+      progress->components_seen |= 1u << component->component_index;
+    }
+  }
+}
+
+// The data ran out where a marker was due. After the last scan only the end marker is
+// missing; a file cut between two scans lacks the later ones and would show a
+// complete-looking picture, blurred (progressive) or without its colour (sequential).
+bool cut_between_scans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return false;
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->progressive_mode) return !progression_complete(d);
+  note_scan(d);
+  return reinterpret_cast<Progress*>(d->progress)->components_seen != (1u << d->num_components) - 1;
+}
+
 // A truncated or corrupt file would decode with grey filler; it is refused instead. Other
 // warnings (extra bytes between markers, an unknown JFIF revision, a missing end marker after
 // complete scans) are harmless.
 void on_emit_message(j_common_ptr cinfo, int level) {
-  if (level < 0 && is_damage(cinfo->err->msg_code)) on_error_exit(cinfo);
+  if (level >= 0) return;
+  const int code = cinfo->err->msg_code;
+  if (is_damage(code) || (code == JWRN_JPEG_EOF && cut_between_scans(cinfo))) on_error_exit(cinfo);
 }
 
 void on_output_message(j_common_ptr) {}
 
+// Called before each step of input, so every scan is noted while its data is read.
 void on_progress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (d->input_scan_number > kMaxScans) on_error_exit(cinfo);
+  note_scan(d);
 }
 
 std::optional<Orientation> orientation_of(j_decompress_ptr cinfo) {
@@ -69,7 +114,7 @@ struct Job {
   std::string_view bytes;
   std::uint32_t fit_side;
   DecodeLimits limits;
-  jpeg_progress_mgr* progress;
+  Progress* progress;
   DecodeFailure failure = DecodeFailure::header;
   Size stored;
   PixelLayout layout = PixelLayout::rgb8;
@@ -157,7 +202,7 @@ struct Job {
 bool run(Job& job, jpeg_decompress_struct& cinfo, ErrorManager& err) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&cinfo);
-  cinfo.progress = job.progress;  // creation clears it
+  cinfo.progress = &job.progress->pub;  // creation clears it
   cinfo.mem->max_memory_to_use = static_cast<long>(job.limits.max_bytes);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job.bytes.data()),
                static_cast<unsigned long>(job.bytes.size()));
@@ -180,8 +225,8 @@ bool run(Job& job, jpeg_decompress_struct& cinfo, ErrorManager& err) {
 
 Result<Image, DecodeFailure> decode_jpeg_upright(std::string_view bytes, std::uint32_t fit_side,
                                                  const DecodeLimits& limits) {
-  jpeg_progress_mgr progress{};
-  progress.progress_monitor = on_progress;
+  Progress progress{};
+  progress.pub.progress_monitor = on_progress;
   Job job{bytes, fit_side, limits, &progress};
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);

@@ -1,8 +1,8 @@
 // PNG through libspng: its own side limits, chunk memory limits, and row-by-row decoding of
-// non-interlaced files straight into the reduction.
+// non-interlaced files straight into the reduction. libspng hands every format but RAW over
+// in host byte order, 16-bit samples included.
 #include <spng.h>
 
-#include <cstring>
 #include <optional>
 
 #include "images/decode_pipeline.hpp"
@@ -26,7 +26,6 @@ struct Plan {
   PixelLayout layout;
   int format;
   int flags;
-  bool big_endian;  // 16-bit samples straight from the file
 };
 
 // The layout follows the file: palettes become RGB, a tRNS chunk becomes an alpha channel,
@@ -36,34 +35,35 @@ Plan plan_for(const spng_ihdr& ihdr, bool has_trns) {
   switch (ihdr.color_type) {
     case SPNG_COLOR_TYPE_GRAYSCALE:
       if (has_trns) {
-        return wide ? Plan{PixelLayout::grey_alpha16, SPNG_FMT_GA16, SPNG_DECODE_TRNS, false}
-                    : Plan{PixelLayout::grey_alpha8, SPNG_FMT_GA8, SPNG_DECODE_TRNS, false};
+        return wide ? Plan{PixelLayout::grey_alpha16, SPNG_FMT_GA16, SPNG_DECODE_TRNS}
+                    : Plan{PixelLayout::grey_alpha8, SPNG_FMT_GA8, SPNG_DECODE_TRNS};
       }
-      return wide ? Plan{PixelLayout::grey16, SPNG_FMT_PNG, 0, true}
-                  : Plan{PixelLayout::grey8, SPNG_FMT_G8, 0, false};
+      return wide ? Plan{PixelLayout::grey16, SPNG_FMT_PNG, 0} : Plan{PixelLayout::grey8, SPNG_FMT_G8, 0};
     case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
       // The file's own layout: libspng makes GA8 and GA16 only from plain grey.
-      return wide ? Plan{PixelLayout::grey_alpha16, SPNG_FMT_PNG, 0, true}
-                  : Plan{PixelLayout::grey_alpha8, SPNG_FMT_PNG, 0, false};
+      return wide ? Plan{PixelLayout::grey_alpha16, SPNG_FMT_PNG, 0}
+                  : Plan{PixelLayout::grey_alpha8, SPNG_FMT_PNG, 0};
     case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
-      return wide ? Plan{PixelLayout::rgba16, SPNG_FMT_RGBA16, 0, false}
-                  : Plan{PixelLayout::rgba8, SPNG_FMT_RGBA8, 0, false};
+      return wide ? Plan{PixelLayout::rgba16, SPNG_FMT_RGBA16, 0}
+                  : Plan{PixelLayout::rgba8, SPNG_FMT_RGBA8, 0};
     default:  // truecolour and indexed
       if (has_trns) {
-        return wide ? Plan{PixelLayout::rgba16, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS, false}
-                    : Plan{PixelLayout::rgba8, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, false};
+        return wide ? Plan{PixelLayout::rgba16, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS}
+                    : Plan{PixelLayout::rgba8, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS};
       }
-      return wide ? Plan{PixelLayout::rgb16, SPNG_FMT_PNG, 0, true}
-                  : Plan{PixelLayout::rgb8, SPNG_FMT_RGB8, 0, false};
+      return wide ? Plan{PixelLayout::rgb16, SPNG_FMT_PNG, 0} : Plan{PixelLayout::rgb8, SPNG_FMT_RGB8, 0};
   }
 }
 
-void to_host_order(std::uint8_t* row, std::size_t bytes) {
-  for (std::size_t i = 0; i + 1 < bytes; i += 2) {
-    const std::uint16_t v = static_cast<std::uint16_t>((row[i] << 8) | row[i + 1]);
-    std::memcpy(row + i, &v, 2);
-  }
+std::optional<Orientation> exif_orientation_of(spng_ctx* ctx) {
+  spng_exif exif{};
+  if (spng_get_exif(ctx, &exif) != 0 || !exif.data) return std::nullopt;
+  return exif_orientation(std::string_view(exif.data, exif.length));
 }
+
+// The rows stop at the picture's end; the rest of the stream still holds the last IDAT's CRC
+// and may hold an eXIf chunk, which PNG allows after the image data.
+bool read_to_the_end(spng_ctx* ctx) { return spng_decode_chunks(ctx) == 0; }
 
 }  // namespace
 
@@ -89,40 +89,48 @@ Result<Image, DecodeFailure> decode_png_upright(std::string_view bytes, std::uin
     return DecodeFailure::limits;
   }
 
-  std::optional<Orientation> orientation;
-  spng_exif exif{};
-  if (spng_get_exif(c.ctx, &exif) == 0 && exif.data) {
-    orientation = exif_orientation(std::string_view(exif.data, exif.length));
-  }
-  const Orientation o = orientation.value_or(Orientation::normal);
+  // Only the chunks before the image data are known yet. Without an eXIf among them the rows
+  // go through unturned and a late eXIf turns the result: the fit into a square does not
+  // depend on the turn, and the reduction runs in stored orientation either way.
+  const std::optional<Orientation> early = exif_orientation_of(c.ctx);
+  const Orientation o = early.value_or(Orientation::normal);
   const Size target = detail::stored_target(stored, o, fit_side);
   const std::size_t stride = std::size_t(stored.width) * pixel_bytes(plan.layout);
 
   try {
+    Image result;
     if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
       // Passes cover the whole picture: decode it whole, then reduce.
       Image whole(stored.width, stored.height, plan.layout);
       if (spng_decode_image(c.ctx, whole.data(), whole.size_bytes(), plan.format, plan.flags) != 0) {
         return DecodeFailure::pixels;
       }
-      if (plan.big_endian) to_host_order(whole.data(), whole.size_bytes());
-      if (target == stored && o == Orientation::normal) return whole;
+      if (target == stored && o == Orientation::normal) {
+        result = std::move(whole);
+      } else {
+        detail::UprightPipeline pipeline(stored, target, plan.layout, o);
+        for (std::uint32_t y = 0; y < stored.height; ++y) pipeline.put_row(whole.row(y));
+        result = pipeline.take();
+      }
+    } else {
+      if (spng_decode_image(c.ctx, nullptr, 0, plan.format, plan.flags | SPNG_DECODE_PROGRESSIVE) != 0) {
+        return DecodeFailure::pixels;
+      }
       detail::UprightPipeline pipeline(stored, target, plan.layout, o);
-      for (std::uint32_t y = 0; y < stored.height; ++y) pipeline.put_row(whole.row(y));
-      return pipeline.take();
+      std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[stride]);
+      for (std::uint32_t y = 0; y < stored.height; ++y) {
+        const int rc = spng_decode_row(c.ctx, row.get(), stride);
+        if (rc != 0 && !(rc == SPNG_EOI && y + 1 == stored.height)) return DecodeFailure::pixels;
+        pipeline.put_row(row.get());
+      }
+      result = pipeline.take();
     }
-    if (spng_decode_image(c.ctx, nullptr, 0, plan.format, plan.flags | SPNG_DECODE_PROGRESSIVE) != 0) {
-      return DecodeFailure::pixels;
+    if (!read_to_the_end(c.ctx)) return DecodeFailure::pixels;
+    if (!early) {
+      const Orientation late = exif_orientation_of(c.ctx).value_or(Orientation::normal);
+      if (late != Orientation::normal) result = apply_orientation(result, late);
     }
-    detail::UprightPipeline pipeline(stored, target, plan.layout, o);
-    std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[stride]);
-    for (std::uint32_t y = 0; y < stored.height; ++y) {
-      const int rc = spng_decode_row(c.ctx, row.get(), stride);
-      if (rc != 0 && !(rc == SPNG_EOI && y + 1 == stored.height)) return DecodeFailure::pixels;
-      if (plan.big_endian) to_host_order(row.get(), stride);
-      pipeline.put_row(row.get());
-    }
-    return pipeline.take();
+    return result;
   } catch (const std::bad_alloc&) {
     return DecodeFailure::pixels;
   }

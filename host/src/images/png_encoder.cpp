@@ -3,8 +3,6 @@
 #include <spng.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace quillora::images {
 namespace {
@@ -40,19 +38,8 @@ std::optional<std::string> encode_png(const Image& image) {
   ihdr.color_type = colour_type(image.layout());
   if (spng_set_ihdr(c.ctx, &ihdr) != 0) return std::nullopt;
 
-  const std::uint8_t* data = image.data();
-  std::vector<std::uint8_t> big_endian;
-  if (sample_bytes(image.layout()) == 2) {  // PNG stores 16-bit samples most significant first
-    big_endian.resize(image.size_bytes());
-    for (std::size_t i = 0; i + 1 < big_endian.size(); i += 2) {
-      std::uint16_t v;
-      std::memcpy(&v, data + i, 2);
-      big_endian[i] = static_cast<std::uint8_t>(v >> 8);
-      big_endian[i + 1] = static_cast<std::uint8_t>(v & 0xFF);
-    }
-    data = big_endian.data();
-  }
-  if (spng_encode_image(c.ctx, data, image.size_bytes(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
+  // libspng takes 16-bit samples in host byte order and writes them most significant first.
+  if (spng_encode_image(c.ctx, image.data(), image.size_bytes(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
     return std::nullopt;
   }
   std::size_t length = 0;

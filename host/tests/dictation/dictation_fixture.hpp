@@ -56,7 +56,8 @@ class EventSink final : public ChannelSink {
 };
 
 // A microphone for the session: blocks of 16-bit samples converted as the real callback
-// does, then (unless told otherwise) silence until the session raises the stop flag.
+// does, then (unless told otherwise) silence until the session raises the stop flag or, as
+// real capture does, capture fails.
 struct ScriptedMicrophone {
   std::uint16_t channels = 1;
   std::uint32_t rate = 24000;
@@ -67,6 +68,11 @@ struct ScriptedMicrophone {
   // Chunks of 4800 bytes queued without converting, waiting while the queue is full; `refused`
   // is raised once it has stayed full for 100 ms (the loop is stuck).
   std::size_t patient_chunks = 0;
+  // Once stuck so, the next block goes through the converter, which finds no room and
+  // raises the failure flag, as the real callback would have all along.
+  bool overflows_once_stuck = false;
+  // While raised, capture has started but delivers nothing yet.
+  std::atomic<bool> held{false};
   std::atomic<int> started{0};
   std::atomic<bool> stopped{false};
   std::atomic<bool> refused{false};  // the queue refused a chunk
@@ -87,14 +93,17 @@ struct ScriptedMicrophone {
       failure->store(true);
       return;
     }
-    for (std::size_t i = 0; i < patient_chunks && !stop->load(); ++i) {
+    while (held.load() && !stop->load()) std::this_thread::sleep_for(1ms);
+    for (std::size_t i = 0; i < patient_chunks && !stop->load() && !(overflows_once_stuck && refused); ++i) {
       const auto full_since = std::chrono::steady_clock::now();
       while (!sender.try_send(AudioChunk(4800, 1)) && !stop->load()) {
         if (std::chrono::steady_clock::now() - full_since > 100ms) refused = true;
+        if (overflows_once_stuck && refused) break;
         std::this_thread::sleep_for(1ms);
       }
     }
     CaptureResampler resampler(std::move(sender), failure, channels, rate);
+    if (overflows_once_stuck && refused) resampler.on_input_i16(std::vector<std::int16_t>(240, 3));
     for (const auto& block : blocks) {
       if (stop->load()) break;
       resampler.on_input_i16(block);
@@ -102,7 +111,7 @@ struct ScriptedMicrophone {
       if (pace.count() > 0) std::this_thread::sleep_for(pace);
     }
     if (ends_by_itself) return;
-    while (!stop->load()) std::this_thread::sleep_for(1ms);
+    while (!stop->load() && !failure->load()) std::this_thread::sleep_for(1ms);
     stopped = true;
   }
 };

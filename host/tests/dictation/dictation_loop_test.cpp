@@ -357,9 +357,53 @@ TEST_F(DictationTest, AFullAudioQueueEndsTheSessionEvenWithGoodChunksWaiting) {
 }
 
 // A service that stops reading: the socket's buffers fill, and the audio send cannot finish.
-// While the send waits, a cancel ends the session at once, a stop ends capture and sets the
-// stop's limit, and the 290 s limit is the automatic stop: the result the service sends once
-// it reads again still ends the session well, and without it the stop's limit ends it.
+// The physician must hear of it within seconds, not when the 290 s and 25 s limits have run
+// out: with a microphone that keeps delivering, the queue overflows behind the send, capture
+// fails, and the send is given 1 s from its start; with one that does not, an audio send has
+// 5 s of its own. Either ends the session as "dictation_failed", after the confirmed words
+// have reached the page.
+TEST_F(DictationTest, AStalledServiceEndsTheSessionWithinSeconds) {
+  serve(fake::Server::Options{.receive_buffer_bytes = 4096});
+  struct Case {
+    const char* name;
+    bool overflows;
+    std::chrono::milliseconds ends_after;
+  };
+  for (const Case& c : {Case{"capture overflows behind the send", true, 1s},
+                        Case{"the microphone waits for room", false, 5s}}) {
+    SCOPED_TRACE(c.name);
+    microphone_.patient_chunks = 5000;
+    microphone_.overflows_once_stuck = c.overflows;
+    microphone_.refused = false;
+    microphone_.stopped = false;
+    server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
+      ws.send_text(R"({"type":"ready"})");
+      ws.send_text(R"({"type":"transcript","confirmed":"Útero de volume normal."})");
+      ws.pause(60s);
+    });
+    StartCall call = start();
+    ASSERT_TRUE(call.events->wait_for(2));
+    for (int i = 0; i < 5000 && !microphone_.refused.load(); ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(microphone_.refused.load()) << "the loop never got stuck in a send";
+    if (c.overflows) {
+      for (int i = 0; i < 5000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
+      ASSERT_TRUE(microphone_.stopped.load()) << "capture went on after its failure";
+    }
+    advance_when_waiting(c.ends_after - 1ms);
+    EXPECT_FALSE(call.answered_within(100ms));
+    advance_when_waiting(1ms);
+    ASSERT_TRUE(call.answered_within(20s)) << "the stalled send was not ended";
+    EXPECT_EQ(call.answer.get().json, failed_json());
+    ASSERT_EQ(call.events->messages().size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(call.events->messages()[1]).at("confirmed"), "Útero de volume normal.");
+    EXPECT_TRUE(slot_empty());
+    for (int i = 0; i < 5000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
+  }
+}
+
+// While an audio send waits, a cancel ends the session at once, a stop ends capture and sets
+// the stop's limit, and the 290 s limit is the automatic stop: the result the service sends
+// once it reads again still ends the session well, and without it the send's own limit ends it.
 TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn) {
   serve(fake::Server::Options{.receive_buffer_bytes = 4096});
   enum class Act { cancel, stop, recording_limit };
@@ -381,6 +425,9 @@ TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn)
     microphone_.patient_chunks = 5000;
     microphone_.refused = false;
     microphone_.stopped = false;
+    // The recording limit can pass during a send only in that send's last 5 s: capture is
+    // held until the clock is nearly there.
+    microphone_.held = c.act == Act::recording_limit;
     server_->clear_ws_frames();
     auto reads_again = std::make_shared<std::atomic<bool>>(false);
     server_->on_websocket("/me/dictation", [reads_again](const fake::Request&, fake::WsSession& ws) {
@@ -397,6 +444,10 @@ TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn)
     });
     StartCall call = start();
     ASSERT_TRUE(call.events->wait_for(1));
+    if (c.act == Act::recording_limit) {
+      advance_when_waiting(288s);
+      microphone_.held = false;
+    }
     // Once the queue is full the loop is stuck in a send.
     for (int i = 0; i < 5000 && !microphone_.refused.load(); ++i) std::this_thread::sleep_for(2ms);
     ASSERT_TRUE(microphone_.refused.load());
@@ -404,7 +455,7 @@ TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn)
     switch (c.act) {
       case Act::cancel: EXPECT_TRUE(stop(true).ok); break;
       case Act::stop: EXPECT_TRUE(stop(false).ok); break;
-      case Act::recording_limit: advance_when_waiting(290s); break;
+      case Act::recording_limit: advance_when_waiting(2s); break;
     }
     if (c.act != Act::cancel) {
       // Capture ends while the send still waits.

@@ -51,6 +51,11 @@ constexpr const char* kFind = R"(
         const control = label.control ?? document.getElementById(label.htmlFor);
         if (control && shown(control)) return control;
       }
+      // A control named by elements of its own (aria-labelledby), the first being its label.
+      for (const control of root.querySelectorAll('input[aria-labelledby], select[aria-labelledby], textarea[aria-labelledby]')) {
+        const first = document.getElementById(control.getAttribute('aria-labelledby').split(/\s+/)[0]);
+        if (first && norm(first.textContent) === query.name && shown(control)) return control;
+      }
       return null;
     }
     if (query.role === 'text') {
@@ -118,6 +123,19 @@ bool Page::type(const Query& query, const std::string& keys) {
 bool Page::replace(const Query& query, const std::string& keys) {
   // Control+A on its own: the modifier is let go only at the end of a typing.
   return type(query, "\uE009a") && type(query, keys.empty() ? std::string("\uE003") : keys);
+}
+
+bool Page::keys(const std::string& text) {
+  json steps = json::array();
+  for (const char c : text) {
+    const std::string key(1, c);
+    steps.push_back({{"type", "keyDown"}, {"value", key}});
+    steps.push_back({{"type", "keyUp"}, {"value", key}});
+  }
+  const json body = {{"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}})}};
+  const auto reply = session_.command("POST", "/actions", &body);
+  if (!reply.ok) why_ = "typing \"" + text + "\" failed: " + reply.value.dump();
+  return reply.ok;
 }
 
 bool Page::pointer(const json& steps) {

@@ -47,6 +47,9 @@ class Page {
   bool type(const Query& query, const std::string& keys);
   // Selects the whole text of the input and types `keys` over it; empty keys delete it.
   bool replace(const Query& query, const std::string& keys);
+  // Types into whatever holds the focus, key by key, as a person at the keyboard does (`type`
+  // focuses its element first). ASCII text.
+  bool keys(const std::string& text);
   // Pointer down at the first point, through the others, up at the last; points are fractions
   // of the element's width and height, and may lie outside it.
   bool draw(const Query& area, const std::vector<std::pair<double, double>>& points);

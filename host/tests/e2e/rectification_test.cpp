@@ -4,12 +4,15 @@
 // gestational age and the conclusion (the service's check refuses the blank conclusion first),
 // checks the final review and issues the new version, which opens in the PDF viewer, costs
 // nothing more and is listed as a correction of the original. Screenshots go to
-// <build>/host/tests/e2e/screenshots/rectification/.
+// <build>/host/tests/e2e/screenshots/rectification/. A second walk loses the service while the
+// rectification is being issued: the review says the report may be issued, and leaving it asks
+// first, answered by the keyboard.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "e2e/window_fixture.hpp"
+#include "store/secret_service_store.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -177,6 +180,47 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
   EXPECT_EQ(oldest.rfind("Obstétrico 2º/3º trim. 28s 2d · ", 0), 0u) << oldest;
   EXPECT_FALSE(oldest.ends_with(" · Correção")) << oldest;
   ASSERT_TRUE(page.shot("07-history")) << page.why();
+}
+
+// The emission gets no answer (the service is gone): the review says the report may already be
+// issued and charged, and "Voltar" asks before the review is dropped. Escape keeps it; the
+// confirmation, given by the keyboard, leaves it for the history.
+TEST_F(RectificationWindowTest, AnEmissionThatCouldNotBeConfirmedAsksBeforeTheReviewIsLeft) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Page& page = *page_;
+  ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
+  ASSERT_NO_FATAL_FAILURE(open_seeded_rectification());
+  ASSERT_TRUE(page.click(option("Correção"))) << page.why();
+  ASSERT_TRUE(until_recalculated()) << page.why();
+  ASSERT_TRUE(until_enabled("Conferir laudo")) << page.why();
+  ASSERT_TRUE(page.click(button("Conferir laudo"))) << page.why();
+  ASSERT_TRUE(page.find({"region", "Conferência final"})) << page.why();
+
+  service_.reset();
+  ASSERT_TRUE(page.click(button("Gerar PDF"))) << page.why();
+  ASSERT_TRUE(
+      page.find(text("Não foi possível confirmar a emissão com o Quillora: o laudo pode já ter sido "
+                     "emitido e cobrado. Confira o “Histórico” antes de gerar novamente.")))
+      << page.why();
+  EXPECT_TRUE(page.find(button("Abrir Histórico"))) << page.why();
+  ASSERT_TRUE(page.shot("07-unconfirmed")) << page.why();
+
+  ASSERT_TRUE(page.click(button("Voltar e corrigir"))) << page.why();
+  ASSERT_TRUE(until_enabled("Voltar")) << page.why();
+  ASSERT_TRUE(page.click(button("Voltar"))) << page.why();
+  ASSERT_TRUE(page.find(text("O laudo pode já ter sido emitido"))) << page.why();
+  ASSERT_TRUE(page.shot("08-leaving-asked")) << page.why();
+  ASSERT_TRUE(page.type(button("Continuar a conferência"), "\uE00C")) << page.why();  // Escape
+  ASSERT_TRUE(page.until("return !document.body.innerText.includes('O laudo pode já ter sido emitido');"))
+      << page.why();
+  EXPECT_TRUE(page.find(field("Classificação da retificação"))) << "the review stays: " << page.why();
+
+  ASSERT_TRUE(page.click(button("Voltar"))) << page.why();
+  ASSERT_TRUE(page.type(button("Sair da conferência"), "\uE007")) << page.why();  // Enter
+  ASSERT_TRUE(page.find(heading("Histórico", 1))) << page.why();
+  EXPECT_EQ(page.eval("return document.getElementById('rectification-kind');"), nullptr);
+  // The service is gone, so the fixture's own clearing cannot run: the stored session goes here.
+  EXPECT_TRUE(SecretServiceStore().remove());
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ TEST_P(FaultMatrix, Row) {
   } else {
     EXPECT_TRUE(again.ok) << again.answer.dump();
   }
+  if (retry.contains("charged_cents")) {
+    // What that request itself charged: nothing when it only answered the report issued before.
+    EXPECT_EQ(again.answer.value("chargedCents", Json()), retry["charged_cents"]);
+  }
   EXPECT_EQ(world.charges(), retry["charges"].get<long>()) << "one review, one charge";
 }
 

@@ -1,7 +1,9 @@
 #include "faults/fault_world.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "api/session.hpp"
@@ -13,6 +15,7 @@
 #include "support/memory_store.hpp"
 #include "support/pdf_store_access.hpp"
 #include "util/uuid.hpp"
+#include "workflow/report_generation.hpp"
 
 namespace quillora::testing {
 
@@ -216,6 +219,7 @@ void FaultWorld::script_fault() {
     return;
   }
   if (kind == "none") return;
+  if (kind == "host_throws_after_sending") return throw_after_sending();
   if (kind == "pdf_store_broken") {
     // The service's side goes as ever; the host cannot keep the PDF it receives.
     PdfStoreTestAccess::break_store(state_->pdf_store);
@@ -230,11 +234,26 @@ void FaultWorld::script_fault() {
   }
 }
 
+void FaultWorld::throw_after_sending() {
+  // The command's body fails with an exception once the service has answered, as a fault of the
+  // host would; the dispatcher answers it. Only the first call: the retry runs the command as it is.
+  auto thrown = std::make_shared<std::atomic<bool>>(false);
+  dispatcher_->add_task("generate_report",
+                        [thrown](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+                          auto input = args.get<GenerateReportInput>("input");
+                          if (!input) return std::move(input).error();
+                          auto issued = generate_report(state, *input);
+                          if (!thrown->exchange(true)) throw std::runtime_error("a fault after the reply");
+                          if (!issued) return Refusal(issued.error());
+                          return std::move(issued).value();
+                        });
+}
+
 void FaultWorld::script_dictation(const std::string& kind) {
   if (kind == "ws_drop") {
     server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
       ws.send_text(R"({"type":"ready"})");
-      ws.send_text(R"({"type":"transcript","confirmed":"Fígado de dimensões normais."})");
+      ws.send_text(R"({"type":"transcript","confirmed":"Vesícula biliar sem cálculos."})");
       ws.drop();
     });
   } else if (kind == "ws_stop_reading") {
@@ -243,6 +262,7 @@ void FaultWorld::script_dictation(const std::string& kind) {
     microphone_.stopped = false;
     server_->on_websocket("/me/dictation", [](const fake::Request&, fake::WsSession& ws) {
       ws.send_text(R"({"type":"ready"})");
+      ws.send_text(R"({"type":"transcript","confirmed":"Útero de volume normal."})");
       ws.pause(60s);
     });
   } else {  // the upgrade is never answered
@@ -325,16 +345,13 @@ RowAnswer FaultWorld::dictate() {
                                     promise->set_value({true, ok, std::move(text)});
                                   }));
   if (fault()["kind"] == "ws_stop_reading") {
-    // Once the service's buffers are full the session is stuck in a send. The recording limit
-    // is the automatic stop (capture ends); the result does not come within the stop's 25 s.
-    EXPECT_TRUE(events->wait_for(1));
+    // Once the service's buffers are full the session is stuck in a send, which an audio
+    // send's own limit of 5 s ends.
+    EXPECT_TRUE(events->wait_for(2));
     for (int i = 0; i < 5000 && !microphone_.refused.load(); ++i) std::this_thread::sleep_for(2ms);
     EXPECT_TRUE(microphone_.refused.load());
     for (int i = 0; i < 5000 && clock_->waiting() == 0; ++i) std::this_thread::sleep_for(2ms);
-    clock_->advance(290s);
-    for (int i = 0; i < 5000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
-    EXPECT_TRUE(microphone_.stopped.load());
-    clock_->advance(25s);
+    clock_->advance(5s);
   }
   EXPECT_EQ(answered.wait_for(15s), std::future_status::ready);
   const Answer answer = answered.get();

@@ -62,6 +62,7 @@ class FaultWorld {
   void prepare_command();
   void script_fault();
   void script_dictation(const std::string& kind);
+  void throw_after_sending();
   // A second host whose address does not answer, or whose service it does not trust, with
   // the same signed-in session.
   void open_elsewhere(bool tls);

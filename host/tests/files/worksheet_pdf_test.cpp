@@ -1,9 +1,11 @@
-// Worksheet PDFs: pages, encryption, size, and streams that would inflate past the limit.
+// Worksheet PDFs: the kind, pages, encryption, size, repairable damage, and streams that would
+// inflate past the limit.
 #include <gtest/gtest.h>
 
 #include "files/pdf_fixtures.hpp"
 #include "files/prepare_staged_file.hpp"
 #include "files/worksheet_pdf.hpp"
+#include "images/image_fixtures.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -25,38 +27,74 @@ void expect_refused(const std::string& pdf, const Expect& e, const std::string& 
   EXPECT_EQ(prepared.error().message, e.message) << name;
 }
 
+// Damage every viewer repairs, as exporters write it.
+std::string with_line_after_header(const std::string& pdf, const std::string& line) {
+  const auto eol = pdf.find('\n') + 1;
+  return pdf.substr(0, eol) + line + pdf.substr(eol);
+}
+std::string with_startxref_moved(const std::string& pdf, long by) {
+  const auto at = pdf.rfind("startxref\n") + 10;
+  const auto end = pdf.find('\n', at);
+  return pdf.substr(0, at) + std::to_string(std::stol(pdf.substr(at, end - at)) + by) + pdf.substr(end);
+}
+std::string with_catalog_offset_wrong(const std::string& pdf) {
+  std::string damaged = pdf;
+  const auto at = damaged.find("0000000009 00000 n");
+  damaged.replace(at, 10, "0000000002");  // points into the header
+  return damaged;
+}
+
 TEST(WorksheetPdf, AcceptedDocumentsKeepTheirBytesAndName) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"one page", plain_pdf(1)},
-      {"ten pages", plain_pdf(10)},
-      {"object streams with a predicted xref stream", library_written_pdf(3)},
-      {"hand-made object stream", object_stream_pdf()},
-      {"exactly 12 MiB", plain_pdf_of_size(1, kMaxStagedBytes)},
+  const struct {
+    const char* name;
+    std::string pdf;
+    std::uint64_t pages;
+  } cases[] = {
+      {"one page", plain_pdf(1), 1},
+      {"ten pages", plain_pdf(10), 10},
+      {"object streams with a predicted xref stream", library_written_pdf(3), 3},
+      {"hand-made object stream", object_stream_pdf(), 1},
+      {"exactly 12 MiB", plain_pdf_of_size(1, kMaxStagedBytes), 1},
+      // Repaired by the reader as every viewer does; the staged bytes stay the damaged ones.
+      {"a comment line after the header", with_line_after_header(plain_pdf(3), "%exported by a scanner\n"),
+       3},
+      {"startxref a few bytes past the table", with_startxref_moved(plain_pdf(2), 4), 2},
+      {"startxref a few bytes short of the table", with_startxref_moved(plain_pdf(2), -3), 2},
+      {"the catalog's offset pointing into the header", with_catalog_offset_wrong(plain_pdf(2)), 2},
+      // Readers look for the header in the first 1,024 bytes.
+      {"a CR LF before the header", "\r\n" + plain_pdf(2), 2},
+      {"1,019 bytes before the header", std::string(1019, '#') + plain_pdf(1), 1},
   };
-  for (const auto& [name, pdf] : cases) {
-    auto prepared = prepare_staged_file(pdf, "Laudo Final.PDF");
-    ASSERT_TRUE(prepared.ok()) << name << ": " << prepared.error().message;
-    EXPECT_EQ(prepared->bytes, pdf) << name;
+  for (const auto& c : cases) {
+    auto prepared = prepare_staged_file(c.pdf, "Laudo Final.PDF");
+    ASSERT_TRUE(prepared.ok()) << c.name << ": " << prepared.error().message;
+    EXPECT_EQ(prepared->bytes, c.pdf) << c.name;
+    EXPECT_EQ(prepared->page_count, c.pages) << c.name;
     EXPECT_EQ(prepared->file_name, "Laudo Final.PDF");
     EXPECT_EQ(prepared->mime, "application/pdf");
     EXPECT_EQ(prepared->kind, "pdf");
     EXPECT_FALSE(prepared->width || prepared->height || prepared->preview_data_url);
   }
-  EXPECT_EQ(prepare_staged_file(plain_pdf(10), "a.pdf")->page_count, 10u);
-  EXPECT_EQ(prepare_staged_file(library_written_pdf(3), "a.pdf")->page_count, 3u);
 }
 
 TEST(WorksheetPdf, Refusals) {
-  std::string damaged_xref = plain_pdf(2);
-  const auto at = damaged_xref.find("0000000009 00000 n");
-  damaged_xref.replace(at, 10, "0000000002");  // the catalog's offset points into the header
+  const std::string two = plain_pdf(2);
+  std::string garbled = two;
+  for (std::size_t i = 9; i < garbled.size(); ++i) garbled[i] = static_cast<char>((i * 37) & 0x7F);
   const std::pair<const char*, std::pair<std::string, Expect>> cases[] = {
       {"eleven pages", {plain_pdf(11), {"invalid_file", kPages}}},
+      {"eleven pages, repaired", {with_line_after_header(plain_pdf(11), "%\n"), {"invalid_file", kPages}}},
       {"empty page tree", {plain_pdf(0), {"invalid_file", kPages}}},
       {"one byte above 12 MiB", {plain_pdf_of_size(1, kMaxStagedBytes + 1), {"invalid_file", kLimits}}},
       {"encrypted, openable", {encrypted_pdf(""), {"unsupported_file", kProtected}}},
+      {"encrypted, openable, repaired",
+       {with_line_after_header(encrypted_pdf(""), "%\n"), {"unsupported_file", kProtected}}},
       {"encrypted with a password", {encrypted_pdf("segredo"), {"unsupported_file", kUnreadable}}},
-      {"damaged cross-reference table", {damaged_xref, {"unsupported_file", kUnreadable}}},
+      {"encrypted with a password, repaired",
+       {with_line_after_header(encrypted_pdf("segredo"), "%\n"), {"unsupported_file", kUnreadable}}},
+      // Beyond repair: no trailer or catalog left to find.
+      {"cut in half", {two.substr(0, two.size() / 2), {"unsupported_file", kUnreadable}}},
+      {"garbled after the header", {garbled, {"unsupported_file", kUnreadable}}},
       {"header only", {std::string("%PDF-1.7\n"), {"unsupported_file", kUnreadable}}},
       {"bare header", {std::string("%PDF-"), {"unsupported_file", kUnreadable}}},
   };
@@ -78,17 +116,31 @@ TEST(WorksheetPdf, StreamsInflatingPastTwelveMiBAreRefused) {
   EXPECT_TRUE(prepare_staged_file(object_stream_pdf(kMaxStagedBytes - 200, 0), "a.pdf").ok());
 }
 
-TEST(WorksheetPdf, TheKindIsDecidedByTheFirstFiveBytesOnly) {
-  const std::string unsupported = "unsupported_file";
-  auto four = prepare_staged_file("%PDF", "a.pdf");
-  ASSERT_FALSE(four.ok());
-  EXPECT_EQ(four.error().code, unsupported);
-  EXPECT_NE(four.error().message.find("HEIC/HEIF"), std::string::npos);
-  auto spaced = prepare_staged_file(std::string(" ").append(plain_pdf(1)), "a.pdf");
-  ASSERT_FALSE(spaced.ok());
-  EXPECT_NE(spaced.error().message.find("HEIC/HEIF"), std::string::npos);
+TEST(WorksheetPdf, TheKindIsDecidedByTheLeadingBytes) {
+  const auto expect_image_way = [](const std::string& bytes, const char* name) {
+    auto prepared = prepare_staged_file(bytes, "a.pdf");
+    ASSERT_FALSE(prepared.ok()) << name;
+    EXPECT_EQ(prepared.error().code, "unsupported_file") << name;
+    EXPECT_NE(prepared.error().message.find("HEIC/HEIF"), std::string::npos) << name;
+  };
+  expect_image_way("%PDF", "four bytes");
+  // The header must lie whole within the first 1,024 bytes.
+  expect_image_way(std::string(1020, '#') + plain_pdf(1), "header from byte 1,020 on");
+  // A picture stays a picture whatever text it carries.
+  std::string png = encode_test_png(solid_image(4, 4, PixelLayout::rgb8, {1, 2, 3}));
+  png.insert(33, std::string("\0\0\0\x0d"
+                             "tEXt"
+                             "note\0%PDF-1.4"
+                             "\x63\x3a\x89\x1f",
+                             25));
+  ASSERT_NE(png.find("%PDF-"), std::string::npos);
+  auto picture = prepare_staged_file(png, "scan.png");
+  ASSERT_TRUE(picture.ok()) << picture.error().message;
+  EXPECT_EQ(picture->kind, "image");
   // A corrupt PDF above 12 MiB is refused for its size.
   expect_refused("%PDF-" + std::string(kMaxStagedBytes, 'z'), {"invalid_file", kLimits}, "corrupt and large");
+  expect_refused("\r\n%PDF-" + std::string(kMaxStagedBytes, 'z'), {"invalid_file", kLimits},
+                 "led, corrupt, large");
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ Result<Image, DecodeFailure> decode(const std::string& bytes, std::uint32_t side
   return images::decode_upright(bytes, *format, side);
 }
 
+std::size_t difference_count(const Image& a, const Image& b) {
+  if (a.size_bytes() != b.size_bytes()) return std::max(a.size_bytes(), b.size_bytes());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size_bytes(); ++i) n += a.data()[i] != b.data()[i];
+  return n;
+}
+
 TEST(ImageFormat, RecognisedOnlyByLeadingBytes) {
   const Image tiny = solid_image(1, 1, PixelLayout::rgb8, {1, 2, 3});
   EXPECT_EQ(images::guess_image_format(encode_test_png(tiny)), ImageFormat::png);
@@ -89,7 +96,7 @@ TEST(ImageDecode, LayoutsFollowTheFile) {
 TEST(ImageDecode, SamplesArriveExactlyFromLosslessFiles) {
   const Image rgb16 = make_image(5, 4, PixelLayout::rgb16,
                                  [](auto x, auto y, unsigned c) { return 1000u * x + 10000u * y + c; });
-  const Image back = decode_full(encode_test_png(rgb16));  // PNG stores 16-bit big-endian
+  const Image back = decode_full(encode_test_png(rgb16));
   ASSERT_EQ(back.size_bytes(), rgb16.size_bytes());
   EXPECT_EQ(0, std::memcmp(back.data(), rgb16.data(), rgb16.size_bytes()));
 
@@ -159,6 +166,13 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
          const std::string p = encode_test_jpeg(photo, {.progressive = true});
          return p.substr(0, p.size() - 40);
        }()},
+      // The data ends while the first scan's components are listed.
+      {"jpeg cut inside its scan header", jpeg.substr(0, jpeg.find("\xFF\xDA") + 7)},
+      {"progressive jpeg cut inside its first scan header",
+       [&] {
+         const std::string p = encode_test_jpeg(photo, {.progressive = true});
+         return p.substr(0, p.find("\xFF\xDA") + 7);
+       }()},
       {"png cut in its data", png.substr(0, png.size() / 2)},
       {"png with a corrupt IDAT", bad_crc},
       {"webp cut", encode_test_webp(photo).substr(0, encode_test_webp(photo).size() / 2)},
@@ -166,6 +180,76 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
   for (const auto& c : cases) EXPECT_FALSE(decode(c.bytes).ok()) << c.name;
   // A JPEG whose end marker alone is missing is complete.
   EXPECT_TRUE(decode(jpeg.substr(0, jpeg.size() - 2)).ok());
+}
+
+// Where each scan after the first begins (with the tables sent before it), and where the end
+// marker stands: a file cut at one of these holds whole scans only.
+struct ScanBoundaries {
+  std::vector<std::size_t> scans;
+  std::size_t end_marker = 0;
+};
+ScanBoundaries scan_boundaries(const std::string& jpeg) {
+  ScanBoundaries out;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(jpeg[i]); };
+  std::size_t at = 2;
+  bool in_scan = false;
+  while (at + 1 < jpeg.size()) {
+    if (byte(at) != 0xFF) {
+      ++at;
+      continue;
+    }
+    const unsigned marker = byte(at + 1);
+    if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {  // stuffing, fill, restarts
+      at += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) {
+      out.end_marker = at;
+      break;
+    }
+    if (in_scan) out.scans.push_back(at);
+    in_scan = false;
+    const std::size_t length = (std::size_t(byte(at + 2)) << 8) | byte(at + 3);
+    if (marker == 0xDA) in_scan = true;
+    at += 2 + length;
+  }
+  return out;
+}
+
+TEST(ImageDecode, JpegCutBetweenScansIsRefused) {
+  const Image photo = make_image(96, 64, PixelLayout::rgb8,
+                                 [](auto x, auto y, unsigned c) { return (x * 5 + y * 3 + c * 70) % 256; });
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t scans;
+  } files[] = {
+      {"colour", encode_test_jpeg(photo, {.progressive = true}), 10},
+      {"grey",
+       encode_test_jpeg(
+           make_image(96, 64, PixelLayout::grey8, [](auto x, auto y, unsigned) { return (x * y) % 256; }),
+           {.progressive = true}),
+       6},
+      {"sequential, a scan per component", encode_test_jpeg(photo, {.scan_per_component = true}), 3},
+  };
+  for (const auto& f : files) {
+    ASSERT_TRUE(decode(f.bytes).ok()) << f.name;
+    const ScanBoundaries at = scan_boundaries(f.bytes);
+    ASSERT_EQ(at.scans.size() + 1, f.scans) << f.name;
+    ASSERT_EQ(at.end_marker + 2, f.bytes.size()) << f.name;
+    for (std::size_t i = 0; i < at.scans.size(); ++i) {
+      const std::string cut = f.bytes.substr(0, at.scans[i]);
+      for (std::uint32_t side : {0u, 24u}) {
+        auto image = decode(cut, side);
+        ASSERT_FALSE(image.ok()) << f.name << ": " << i + 1 << " of " << f.scans << " scans, fit " << side;
+        EXPECT_EQ(image.error(), DecodeFailure::pixels) << f.name;
+      }
+    }
+    // Every scan there, only the end marker missing: the picture is whole.
+    auto whole = decode(f.bytes.substr(0, at.end_marker));
+    ASSERT_TRUE(whole.ok()) << f.name;
+    EXPECT_EQ(difference_count(*whole, decode_full(f.bytes)), 0u) << f.name;
+  }
 }
 
 TEST(ImageDecode, ReducedDecodeFitsTheUprightPicture) {

@@ -112,6 +112,12 @@ std::string encode_test_jpeg(const Image& image, const JpegOptions& options) {
     for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
   }
   if (options.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_scan_info scans[3];
+  if (options.scan_per_component && !grey) {
+    for (int i = 0; i < 3; ++i) scans[i] = {1, {i}, 0, 63, 0, 0};
+    cinfo.scan_info = scans;
+    cinfo.num_scans = 3;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   if (options.orientation) {
     const std::string app1 = std::string("Exif\0\0", 6) + tiff_orientation_block(*options.orientation);
@@ -211,11 +217,8 @@ std::string encode_test_png(const Image& image, const PngOptions& options) {
     trns.gray = *options.transparent_grey;
     spng_set_trns(ctx, &trns);
   }
-  std::vector<std::uint8_t> data(image.data(), image.data() + image.size_bytes());
-  if (images::sample_bytes(image.layout()) == 2) {
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) std::swap(data[i], data[i + 1]);
-  }
-  if (spng_encode_image(ctx, data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
+  // libspng takes samples in host byte order and stores them most significant first.
+  if (spng_encode_image(ctx, image.data(), image.size_bytes(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
     spng_ctx_free(ctx);
     throw std::runtime_error("png encode failed");
   }

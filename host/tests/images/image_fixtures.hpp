@@ -27,6 +27,7 @@ struct JpegOptions {
   bool subsample = true;  // 4:2:0
   std::optional<unsigned> orientation;
   bool progressive = false;
+  bool scan_per_component = false;  // sequential, each colour component in a scan of its own
 };
 // rgb8 or grey8 pictures.
 std::string encode_test_jpeg(const Image& image, const JpegOptions& options = {});

@@ -25,6 +25,10 @@ class MicrophoneFeed {
   // the reason in `error`, when the microphone cannot be reached.
   static std::unique_ptr<MicrophoneFeed> start(std::vector<std::int16_t> frames, bool repeat,
                                                std::string& error);
+  // The same for the FIFO of any pipe source: `bytes` in the source's own format, written
+  // `bytes_per_10ms` at a time (a whole number of frames) at the pace of real time.
+  static std::unique_ptr<MicrophoneFeed> start(const std::string& fifo, std::vector<std::uint8_t> bytes,
+                                               std::size_t bytes_per_10ms, bool repeat, std::string& error);
   ~MicrophoneFeed();  // stops
 
   MicrophoneFeed(const MicrophoneFeed&) = delete;

@@ -159,6 +159,7 @@ TEST_F(WorkflowDemoRoad, StagedPictureToIssuedPdfAndBackFromTheHistory) {
   // The same attempt again is the same report, not a second charge; other data under it is refused.
   const auto again = ok("generate_report", {{"input", input}});
   EXPECT_EQ(again["reportId"], issued["reportId"]);
+  EXPECT_EQ(again["chargedCents"], 0) << "the replay itself charged nothing";
   EXPECT_EQ(again["balanceCents"], 15000 - 1490);
   auto changed = input;
   changed["conclusion_override"] = "Outra conclusão.";

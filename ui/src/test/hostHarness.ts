@@ -8,6 +8,7 @@ import type { Route } from '../lib/shell/routes';
 import { compiledSchema, MARIA } from './compiledSchema';
 import { deferred, type Deferred } from './deferred';
 import { clinicRecord, sampleProfile } from './profiles';
+import { recordsWith } from './records';
 
 export function profileWith(preferences: Record<string, string> = {}, balance = 1000): MeProfile {
   const clinic = clinicRecord();
@@ -39,12 +40,16 @@ export function revisionOf(reportId: string, reportKind = 'obstetrico1_tri'): Re
 
 /** A review host over a stand-in for the shell, whose host calls the test answers. */
 export function hostHarness() {
+  const session = new Lifetime();
   const state = {
     schema: compiledSchema() as ReportSchemaDocument | null,
-    profile: profileWith({ crl: 'robinson1975' }) as MeProfile | null,
     route: 'home' as Route,
-    /** Replaced by a test (`newSession`) to stand for a sign-out or a new sign-in. */
-    session: new Lifetime(),
+    /** Replaced by a test (`newSession`) to stand for a sign-out or a new sign-in, with the records. */
+    session,
+    records: recordsWith(profileWith({ crl: 'robinson1975' }), session),
+    get profile(): MeProfile | null {
+      return this.records.profile;
+    },
   };
   const revisions: Array<{ id: string; reply: Deferred<ReportRevision> }> = [];
   const preferenceSaves: Array<{
@@ -55,10 +60,7 @@ export function hostHarness() {
   const discarded: string[] = [];
   const shell = {
     schema: () => state.schema,
-    profile: () => state.profile,
-    setProfile: (profile: MeProfile) => {
-      state.profile = profile;
-    },
+    records: () => state.records,
     navigate: async (route: Route, before?: () => Promise<unknown>) => {
       const session = state.session;
       if (before !== undefined) await before();
@@ -92,6 +94,7 @@ export function hostHarness() {
   const newSession = () => {
     state.session.end();
     state.session = new Lifetime();
+    state.records = recordsWith(null, state.session);
   };
   return { host, state, shell, revisions, preferenceSaves, profileLoads, discarded, newSession };
 }

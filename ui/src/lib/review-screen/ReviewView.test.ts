@@ -46,7 +46,7 @@ function show(seed: ReviewSeed, profile = profileWith()) {
     onreference: vi.fn(),
     onattachments: vi.fn(),
     onnavigate: vi.fn(),
-    onissued: vi.fn(),
+    onemission: vi.fn(),
   };
   let emissions = 0;
   const view = render(ReviewView, {
@@ -133,7 +133,7 @@ describe('ReviewView', () => {
     shown.fakes.generate.last().resolve(issued);
     await settle();
     expect(shown.onbalance).toHaveBeenCalledExactlyOnceWith(13510);
-    expect(shown.onissued).toHaveBeenCalledOnce();
+    expect(shown.onemission).toHaveBeenLastCalledWith('issued');
     expect(screen.queryByRole('heading', { name: 'Dados prontos para emissão' })).toBeNull();
   });
 
@@ -198,7 +198,9 @@ describe('ReviewView', () => {
 
     await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
     await settle();
-    shown.fakes.generate.last().reject({ code: 'insufficient_credits', message: 'Sem saldo para emitir.' });
+    shown.fakes.generate
+      .last()
+      .reject({ code: 'insufficient_credits', message: 'Sem saldo para emitir.', status: 402 });
     await settle();
     const credits = screen.getByRole('alert');
     expect(credits).toHaveTextContent('Saldo insuficiente');
@@ -222,7 +224,11 @@ describe('ReviewView', () => {
       message: 'Baixe a cópia no Histórico.',
     });
     // A refused charge after it shows both: the balance, and the warning not to generate again.
-    await refusedEmission(shown, { code: 'insufficient_credits', message: 'Sem saldo para emitir.' });
+    await refusedEmission(shown, {
+      code: 'insufficient_credits',
+      message: 'Sem saldo para emitir.',
+      status: 402,
+    });
     const alerts = screen.getAllByRole('alert');
     expect(alerts.some((alert) => alert.textContent?.includes('Saldo insuficiente'))).toBe(true);
     const kept = screen.getByText('Baixe a cópia no Histórico.').closest('[role="alert"]') as HTMLElement;
@@ -235,10 +241,50 @@ describe('ReviewView', () => {
     expect(screen.queryByText('Baixe a cópia no Histórico.')).toBeNull();
   });
 
+  it('says a report proved issued is in the history, and issues it again only after a yes that names the charge', async () => {
+    const shown = await finalReview();
+    await refusedEmission(shown, { code: 'server_error', message: 'Erro no servidor.', status: 504 });
+    await fireEvent.click(screen.getByRole('button', { name: 'Abrir Histórico' }));
+    expect(shown.onnavigate).toHaveBeenLastCalledWith('reports');
+    await fireEvent.click(screen.getByRole('button', { name: 'Voltar e corrigir' }));
+    await fireEvent.input(screen.getByRole('textbox', { name: 'Conclusão' }), {
+      target: { value: 'Feto único, vivo, cefálico.' },
+    });
+    await check(shown);
+    await refusedEmission(shown, {
+      code: 'emission_conflict',
+      message:
+        'Esta tentativa de emissão já foi usada com outros dados. Volte à conferência e tente novamente.',
+      status: 409,
+    });
+    expect(screen.getByRole('alert')).toHaveTextContent('Este laudo já foi emitido e cobrado');
+    expect(screen.queryByText(/Volte à conferência e tente novamente/)).toBeNull();
+
+    await check(shown);
+    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
+    await settle();
+    const question = screen.getByRole('alertdialog');
+    expect(question).toHaveTextContent('Emitir outro laudo?');
+    expect(question).toHaveTextContent('será cobrada novamente');
+    await fireEvent.click(within(question).getByRole('button', { name: 'Não emitir' }));
+    await vi.waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(shown.fakes.generate.calls).toHaveLength(2);
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
+    await settle();
+    await fireEvent.click(screen.getByRole('button', { name: 'Emitir e cobrar novamente' }));
+    await settle();
+    const ids = shown.fakes.generate.calls.map((call) => call.args[0].emission_id);
+    expect(ids).toHaveLength(3);
+    expect(ids[1]).toBe(ids[0]);
+    expect(ids[2]).not.toBe(ids[0]);
+  });
+
   it('puts the focus on the first refused field once the emission has ended and the field takes input again', async () => {
     const shown = await finalReview();
     await refusedEmission(shown, {
       code: 'missing_required_fields',
+      status: 422,
       message: 'Preencha os campos obrigatórios antes de emitir.',
       issues: [issue('conclusion_override', 'Escreva a conclusão.')],
     });

@@ -15,13 +15,13 @@ export const UNCONFIRMED_EMISSION_MESSAGE =
   'Não foi possível confirmar a emissão com o Quillora: o laudo pode já ter sido emitido e cobrado. Confira o “Histórico” antes de gerar novamente.';
 
 /**
- * Added to the service's refusal when the id it refused was kept from an
- * attempt whose outcome was unknown: the refusal proves that attempt issued.
+ * Kept after the service refused other data under an id that an attempt of
+ * unknown outcome had used: that attempt issued and charged the report.
  */
-export const EARLIER_ATTEMPT_ISSUED_MESSAGE =
-  'A tentativa anterior emitiu o laudo: confira-o no “Histórico”.';
+export const ISSUED_EARLIER_MESSAGE =
+  'Este laudo já foi emitido e cobrado numa tentativa anterior que não pôde ser confirmada. Ele está no “Histórico”, onde pode ser aberto, salvo ou retificado. Emitir de novo a partir desta conferência gera outro laudo, cobrado outra vez.';
 
-/** What the session is told after a refused emission. */
+/** What the session is told after a failed emission. */
 export type EmissionSessionStep =
   | { kind: 'conflict' }
   | { kind: 'rejected'; issues: ValidationIssue[] }
@@ -38,16 +38,28 @@ export interface EmissionOutcome {
 }
 
 /**
- * A 5xx that the service did not explain (the host's own "server_error"): a
- * proxy's time-out or a crash, possibly after the report was issued.
+ * Codes the host answers, without a status, when it refused an emission
+ * before sending anything (the report context, the pairs of the input, a body
+ * it could not write), and the bridge's own when there is no host at all.
  */
-function isUnexplainedServerFailure(failure: unknown): boolean {
-  return (
-    isCommandError(failure) &&
-    failure.code === 'server_error' &&
-    typeof failure.status === 'number' &&
-    failure.status >= 500
-  );
+export const REFUSED_BEFORE_SENDING: ReadonlySet<string> = new Set([
+  'bad_request',
+  'invalid_request',
+  'native_host_unavailable',
+]);
+
+/**
+ * The service, or the host before sending, plainly refused the emission: a
+ * reply with a 4xx status other than 408, or a refusal raised before the
+ * request left. Anything else (any 5xx whatever its body, a 408, a failure
+ * without a reply, the host's internal error, an unusable reply) may have
+ * followed the issue and charge of the report.
+ */
+export function plainlyRefused(failure: unknown): boolean {
+  if (!isCommandError(failure)) return false;
+  const status = failure.status;
+  if (typeof status === 'number') return status >= 400 && status <= 499 && status !== 408;
+  return REFUSED_BEFORE_SENDING.has(failure.code);
 }
 
 /**
@@ -68,13 +80,23 @@ export function emissionFailureOutcome(
     notice: UNCONFIRMED_EMISSION_MESSAGE,
     keptNotice: UNCONFIRMED_EMISSION_MESSAGE,
   };
+  if (!plainlyRefused(failure)) {
+    if (code === 'report_issued_but_unavailable') {
+      return { ...plain, session: { kind: 'unconfirmed' }, notice: message, keptNotice: message };
+    }
+    return unconfirmed;
+  }
   switch (code) {
     case 'emission_conflict':
-      return {
-        ...plain,
-        session: { kind: 'conflict' },
-        notice: pinned ? `${message} ${EARLIER_ATTEMPT_ISSUED_MESSAGE}` : message,
-      };
+      if (pinned) {
+        return {
+          ...plain,
+          session: { kind: 'conflict' },
+          notice: ISSUED_EARLIER_MESSAGE,
+          keptNotice: ISSUED_EARLIER_MESSAGE,
+        };
+      }
+      return { ...plain, session: { kind: 'conflict' }, notice: message };
     case MISSING_REQUIRED_FIELDS: {
       const issues = readMissingFieldIssues(failure);
       return {
@@ -88,12 +110,16 @@ export function emissionFailureOutcome(
       return { ...plain, session: { kind: 'rejected', issues: [] }, notice: message };
     case 'insufficient_credits':
       return { ...plain, session: { kind: 'failed' }, notice: keptNotice, creditsNotice: message };
-    case 'report_issued_but_unavailable':
-      return { ...plain, session: { kind: 'unconfirmed' }, notice: message, keptNotice: message };
-    case 'network_error':
-      return unconfirmed;
     default:
-      if (isUnexplainedServerFailure(failure)) return unconfirmed;
       return { ...plain, session: { kind: 'failed' }, notice: message };
   }
 }
+
+/** The question before a review whose report the service proved issued is issued again. */
+export const ISSUE_AGAIN_QUESTION = {
+  title: 'Emitir outro laudo?',
+  description:
+    'O laudo desta conferência já foi emitido e cobrado, e está no “Histórico”. Se continuar, o Quillora emitirá outro laudo com os dados atuais, e essa nova emissão será cobrada novamente. Para corrigir o laudo já emitido, retifique-o a partir do “Histórico”.',
+  cancelLabel: 'Não emitir',
+  confirmLabel: 'Emitir e cobrar novamente',
+} as const;

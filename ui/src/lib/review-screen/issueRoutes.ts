@@ -9,6 +9,8 @@ import { GA_DAYS_KEY, GA_WEEKS_KEY, IDENTITY_KEYS } from '../review/constants';
 export const CONCLUSION_KEY = 'conclusion_override';
 export const FINDINGS_KEY = 'physician_findings';
 export const CONCLUSION_ELEMENT_ID = 'technical-conclusion';
+/** The patient block: the identification's inputs, or the patient it names. */
+export const PATIENT_BLOCK_ID = 'review-content';
 
 /** Keys that live outside the clinical form. */
 export function isInlineKey(key: string): boolean {

@@ -28,7 +28,7 @@ afterEach(() => vi.useRealTimers());
 /** A rectification's final review, its emission sent and not yet answered. */
 async function emissionRunning(lifetime: Lifetime) {
   const { fakes, services } = fakeServices();
-  const onissued = vi.fn();
+  const onemission = vi.fn();
   const onbalance = vi.fn();
   const seed = rectificationOf(KIND, {
     context: { report_kind: KIND },
@@ -43,7 +43,7 @@ async function emissionRunning(lifetime: Lifetime) {
     nextEmissionID: () => 'emission-1',
     onback: vi.fn(),
     onbalance,
-    onissued,
+    onemission,
     onreference: vi.fn(),
     onattachments: vi.fn(),
     focusElement: async () => undefined,
@@ -59,7 +59,7 @@ async function emissionRunning(lifetime: Lifetime) {
   void flow.emit();
   await settle();
   expect(fakes.generate.calls).toHaveLength(1);
-  return { flow, fakes, onissued, onbalance };
+  return { flow, fakes, onemission, onbalance };
 }
 
 describe('an emission answered after its review closed', () => {
@@ -68,11 +68,11 @@ describe('an emission answered after its review closed', () => {
     ['the review screen gone', (_: Lifetime, flow: ReviewFlow) => flow.dispose()],
   ])('issues nothing into the review open by then and releases the PDF (%s)', async (_way, close) => {
     const lifetime = new Lifetime();
-    const { flow, fakes, onissued, onbalance } = await emissionRunning(lifetime);
+    const { flow, fakes, onemission, onbalance } = await emissionRunning(lifetime);
     close(lifetime, flow);
     fakes.generate.last().resolve(ISSUED);
     await settle();
-    expect(onissued).not.toHaveBeenCalled();
+    expect(onemission.mock.calls).toEqual([['running']]);
     expect(onbalance).not.toHaveBeenCalled();
     expect(flow.issued).toBeNull();
     expect(fakes.discardedPdfs).toEqual([HANDLE]);
@@ -96,9 +96,9 @@ describe('the review host', () => {
     host.onprepared(draft);
     const first = host.reviewLifetime;
     host.onprepared(draft);
-    host.markIssued(first);
+    host.markEmission(first, 'issued');
     expect(host.reviewIssued).toBe(false);
-    host.markIssued(host.reviewLifetime);
+    host.markEmission(host.reviewLifetime, 'issued');
     expect(host.reviewIssued).toBe(true);
   });
 });

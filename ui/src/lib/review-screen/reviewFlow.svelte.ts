@@ -13,7 +13,8 @@ import type { ReviewFlowHost } from './flow/host';
 import { FlowNotices } from './flow/notices.svelte';
 import { PatientIdentity } from './flow/patientIdentity.svelte';
 import { ReviewScreenState } from './flow/screenState.svelte';
-import { generalIssues, isInlineKey } from './issueRoutes';
+import { IDENTITY_KEYS, PATIENT_NAME_KEY } from '../review/constants';
+import { elementIdForKey, generalIssues, isInlineKey, PATIENT_BLOCK_ID } from './issueRoutes';
 
 export {
   FINAL_REVIEW_TITLE_ID,
@@ -24,7 +25,7 @@ export {
 } from './flow/continueReview.svelte';
 export type { ReviewDialog } from './flow/dialogs.svelte';
 export { focusAfterRender, focusOnActivation } from './flow/focus';
-export type { ReviewFlowHost } from './flow/host';
+export type { EmissionStanding, ReviewFlowHost } from './flow/host';
 
 /**
  * The review screen over its session, composed of one part per concern: what
@@ -130,6 +131,14 @@ export class ReviewFlow {
   get issued() {
     return this.#emission.issued;
   }
+  /** Where the emission stands: what leaving the review now would put at stake. */
+  get emissionStanding() {
+    return this.#emission.standing;
+  }
+  /** The physician is asked whether to issue anew a report the service proved issued. */
+  get askingToIssueAgain(): boolean {
+    return this.#emission.askingToIssueAgain;
+  }
   get patientStep(): boolean {
     return this.patient.step;
   }
@@ -148,6 +157,10 @@ export class ReviewFlow {
   /** The main button is unavailable. */
   get continueDisabled(): boolean {
     return this.#continue.disabled;
+  }
+  /** The service's check runs, or continuing waits for the results it needs first ("Conferindo…"). */
+  get checking(): boolean {
+    return this.view.validating || this.#continue.waiting;
   }
   /** Inputs wait while the check, the emission or a reading runs. */
   readonly editingDisabled = $derived.by(
@@ -343,8 +356,29 @@ export class ReviewFlow {
   }
 
   back(): void {
+    this.#continue.cancel();
     if (this.patient.step) this.patient.showStep(false);
     else this.#host.onback();
+  }
+
+  /**
+   * "Rever paciente" on an issue of the patient: a written report has its own
+   * patient step, which opens over the paper (its text kept) with the focus on
+   * the input the service named, else on the step's first; a form review goes
+   * back.
+   */
+  async reviewPatient(keys: readonly string[]): Promise<void> {
+    if (!this.isDocumentReview) {
+      this.#host.onback();
+      return;
+    }
+    this.patient.showStep(true);
+    if (this.patient.known) {
+      await this.#focus.focusElement(PATIENT_BLOCK_ID);
+      return;
+    }
+    const named = keys.find((key) => IDENTITY_KEYS.includes(key));
+    await this.#focus.focusElement(elementIdForKey(named ?? PATIENT_NAME_KEY));
   }
 
   /** The main button: the patient step, the local checks, then the service's check. */
@@ -360,6 +394,11 @@ export class ReviewFlow {
   /** "Gerar PDF". */
   emit(): Promise<void> {
     return this.#emission.emit();
+  }
+
+  /** The answer to "issue it again?": only a yes makes a new emission, and a new charge. */
+  answerIssueAgain(issue: boolean): void {
+    this.#emission.answerIssueAgain(issue);
   }
 
   /** "Voltar e corrigir". */

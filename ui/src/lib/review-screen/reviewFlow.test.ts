@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { IssuedReport } from '$lib/host/records/reports';
+import { Lifetime } from '$lib/lifetime';
 import { compiledSchema, MARIA } from '../../test/compiledSchema';
 import { profileWith } from '../../test/hostHarness';
 import { settle } from '../../test/deferred';
@@ -16,7 +17,7 @@ import { PLACEHOLDER_PATIENT } from '../review/constants';
 import { deepFreeze } from '../review/seed';
 import type { ReviewSeed } from '../review/types';
 import {
-  EARLIER_ATTEMPT_ISSUED_MESSAGE,
+  ISSUED_EARLIER_MESSAGE,
   STALE_VALIDATION_MESSAGE,
   UNCONFIRMED_EMISSION_MESSAGE,
   UNREADABLE_REFUSAL_MESSAGE,
@@ -60,13 +61,13 @@ function issuedReport(balanceCents: number | null = 4500): IssuedReport {
 }
 
 /** A flow over fake services whose first calculation and requirement check have answered. */
-async function openFlow(seed: ReviewSeed) {
+async function openFlow(seed: ReviewSeed, lifetime?: Lifetime) {
   const { fakes, services } = fakeServices();
   const focused: string[] = [];
   const callbacks = {
     onback: vi.fn(),
     onbalance: vi.fn(),
-    onissued: vi.fn(),
+    onemission: vi.fn(),
     onreference: vi.fn<(key: string, value: string) => unknown>(),
     onattachments: vi.fn(),
   };
@@ -75,6 +76,7 @@ async function openFlow(seed: ReviewSeed) {
     seed,
     schema,
     services,
+    lifetime,
     nextEmissionID: () => `emission-${++emissions}`,
     ...callbacks,
     focusElement: async (id) => {
@@ -107,8 +109,8 @@ async function continueWith(flow: ReviewFlow, fakes: Fakes, answer = validation(
 }
 
 /** A rectification classified and checked, its final review open. */
-async function finalReview() {
-  const open = await openFlow(rectificationSeed());
+async function finalReview(lifetime?: Lifetime) {
+  const open = await openFlow(rectificationSeed(), lifetime);
   open.flow.setRectificationKind('correcao');
   await continueWith(open.flow, open.fakes);
   expect(open.flow.stage).toBe('final');
@@ -190,7 +192,7 @@ describe('continuing a document review', () => {
       patient_name_extracted: 'Maria José Souza',
       patient_birthdate_iso_extracted: '1990-05-01',
     };
-    const { flow, fakes, onbalance, onissued } = await openFlow(documentSeed(MARIA, read, 'proof-1'));
+    const { flow, fakes, onbalance, onemission } = await openFlow(documentSeed(MARIA, read, 'proof-1'));
     expect(flow.stage).toBe('clinics');
     const clinic = profileWith().clinic;
     flow.applyClinics([clinic]);
@@ -216,7 +218,7 @@ describe('continuing a document review', () => {
     fakes.generate.last().resolve(issuedReport(4500));
     await running;
     expect(flow.stage).toBe('issued');
-    expect(onissued).toHaveBeenCalledOnce();
+    expect(onemission.mock.calls).toEqual([['running'], ['issued']]);
     expect(onbalance).toHaveBeenCalledExactlyOnceWith(4500);
   });
 
@@ -399,14 +401,29 @@ describe('the emission', () => {
     expect(onbalance).toHaveBeenCalledExactlyOnceWith(null);
   });
 
-  const refusal = (code: string, message = `recusa ${code}`, issues?: unknown) => ({ code, message, issues });
+  /** A failure as the host answers it: the service's refusals carry their status. */
+  const failure = (code: string, status?: number, message = `recusa ${code}`, issues?: unknown) => ({
+    code,
+    message,
+    ...(status === undefined ? {} : { status }),
+    ...(issues === undefined ? {} : { issues }),
+  });
   const readable = [issue('hepatometria_e_mm', 'Informe a hepatometria esquerda.')];
 
-  it.each([
-    // code, failure, notice, credits notice, kept notice, final review stays open, the retry's emission id
+  type EmissionCase = [
+    what: string,
+    failure: unknown,
+    notice: string | null,
+    credits: string | null,
+    kept: string | null,
+    staysOpen: boolean,
+    retryID: string | null,
+  ];
+  it.each<EmissionCase>([
+    // what, failure, notice, credits notice, kept notice, final review stays open, the retry's emission id
     [
       'emission_conflict',
-      refusal('emission_conflict'),
+      failure('emission_conflict', 409),
       'recusa emission_conflict',
       null,
       null,
@@ -415,7 +432,7 @@ describe('the emission', () => {
     ],
     [
       'missing_required_fields',
-      refusal('missing_required_fields', 'Faltam dados.', readable),
+      failure('missing_required_fields', 422, 'Faltam dados.', readable),
       'Faltam dados.',
       null,
       null,
@@ -424,17 +441,26 @@ describe('the emission', () => {
     ],
     [
       'missing_required_fields, unreadable',
-      refusal('missing_required_fields', 'Faltam dados.', [{ x: 1 }]),
+      failure('missing_required_fields', 422, 'Faltam dados.', [{ x: 1 }]),
       UNREADABLE_REFUSAL_MESSAGE,
       null,
       null,
       false,
       null,
     ],
-    ['bad_request', refusal('bad_request'), 'recusa bad_request', null, null, false, null],
+    ['bad_request', failure('bad_request', 400), 'recusa bad_request', null, null, false, null],
+    [
+      'the host’s refusal before sending',
+      failure('bad_request', undefined, 'A tentativa de emissão está incompleta.'),
+      'A tentativa de emissão está incompleta.',
+      null,
+      null,
+      false,
+      null,
+    ],
     [
       'insufficient_credits',
-      refusal('insufficient_credits', 'Saldo insuficiente para emitir.'),
+      failure('insufficient_credits', 402, 'Saldo insuficiente para emitir.'),
       null,
       'Saldo insuficiente para emitir.',
       null,
@@ -442,41 +468,42 @@ describe('the emission', () => {
       'emission-1',
     ],
     [
+      'another refusal of the service',
+      failure('invalid_extraction_proof', 422, 'Envie os arquivos novamente.'),
+      'Envie os arquivos novamente.',
+      null,
+      null,
+      true,
+      'emission-1',
+    ],
+    [
       'report_issued_but_unavailable',
-      refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+      failure('report_issued_but_unavailable', undefined, 'Baixe pelo Histórico.'),
       'Baixe pelo Histórico.',
       null,
       'Baixe pelo Histórico.',
       true,
       'emission-1',
     ],
-    [
-      'network_error',
-      refusal('network_error'),
+    ...(
+      [
+        ['network_error', failure('network_error')],
+        ['a 500 with the service’s own code', failure('internal_error', 500, 'Erro interno.')],
+        ['a 503 with the service’s own code', failure('service_unavailable', 503, 'Volte mais tarde.')],
+        ['a framework’s 500 body', failure('Internal Server Error', 500, 'Request processing failed')],
+        ['a 408', failure('request_timeout', 408, 'Tempo esgotado.')],
+        ['the host’s internal error', failure('internal_error', undefined, 'Não foi possível concluir.')],
+        ['not a command error', new Error('boom')],
+      ] as const
+    ).map(([what, unknown]): EmissionCase => [
+      what,
+      unknown,
       UNCONFIRMED_EMISSION_MESSAGE,
       null,
       UNCONFIRMED_EMISSION_MESSAGE,
       true,
       'emission-1',
-    ],
-    [
-      'another code',
-      refusal('server_error', 'Erro no servidor.'),
-      'Erro no servidor.',
-      null,
-      null,
-      true,
-      'emission-1',
-    ],
-    [
-      'not a command error',
-      new Error('boom'),
-      'Não foi possível concluir esta ação.',
-      null,
-      null,
-      true,
-      'emission-1',
-    ],
+    ]),
   ])('%s', async (_, failure, notice, credits, kept, staysOpen, retryID) => {
     const { flow, fakes, onbalance, focused } = await finalReview();
     await emitWith(flow, fakes, { failure });
@@ -495,7 +522,12 @@ describe('the emission', () => {
       await emitWith(flow, fakes, { issued: issuedReport() });
       expect(flow.notice).toBe(STALE_VALIDATION_MESSAGE);
       expect(fakes.generate.calls).toHaveLength(1);
-      if (Array.isArray(failure.issues) && failure.issues === readable) {
+      if (
+        typeof failure === 'object' &&
+        failure !== null &&
+        'issues' in failure &&
+        failure.issues === readable
+      ) {
         expect(flow.issues).toEqual(readable);
         expect(focused.at(-1)).toBe('hepatometria_e_mm');
       }
@@ -510,9 +542,9 @@ describe('the emission', () => {
   it('keeps an issued-but-unavailable notice through later attempts until it is dismissed', async () => {
     const { flow, fakes } = await finalReview();
     await emitWith(flow, fakes, {
-      failure: refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+      failure: failure('report_issued_but_unavailable', undefined, 'Baixe pelo Histórico.'),
     });
-    await emitWith(flow, fakes, { failure: refusal('insufficient_credits', 'Sem saldo.') });
+    await emitWith(flow, fakes, { failure: failure('insufficient_credits', 402, 'Sem saldo.') });
     expect(flow.notice).toBe('Baixe pelo Histórico.');
     expect(flow.creditsNotice).toBe('Sem saldo.');
 
@@ -533,63 +565,104 @@ describe('the emission', () => {
   });
 
   it.each([
-    ['no answer', refusal('network_error', 'Sem rede.'), UNCONFIRMED_EMISSION_MESSAGE],
-    [
-      'a gateway’s 504',
-      { code: 'server_error', message: 'Erro no servidor.', status: 504 },
-      UNCONFIRMED_EMISSION_MESSAGE,
-    ],
+    ['no answer', failure('network_error', undefined, 'Sem rede.'), UNCONFIRMED_EMISSION_MESSAGE],
+    ['a gateway’s 504', failure('server_error', 504, 'Erro no servidor.'), UNCONFIRMED_EMISSION_MESSAGE],
     [
       'an issued report without its PDF',
-      refusal('report_issued_but_unavailable', 'Baixe pelo Histórico.'),
+      failure('report_issued_but_unavailable', undefined, 'Baixe pelo Histórico.'),
       'Baixe pelo Histórico.',
     ],
-  ])('after %s, every edit keeps the emission id until the service answers it', async (_, failure, kept) => {
-    const { flow, fakes } = await finalReview();
-    await emitWith(flow, fakes, { failure });
-    expect(flow.keptNotice).toBe(kept);
-    await flow.returnToForm();
-    flow.editClinical('hepatometria_d_mm', 150);
-    flow.editConclusion('Fígado aumentado.');
-    flow.setRectificationKind('adendo');
-    await recalculated(fakes);
-    await continueWith(flow, fakes);
-    expect(flow.notice).toBe(kept);
-    const conflict = refusal('emission_conflict', 'Esta tentativa de emissão já foi usada com outros dados.');
-    await emitWith(flow, fakes, { failure: conflict });
-    // The edited review went out under the first id: the service refused it rather than issue and charge again.
-    expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
-      'emission-1',
-      'emission-1',
-    ]);
-    expect(fakes.generate.last().args[0]).toMatchObject({
-      conclusion_override: 'Fígado aumentado.',
-      extracted: { hepatometria_d_mm: 150 },
-    });
-    expect(flow.notice).toBe(`${conflict.message} ${EARLIER_ATTEMPT_ISSUED_MESSAGE}`);
-    expect(flow.stage).toBe('review');
+  ])(
+    'after %s, every edit keeps the emission id, and a conflict under it issues nothing without a yes',
+    async (_, unknown, kept) => {
+      const { flow, fakes, onemission } = await finalReview();
+      await emitWith(flow, fakes, { failure: unknown });
+      expect(flow.keptNotice).toBe(kept);
+      expect(onemission).toHaveBeenLastCalledWith('unknown');
+      await flow.returnToForm();
+      flow.editClinical('hepatometria_d_mm', 150);
+      flow.editConclusion('Fígado aumentado.');
+      flow.setRectificationKind('adendo');
+      await recalculated(fakes);
+      await continueWith(flow, fakes);
+      expect(flow.notice).toBe(kept);
+      const conflict = failure(
+        'emission_conflict',
+        409,
+        'Esta tentativa de emissão já foi usada com outros dados.',
+      );
+      await emitWith(flow, fakes, { failure: conflict });
+      // The edited review went out under the first id: the service refused it rather than issue and charge again.
+      expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
+        'emission-1',
+        'emission-1',
+      ]);
+      expect(fakes.generate.last().args[0]).toMatchObject({
+        conclusion_override: 'Fígado aumentado.',
+        extracted: { hepatometria_d_mm: 150 },
+      });
+      // That refusal proves the first attempt issued the report: said plainly, and kept.
+      expect(flow.notice).toBe(ISSUED_EARLIER_MESSAGE);
+      expect(flow.keptNotice).toBe(ISSUED_EARLIER_MESSAGE);
+      expect(flow.stage).toBe('review');
+      expect(onemission).toHaveBeenLastCalledWith('issuedEarlier');
 
-    // Only that answer frees the id: the next emission is a new one.
-    await continueWith(flow, fakes);
-    expect(flow.notice).toBe(kept);
-    await emitWith(flow, fakes, { issued: issuedReport() });
-    expect(fakes.generate.last().args[0].emission_id).not.toBe('emission-1');
-    expect(flow.issued).not.toBeNull();
-  });
+      // Doing what a notice of the service would say (check again, "Gerar PDF") only asks.
+      await continueWith(flow, fakes);
+      const asked = flow.emit();
+      await settle();
+      expect(flow.askingToIssueAgain).toBe(true);
+      flow.answerIssueAgain(false);
+      await asked;
+      expect(flow.askingToIssueAgain).toBe(false);
+      expect(fakes.generate.calls).toHaveLength(2);
+      expect(flow.notice).toBe(ISSUED_EARLIER_MESSAGE);
+
+      // Only an explicit yes issues a new report, under a new id.
+      const again = flow.emit();
+      await settle();
+      flow.answerIssueAgain(true);
+      await settle();
+      expect(fakes.generate.calls).toHaveLength(3);
+      expect(fakes.generate.last().args[0].emission_id).not.toBe('emission-1');
+      fakes.generate.last().resolve(issuedReport());
+      await again;
+      expect(flow.issued).not.toBeNull();
+    },
+  );
 
   it('tells a plain conflict without claiming an earlier report', async () => {
     const { flow, fakes } = await finalReview();
-    await emitWith(flow, fakes, { failure: refusal('insufficient_credits', 'Sem saldo.') });
+    await emitWith(flow, fakes, { failure: failure('insufficient_credits', 402, 'Sem saldo.') });
     await flow.returnToForm();
     flow.editConclusion('Fígado aumentado.');
     await continueWith(flow, fakes);
-    await emitWith(flow, fakes, { failure: refusal('emission_conflict', 'Já usada.') });
+    await emitWith(flow, fakes, { failure: failure('emission_conflict', 409, 'Já usada.') });
     // A refusal with its reason says nothing was issued: the edit made a new id.
     expect(fakes.generate.calls.map((call) => call.args[0].emission_id)).toEqual([
       'emission-1',
       'emission-2',
     ]);
     expect(flow.notice).toBe('Já usada.');
+    expect(flow.keptNotice).toBeNull();
+  });
+
+  it('asks nothing more when the review closes while the question is open', async () => {
+    const lifetime = new Lifetime();
+    const { flow, fakes } = await finalReview(lifetime);
+    await emitWith(flow, fakes, { failure: failure('network_error') });
+    await flow.returnToForm();
+    flow.editConclusion('Fígado aumentado.');
+    await continueWith(flow, fakes);
+    await emitWith(flow, fakes, { failure: failure('emission_conflict', 409) });
+    await continueWith(flow, fakes);
+    const asked = flow.emit();
+    await settle();
+    expect(flow.askingToIssueAgain).toBe(true);
+    lifetime.end();
+    await asked;
+    expect(flow.askingToIssueAgain).toBe(false);
+    expect(fakes.generate.calls).toHaveLength(2);
   });
 
   it('sends nothing while dictating, and one request while one is running', async () => {

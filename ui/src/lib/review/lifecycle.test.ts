@@ -38,7 +38,7 @@ describe('reduceReviewLifecycle', () => {
       appliedFmfRevision: 0,
       validatedReviewRevision: null,
       emissionID: null,
-      emissionPinned: false,
+      emissionOutcome: 'open',
       calculation: 'current',
     });
     expect(initialLifecycle(true)).toMatchObject({ appliedFmfRevision: null, calculation: 'incomplete' });
@@ -93,7 +93,7 @@ describe('reduceReviewLifecycle', () => {
     play(initialLifecycle(false), [
       [{ type: 'validationSucceeded', revision: 0 }, { validatedReviewRevision: 0 }, []],
       [{ type: 'emissionRequested', nextID: ID_A }, { emissionID: ID_A }, [generate(ID_A)]],
-      // A network failure keeps everything: the retry offers a new id and sends the first.
+      // A refusal that leaves the validation standing (no credit) keeps everything: the retry offers a new id and sends the first.
       [{ type: 'emissionFailed' }, {}, []],
       [{ type: 'emissionRequested', nextID: ID_B }, {}, [generate(ID_A)]],
       // A rejection voids the validation but keeps the id for the next one without edits.
@@ -112,13 +112,13 @@ describe('reduceReviewLifecycle', () => {
     ]);
   });
 
-  it('pins the id of an emission of unknown outcome across every edit until a conflict', () => {
+  it('pins the id of an emission of unknown outcome across every edit, and issues nothing more once a conflict proves it issued', () => {
     play(initialLifecycle(false), [
       // Nothing to pin before an emission was requested.
       [{ type: 'emissionUnconfirmed' }, {}, []],
       [{ type: 'validationSucceeded', revision: 0 }, { validatedReviewRevision: 0 }, []],
       [{ type: 'emissionRequested', nextID: ID_A }, { emissionID: ID_A }, [generate(ID_A)]],
-      [{ type: 'emissionUnconfirmed' }, { emissionPinned: true }, []],
+      [{ type: 'emissionUnconfirmed' }, { emissionOutcome: 'unknown' }, []],
       [{ type: 'editTechnical' }, { reviewRevision: 1, validatedReviewRevision: null }, []],
       [{ type: 'editPathology' }, { reviewRevision: 2 }, []],
       [
@@ -139,15 +139,18 @@ describe('reduceReviewLifecycle', () => {
       [{ type: 'emissionFailed' }, {}, []],
       [{ type: 'emissionRejected' }, { validatedReviewRevision: null }, []],
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
-      // The service refused other data under it: the first attempt issued, and only now a new id may be made.
-      [
-        { type: 'emissionConflict' },
-        { validatedReviewRevision: null, emissionID: null, emissionPinned: false },
-        [],
-      ],
+      // The service refused other data under it: the first attempt issued the report.
+      [{ type: 'emissionConflict' }, { validatedReviewRevision: null, emissionOutcome: 'issued' }, []],
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
+      // Nothing goes out, under that id or a new one, until the physician renews the emission.
+      [{ type: 'emissionRequested', nextID: ID_C }, {}, []],
+      [{ type: 'emissionUnconfirmed' }, {}, []],
+      [{ type: 'editTechnical' }, { reviewRevision: 4, validatedReviewRevision: null }, []],
+      [{ type: 'validationSucceeded', revision: 4 }, { validatedReviewRevision: 4 }, []],
+      [{ type: 'emissionRenewed' }, { emissionID: null, emissionOutcome: 'open' }, []],
+      [{ type: 'emissionRenewed' }, {}, []],
       [{ type: 'emissionRequested', nextID: ID_C }, { emissionID: ID_C }, [generate(ID_C)]],
-      [{ type: 'editTechnical' }, { reviewRevision: 4, validatedReviewRevision: null, emissionID: null }, []],
+      [{ type: 'editTechnical' }, { reviewRevision: 5, validatedReviewRevision: null, emissionID: null }, []],
     ]);
   });
 
@@ -158,7 +161,7 @@ describe('reduceReviewLifecycle', () => {
       appliedFmfRevision: null,
       validatedReviewRevision: 3,
       emissionID: ID_A,
-      emissionPinned: false,
+      emissionOutcome: 'open',
       calculation: 'failed',
     };
     play(failedAfterValidation, [
@@ -176,7 +179,7 @@ describe('reduceReviewLifecycle', () => {
     appliedFmfRevision: 1,
     validatedReviewRevision: 2,
     emissionID: null,
-    emissionPinned: false,
+    emissionOutcome: 'open',
     calculation: 'current',
   };
 

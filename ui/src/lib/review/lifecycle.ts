@@ -4,6 +4,17 @@
 
 export type CalculationState = 'current' | 'incomplete' | 'pending' | 'failed';
 
+/**
+ * What the page knows of the emissions sent under the current id:
+ * - "open": nothing can have been issued under it, and an edit discards it;
+ * - "unknown": an attempt may have issued and charged the report without the
+ *   page learning it, so the id outlives every edit until the service answers it;
+ * - "issued": the service refused other data under that id, which proves the
+ *   earlier attempt issued the report; nothing is sent until the physician
+ *   chooses to issue a new one (`emissionRenewed`).
+ */
+export type KnownOutcome = 'open' | 'unknown' | 'issued';
+
 export interface ReviewLifecycle {
   /** Counts edits that change what the service calculates from. */
   inputRevision: number;
@@ -15,11 +26,7 @@ export interface ReviewLifecycle {
   validatedReviewRevision: number | null;
   /** The identifier of the pending emission, reused by its retries. */
   emissionID: string | null;
-  /**
-   * The emission may have been issued without the page learning it: its id
-   * outlives every edit until the service answers an emission with it.
-   */
-  emissionPinned: boolean;
+  emissionOutcome: KnownOutcome;
   calculation: CalculationState;
 }
 
@@ -36,7 +43,8 @@ export type LifecycleAction =
   | { type: 'emissionFailed' }
   | { type: 'emissionUnconfirmed' }
   | { type: 'emissionConflict' }
-  | { type: 'emissionRejected' };
+  | { type: 'emissionRejected' }
+  | { type: 'emissionRenewed' };
 
 export type LifecycleEffect =
   { type: 'scheduleRecalculation'; revision: number } | { type: 'generateReport'; emissionID: string };
@@ -54,7 +62,7 @@ export function initialLifecycle(requiresGestationalContext: boolean): ReviewLif
     appliedFmfRevision: requiresGestationalContext ? null : 0,
     validatedReviewRevision: null,
     emissionID: null,
-    emissionPinned: false,
+    emissionOutcome: 'open',
     calculation: requiresGestationalContext ? 'incomplete' : 'current',
   };
 }
@@ -70,7 +78,7 @@ function unchanged(state: ReviewLifecycle): LifecycleStep {
  * issuing and charging a second one.
  */
 function idAfterEdit(state: ReviewLifecycle): string | null {
-  return state.emissionPinned ? state.emissionID : null;
+  return state.emissionOutcome === 'open' ? null : state.emissionID;
 }
 
 function calculationsCurrent(state: ReviewLifecycle): boolean {
@@ -136,7 +144,9 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
       if (
         state.validatedReviewRevision !== state.reviewRevision ||
         !calculationsCurrent(state) ||
-        offered === null
+        offered === null ||
+        // A report issued already is issued again only once the physician renewed the emission.
+        state.emissionOutcome === 'issued'
       ) {
         return unchanged(state);
       }
@@ -147,15 +157,22 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
     case 'emissionFailed':
       return unchanged(state);
     case 'emissionUnconfirmed':
-      if (state.emissionID === null) return unchanged(state);
-      return { state: { ...state, emissionPinned: true }, effects: [] };
+      if (state.emissionID === null || state.emissionOutcome === 'issued') return unchanged(state);
+      return { state: { ...state, emissionOutcome: 'unknown' }, effects: [] };
     case 'emissionConflict':
-      // The service knows the id: whatever was issued under it is issued, and only a new id can issue again.
+      if (state.emissionOutcome === 'unknown') {
+        // The id was used by the attempt whose answer never came: that attempt issued the report.
+        return { state: { ...state, validatedReviewRevision: null, emissionOutcome: 'issued' }, effects: [] };
+      }
+      // The service knows the id from elsewhere: only a new one can issue.
       return {
-        state: { ...state, validatedReviewRevision: null, emissionID: null, emissionPinned: false },
+        state: { ...state, validatedReviewRevision: null, emissionID: null, emissionOutcome: 'open' },
         effects: [],
       };
     case 'emissionRejected':
       return { state: { ...state, validatedReviewRevision: null }, effects: [] };
+    case 'emissionRenewed':
+      if (state.emissionOutcome !== 'issued') return unchanged(state);
+      return { state: { ...state, emissionID: null, emissionOutcome: 'open' }, effects: [] };
   }
 }

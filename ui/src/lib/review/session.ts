@@ -21,6 +21,8 @@ import {
 import { mergeWorksheetReading } from './merge';
 import { deepFreeze } from './seed';
 import { defaultReviewServices } from './services';
+import { globalTimers, type SessionTimers } from './timers';
+import { Wakeups } from './wakeups';
 import { copySnapshot, initialSnapshot, takeScan } from './snapshot';
 import type {
   ConclusionHistoryEntry,
@@ -40,20 +42,6 @@ import {
   trimOrNull,
   type ValueMap,
 } from './values';
-
-/** The timer functions a session uses; tests hand in fakes or use fake timers. */
-export interface SessionTimers {
-  setTimeout(callback: () => void, milliseconds: number): unknown;
-  clearTimeout(handle: unknown): void;
-  /** The time in milliseconds, for the pauses that end a burst of typing; Date.now() when absent. */
-  now?(): number;
-}
-
-const globalTimers: SessionTimers = {
-  setTimeout: (callback, milliseconds) => globalThis.setTimeout(callback, milliseconds),
-  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-  now: () => Date.now(),
-};
 
 /** A reading that returned no proof of what it read cannot be trusted for the emission. */
 export class ReadingWithoutProofError extends Error {
@@ -83,6 +71,10 @@ export class ReviewSession {
   readonly requiresRectificationKind: boolean;
   additionalReadingGeneration = 0;
   readonly #timers: SessionTimers;
+  /** The input revision the waiting recalculation is for. */
+  #waitingRevision = 0;
+  /** Those waiting for the current input's results (`calculationSettled`), woken at every change. */
+  readonly #changes = new Wakeups();
   readonly #discarded = new Set<string>();
   readonly #history: ConclusionHistory;
 
@@ -179,6 +171,16 @@ export class ReviewSession {
     state.defaultedKeys = state.defaultedKeys.filter((item) => !changed.has(item));
     state.context = syncContextFromExtracted(state.context, values);
     this.#clinicalEdit(this.debounceMilliseconds);
+  }
+
+  /**
+   * The physician typed into the key's input a text that is not a value yet (a
+   * half-typed date): the key is theirs, and a reading asked for before does
+   * not replace it.
+   */
+  claimTyped(key: string): void {
+    const state = this.snapshot;
+    if (!state.authoredKeys.includes(key)) state.authoredKeys = [...state.authoredKeys, key];
   }
 
   editTechnical(technical: unknown): void {
@@ -336,9 +338,16 @@ export class ReviewSession {
     this.#publish();
   }
 
+  /** The service refused the id: a new one next time, or, when an attempt of unknown outcome used it, the report is issued. */
   emissionConflict(): void {
     this.#dispatch({ type: 'emissionConflict' });
     this.snapshot.finalReviewOpen = false;
+    this.#publish();
+  }
+
+  /** The physician chose to issue anew a report whose earlier attempt was issued: a new id, and a new charge. */
+  emissionRenewed(): void {
+    this.#dispatch({ type: 'emissionRenewed' });
     this.#publish();
   }
 
@@ -421,6 +430,27 @@ export class ReviewSession {
     }
   }
 
+  /** The results of the current input are being calculated: a recalculation waits or runs for it. */
+  get calculating(): boolean {
+    return !this.disposed && this.snapshot.lifecycle.calculation === 'pending';
+  }
+
+  /**
+   * Resolves once the current input's results are in (current, incomplete or
+   * failed) or the session has ended. A recalculation still waiting for the
+   * end of a burst of typing is sent at once: whoever waits is done typing.
+   * Edits made meanwhile are waited for too.
+   */
+  async calculationSettled(): Promise<void> {
+    while (this.calculating) {
+      if (this.timer !== null) {
+        this.#cancelTimer();
+        void this.#recalculate(this.#waitingRevision);
+      }
+      await this.#changes.next();
+    }
+  }
+
   /** Ends the session: nothing is published afterwards, and files only the histories held are discarded. */
   dispose(): void {
     if (this.disposed) return;
@@ -428,12 +458,14 @@ export class ReviewSession {
     this.disposed = true;
     this.additionalReadingGeneration += 1;
     this.#cancelTimer();
+    this.#changes.wake();
   }
 
   // ── internals ────────────────────────────────────────────────────────
 
   #publish(): void {
     if (!this.disposed) this.changed(copySnapshot(this.snapshot));
+    this.#changes.wake();
   }
 
   #dispatch(action: LifecycleAction): LifecycleEffect[] {
@@ -513,6 +545,7 @@ export class ReviewSession {
       if (effect.type !== 'scheduleRecalculation') continue;
       this.#cancelTimer();
       const { revision } = effect;
+      this.#waitingRevision = revision;
       this.timer = this.#timers.setTimeout(() => {
         this.timer = null;
         void this.#recalculate(revision);

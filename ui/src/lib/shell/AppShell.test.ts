@@ -243,6 +243,30 @@ describe('catalogue banner', () => {
   });
 });
 
+describe('a failed reload of the workspace', () => {
+  it('is said above the screen, which stays, and goes away once a retry succeeds', async () => {
+    shell.answer('get_training', (args) => trainingState(String(args.reportKind), 'Guia.'));
+    shell.answer('recalculate_report', () => readyRecalculation());
+    shell.answer('validate_report', () => notReady());
+    const flow = await mountShell();
+    await choose('Novo laudo');
+    openTireoide(flow);
+    shell.answer('get_me', () => new Rejection(NETWORK_ERROR));
+    await flow.loadWorkspace();
+    await settle();
+    const banner = document.querySelector('[data-workspace-banner]');
+    expect(banner).toHaveTextContent('Não foi possível atualizar o perfil e o catálogo');
+    expect(banner).toHaveTextContent(NETWORK_ERROR.message);
+    expect(flow.reviewOpen).toBe(true);
+    expect(title()).toHaveTextContent('Tireoide');
+
+    shell.answer('get_me', () => sampleProfile());
+    await fireEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
+    await settle();
+    expect(document.querySelector('[data-workspace-banner]')).toBeNull();
+  });
+});
+
 describe('the review it hosts', () => {
   // A new report's review opens on its clinic chooser.
   const REVIEW = 'Clínica';

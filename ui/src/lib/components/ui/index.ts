@@ -12,3 +12,4 @@ export { default as ChoiceRow } from './ChoiceRow.svelte';
 export { default as SearchField } from './SearchField.svelte';
 export { default as DigitsInput } from './DigitsInput.svelte';
 export { default as StateSelect } from './StateSelect.svelte';
+export { default as ConfirmDialog } from './ConfirmDialog.svelte';

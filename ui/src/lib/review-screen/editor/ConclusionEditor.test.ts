@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sampleProfile } from '../../../test/profiles';
 import { deferred, settle } from '../../../test/deferred';
 import { installFakeShell, type FakeShell } from '../../../test/fakeShell';
-import { scriptDictation, type ScriptedDictation } from '../../../test/scriptedDictation';
+import { scriptDictation, type ScriptedDictation, type ScriptedRun } from '../../../test/scriptedDictation';
 import type { ClinicRecord } from '$lib/host/records/profile';
 import type { ValidationIssue } from '$lib/host/records/validation';
 import ConclusionEditor from './ConclusionEditor.svelte';
@@ -98,13 +98,79 @@ describe('the form review', () => {
   });
 });
 
-describe('cancelling', () => {
-  const hide = () => {
-    vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
-    document.dispatchEvent(new Event('visibilitychange'));
-  };
+const hide = () => {
+  vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+  document.dispatchEvent(new Event('visibilitychange'));
+};
 
-  type View = { rerender(props: { active: boolean }): Promise<void>; unmount(): void };
+type View = { rerender(props: { active: boolean }): Promise<void>; unmount(): void };
+
+describe('the form review keeps the confirmed words however the dictation ends', () => {
+  const INTERRUPTED = 'O ditado foi interrompido. O texto confirmado foi preservado.';
+  type End = (run: ScriptedRun, view: View) => unknown;
+  it.each<[string, End, { cancels: boolean; error: string | null }]>([
+    ['done', (run) => run.send({ type: 'done' }), { cancels: false, error: null }],
+    ['a cancel as the page becomes hidden', () => hide(), { cancels: true, error: null }],
+    ['a route change', (_, view) => view.rerender({ active: false }), { cancels: true, error: null }],
+    ['the review closed', (_, view) => view.unmount(), { cancels: true, error: null }],
+    [
+      'a failed session',
+      (run) => run.fail({ code: 'dictation_failed', message: 'x' }),
+      { cancels: false, error: INTERRUPTED },
+    ],
+    [
+      "the service's error",
+      (run) => run.send({ type: 'error', message: 'Serviço de voz indisponível.' }),
+      { cancels: false, error: 'Serviço de voz indisponível.' },
+    ],
+    [
+      'a failed stop',
+      async () => {
+        dictation.failStops({ code: 'native_error', message: 'x' });
+        await fireEvent.click(microphone('Encerrar ditado'));
+      },
+      { cancels: false, error: INTERRUPTED },
+    ],
+  ])('%s', async (_, end, expected) => {
+    const onchange = vi.fn();
+    const view = render(ConclusionEditor, { conclusion: 'Útero normal', onchange });
+    const run = await startDictating();
+    run.send({ type: 'ready' });
+    run.send({ type: 'transcript', confirmed: 'sem líquido', provisional: 'livre' });
+    run.send({ type: 'transcript', confirmed: 'sem líquido livre', provisional: 'e anexos' });
+    await settle();
+    expect(onchange).not.toHaveBeenCalled();
+
+    await end(run, view);
+    await settle();
+    // Once, to the text as it was, and nothing later of the same run adds to it.
+    expect(onchange.mock.calls).toEqual([['Útero normal sem líquido livre']]);
+    run.send({ type: 'transcript', confirmed: 'sem líquido livre e anexos', provisional: '' });
+    run.send({ type: 'done' });
+    run.finish();
+    await settle();
+    expect(onchange.mock.calls).toEqual([['Útero normal sem líquido livre']]);
+    expect(dictation.stops.includes(true)).toBe(expected.cancels);
+    if (expected.error !== null) {
+      expect(screen.getByRole('dialog', { name: 'Ditado interrompido' })).toHaveTextContent(expected.error);
+    } else {
+      await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    }
+  });
+
+  it('adds nothing when nothing was confirmed', async () => {
+    const onchange = vi.fn();
+    render(ConclusionEditor, { conclusion: 'Útero normal', onchange });
+    const run = await startDictating();
+    run.send({ type: 'transcript', confirmed: '', provisional: 'talvez' });
+    hide();
+    await settle();
+    expect(dictation.stops).toEqual([true]);
+    expect(onchange).not.toHaveBeenCalled();
+  });
+});
+
+describe('cancelling', () => {
   it.each([
     ['the editor becomes inactive', (view: View) => view.rerender({ active: false })],
     ['the editor is destroyed', (view: View) => view.unmount()],

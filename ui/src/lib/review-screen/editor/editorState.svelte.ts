@@ -87,7 +87,7 @@ export class ConclusionEditorState {
   /**
    * The run was given the text. A run without it (the form review's) never
    * lets the service replace the physician's text: its confirmed words are
-   * inserted once, at the end, and any other ending leaves the text as it was.
+   * inserted once, when the run ends, whatever ended it.
    */
   #textSent = false;
 
@@ -214,9 +214,6 @@ export class ConclusionEditorState {
         this.#reset();
         break;
       case 'done':
-        if (!this.#textSent && this.#confirmed !== '') {
-          this.#inputs.onchange(appendTranscript(this.#startText, this.#confirmed));
-        }
         this.#reset();
         break;
     }
@@ -254,7 +251,20 @@ export class ConclusionEditorState {
     this.#inputs.onchange(proposed);
   }
 
+  /**
+   * The form review's words go into the text as the run ends: done, error,
+   * failure or cancel (a hidden window, another route, the review closed) alike,
+   * as the interruption text promises.
+   */
+  #keepConfirmed(): void {
+    if (this.#textSent || this.#confirmed === '') return;
+    const words = this.#confirmed;
+    this.#confirmed = '';
+    this.#inputs.onchange(appendTranscript(this.#startText, words));
+  }
+
   #reset(): void {
+    this.#keepConfirmed();
     this.#generation += 1;
     this.phase = 'idle';
     this.dictating = false;

@@ -336,7 +336,8 @@ describe('failures and abandoned runs', () => {
     expect(h.editor).toMatchObject({ dictating: true, phase: 'connecting', errorText: null });
     second.send({ type: 'transcript', confirmed: 'segunda', provisional: '' });
     second.send({ type: 'done' });
-    expect(h.changes).toEqual(['Base segunda']);
+    // The cancelled run's words went in as it was cancelled; the next run starts from them.
+    expect(h.changes).toEqual(['Base primeira', 'Base primeira segunda']);
     expect(h.activity).toEqual([true, false, true, false]);
   });
 

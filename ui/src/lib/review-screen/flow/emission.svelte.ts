@@ -3,7 +3,7 @@ import type { Lifetime } from '$lib/lifetime';
 import { buildGenerateInput } from '../../review/generateInput';
 import type { ReviewSession } from '../../review/session';
 import { emissionFailureOutcome, STALE_VALIDATION_MESSAGE } from '../emissionOutcome';
-import type { ReviewFlowHost } from './host';
+import type { EmissionStanding, ReviewFlowHost } from './host';
 import type { FlowNotices } from './notices.svelte';
 
 /** What the emission needs of the rest of the review. */
@@ -23,6 +23,8 @@ export class Emission {
   readonly #parts: EmissionParts;
   #generating = $state(false);
   #issued = $state.raw<IssuedReport | null>(null);
+  #askingAgain = $state(false);
+  #answerAgain: ((issue: boolean) => void) | null = null;
 
   constructor(parts: EmissionParts) {
     this.#parts = parts;
@@ -37,10 +39,57 @@ export class Emission {
     return this.#issued;
   }
 
+  /** The physician is asked whether to issue anew a report that was issued already. */
+  get askingToIssueAgain(): boolean {
+    return this.#askingAgain;
+  }
+
+  answerIssueAgain(issue: boolean): void {
+    const answer = this.#answerAgain;
+    this.#answerAgain = null;
+    this.#askingAgain = false;
+    answer?.(issue);
+  }
+
+  get standing(): EmissionStanding {
+    if (this.#issued !== null) return 'issued';
+    if (this.#generating) return 'running';
+    const outcome = this.#parts.session.current().lifecycle.emissionOutcome;
+    if (outcome === 'unknown') return 'unknown';
+    return outcome === 'issued' ? 'issuedEarlier' : 'none';
+  }
+
+  #report(): void {
+    this.#parts.host.onemission?.(this.standing);
+  }
+
+  #may(): boolean {
+    return this.#parts.started() && !this.#generating && !this.#parts.dictating();
+  }
+
+  /** Asked once the service proved this review's report issued: a new emission is a new charge. */
+  #confirmIssueAgain(): Promise<boolean> {
+    this.answerIssueAgain(false);
+    return new Promise((resolve) => {
+      const ended = this.#parts.life.onEnd(() => this.answerIssueAgain(false));
+      this.#answerAgain = (issue) => {
+        ended();
+        resolve(issue);
+      };
+      this.#askingAgain = true;
+    });
+  }
+
   /** One emission at a time, never while dictating; a retry reuses the emission id. */
   async emit(): Promise<void> {
     const { host, session, life, notices } = this.#parts;
-    if (!this.#parts.started() || this.#generating || this.#parts.dictating()) return;
+    if (!this.#may()) return;
+    if (session.current().lifecycle.emissionOutcome === 'issued') {
+      if (!(await this.#confirmIssueAgain()) || !this.#may() || !life.alive) return;
+      session.emissionRenewed();
+      notices.dismiss();
+      this.#report();
+    }
     notices.restart();
     notices.clearCredits();
     const emissionID = session.requestEmission(host.nextEmissionID());
@@ -61,6 +110,7 @@ export class Emission {
       state.selectedClinicID,
     );
     this.#generating = true;
+    this.#report();
     let focusFirstIssue = false;
     try {
       // Answered after the review closed, the report is issued but not this review's to show.
@@ -68,10 +118,9 @@ export class Emission {
         host.services.discardIssued(late.handle),
       );
       this.#issued = issued;
-      host.onissued?.();
       host.onbalance(issued.balanceCents);
     } catch (failure) {
-      const pinned = session.current().lifecycle.emissionPinned;
+      const pinned = session.current().lifecycle.emissionOutcome === 'unknown';
       const outcome = emissionFailureOutcome(failure, notices.keptNotice, pinned);
       const step = outcome.session;
       if (step.kind === 'conflict') session.emissionConflict();
@@ -84,6 +133,7 @@ export class Emission {
     } finally {
       this.#generating = false;
     }
+    this.#report();
     // Only now are the inputs enabled again: a disabled control does not take the focus.
     if (focusFirstIssue) await this.#parts.focusFirstIssue();
   }

@@ -9,10 +9,32 @@ import {
   isReferenceKey,
 } from '../issueRoutes';
 
-/** After the next rendering and animation frame, so that elements shown by the change exist. */
-export async function focusAfterRender(id: string): Promise<void> {
+/** The element that holds the focus now, if any. */
+export function currentFocus(): Element | null {
+  return typeof document === 'undefined' ? null : document.activeElement;
+}
+
+/**
+ * Whether a focus move asked for while `since` held the focus may still be
+ * made: the focus has not gone anywhere else meanwhile (it is still there, or
+ * on the page's body, where a removed element leaves it). A move that lands
+ * late, on a busy machine, must never take the field the physician has gone
+ * to and may be typing in.
+ */
+export function focusStayed(since: Element | null): boolean {
+  const now = currentFocus();
+  return now === since || now === null || now === document.body;
+}
+
+/**
+ * After the next rendering and animation frame, so that elements shown by the
+ * change exist, and only while the focus is where it was when the move was
+ * asked for (by default, now).
+ */
+export async function focusAfterRender(id: string, since: Element | null = currentFocus()): Promise<void> {
   await tick();
   await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+  if (!focusStayed(since)) return;
   const element = document.getElementById(id);
   element?.scrollIntoView?.({ block: 'center' });
   element?.focus();
@@ -52,8 +74,8 @@ export interface FocusTargets {
   showPatientStep(shown: boolean): void;
   /** Puts a field of the form on screen. */
   showField(key: string): void;
-  /** Brings an element into view and focuses it. */
-  focus(id: string): Promise<void>;
+  /** Brings an element into view and focuses it, unless the focus has moved since `since` held it. */
+  focus(id: string, since?: Element | null): Promise<void>;
 }
 
 /** Takes the physician to where a key is on screen: a form field, an input outside the form, a dialog. */
@@ -62,6 +84,11 @@ export class ReviewFocus {
 
   constructor(targets: FocusTargets) {
     this.#to = targets;
+  }
+
+  /** The element that holds the focus now: where a move asked for later may start from. */
+  origin(): Element | null {
+    return currentFocus();
   }
 
   /** Whether a document review shows the key: on the paper, or on the patient step's inputs. */
@@ -76,35 +103,39 @@ export class ReviewFocus {
     return isInlineKey(key) || this.#to.groupFieldKeys.has(key);
   }
 
-  async focusKey(key: string): Promise<void> {
+  // Each move may be given the element that held the focus when the physician
+  // asked for what ends in it (a click that first waited for a check); by
+  // default the focus as the move is asked for.
+
+  async focusKey(key: string, since?: Element | null): Promise<void> {
     if (!this.focusable(key)) return;
     if (isReferenceKey(key)) {
       this.#to.openReferences(key);
     } else if (isInlineKey(key)) {
       // In a document review the patient step and the paper take each other's place.
       if (this.#to.isDocumentReview) this.#to.showPatientStep(key.startsWith('patient_'));
-      await this.#to.focus(elementIdForKey(key));
+      await this.#to.focus(elementIdForKey(key), since);
     } else {
       this.#to.showField(key);
-      await this.#to.focus(key);
+      await this.#to.focus(key, since);
     }
   }
 
   /** Focuses an element by its id. */
-  async focusElement(id: string): Promise<void> {
-    await this.#to.focus(id);
+  async focusElement(id: string, since?: Element | null): Promise<void> {
+    await this.#to.focus(id, since);
   }
 
-  async focusFirstIssue(): Promise<void> {
+  async focusFirstIssue(since?: Element | null): Promise<void> {
     const key = firstIssueKey(this.#to.issues(), (candidate) => this.focusable(candidate));
-    if (key !== null) await this.focusKey(key);
+    if (key !== null) await this.focusKey(key, since);
   }
 
   /** Focuses the first input the screen could not accept; false when there is none. */
-  async focusFirstLocalError(): Promise<boolean> {
+  async focusFirstLocalError(since?: Element | null): Promise<boolean> {
     const key = this.#to.localErrorKeys()[0];
     if (key === undefined) return false;
-    await this.focusKey(key);
+    await this.focusKey(key, since);
     return true;
   }
 }

@@ -108,6 +108,7 @@ export class PatientIdentity {
   #typed(key: string, typed: TypedInput): void {
     this.#session.setLocalInputError(key, typed.error);
     if (typed.value !== undefined) this.#session.editClinical(key, typed.value ?? undefined);
+    else this.#session.claimTyped(key);
   }
 
   /** A document review's patient step is still to be shown: a rectification, or a name or birth date missing. */

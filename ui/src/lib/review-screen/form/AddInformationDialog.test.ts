@@ -47,7 +47,7 @@ describe('AddInformationDialog', () => {
     await tick();
     expect(search()).toHaveFocus();
     expect(search()).toHaveAttribute('placeholder', 'Pesquisar informação');
-    expect(within(dialog).getByRole('region', { name: 'Estática fetal' })).toBeInTheDocument();
+    expect(within(dialog).getByRole('group', { name: 'Estática fetal' })).toBeInTheDocument();
     const labels = offered().join('|');
     // primary (bpd), with a value (observacoes), revealed (prega_nucal_mm) and conditional fields are not offered
     expect(labels).not.toContain(fieldByKey.get('bpd')!.label);
@@ -70,9 +70,9 @@ describe('AddInformationDialog', () => {
     render(AddInformationDialog, {
       props: { groups: twice, fieldByKey, isAddable: () => true, onselect: vi.fn(), onclose: vi.fn() },
     });
-    expect(within(screen.getByRole('region', { name: 'Primeiro' })).getAllByRole('button')).toHaveLength(1);
-    expect(within(screen.getByRole('region', { name: 'Segundo' })).getAllByRole('button')).toHaveLength(1);
-    expect(within(screen.getByRole('region', { name: 'Segundo' })).getByRole('button')).toHaveTextContent(
+    expect(within(screen.getByRole('group', { name: 'Primeiro' })).getAllByRole('button')).toHaveLength(1);
+    expect(within(screen.getByRole('group', { name: 'Segundo' })).getAllByRole('button')).toHaveLength(1);
+    expect(within(screen.getByRole('group', { name: 'Segundo' })).getByRole('button')).toHaveTextContent(
       fieldByKey.get('limitacoes_exame')!.label,
     );
   });

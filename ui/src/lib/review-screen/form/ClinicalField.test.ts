@@ -250,10 +250,16 @@ describe('what a field says about itself', () => {
     expect(screen.queryByText('Valor preenchido pelo servidor')).toBeNull();
   });
 
-  it('shows its compact label and opens the full name on request', async () => {
-    renderField('bpd');
+  it('is named by its full label and the compact one it shows, and opens the full name on request', async () => {
+    const { control } = renderField('bpd');
+    // What a voice command says (the shown label) is in the name; a screen reader hears the full one first.
+    const shown = document.querySelector('label[for="bpd"]')!;
+    expect(shown).toHaveTextContent(/^DBP\s*·\s*mm$/);
+    expect(control()).toHaveAccessibleName('Diâmetro biparietal · mm DBP mm');
     const button = screen.getByRole('button', { name: 'Mostrar nome completo' });
-    expect(button).toHaveTextContent(/^DBP\s*·\s*mm\b/);
+    // For the pointer only: no Tab stop per field, and no text of its own that its name would not say.
+    expect(button).toHaveAttribute('tabindex', '-1');
+    expect(button).toHaveTextContent(/^\?$/);
     expect(screen.queryByRole('tooltip')).toBeNull();
     await fireEvent.click(button);
     const tooltip = screen.getByRole('tooltip');

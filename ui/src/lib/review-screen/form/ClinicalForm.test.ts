@@ -1,4 +1,4 @@
-import { render, screen, within } from '@testing-library/svelte';
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { describe, expect, it, vi } from 'vitest';
 import type { DerivedValue } from '$lib/host/records/worksheet';
 import { findReport } from '$lib/schema/reports';
@@ -119,8 +119,10 @@ describe('ClinicalForm', () => {
     });
     const regions = [...document.querySelectorAll('[aria-live]')];
     const results = screen.getByRole('status', { name: 'Resultados dos cálculos' });
-    // One region for the new fields and one for every result: no field or group speaks on its own.
-    expect(regions).toEqual([expect.anything(), results]);
+    const localErrors = screen.getByRole('status', { name: 'Erros de preenchimento' });
+    // One region for the new fields, one for the values it cannot read and one for every result:
+    // no field or group speaks on its own.
+    expect(regions).toEqual([expect.anything(), localErrors, results]);
     expect(results.textContent).toBe('');
     await rerender({
       extracted: { ...values, bpd: 47 },
@@ -154,5 +156,37 @@ describe('ClinicalForm', () => {
     expect(live.textContent).toBe('');
     await rerender({ calculationState: 'current', calculationsCurrent: true });
     expect(live.textContent).toBe('Novos campos disponíveis: Corionicidade, Amnionicidade.');
+  });
+
+  it('says a value it cannot read once, with the field’s name, from its one region', async () => {
+    const props = formProps('obstetrico2_tri', { bpd: 71.5, hc: 262 });
+    render(ClinicalForm, { props });
+    const said = screen.getByRole('status', { name: 'Erros de preenchimento' });
+    const weeks = screen.getByLabelText('Semanas');
+    const cases: Array<[HTMLElement, string, string]> = [
+      [
+        screen.getByLabelText(/^Diâmetro biparietal/),
+        '71,',
+        'Diâmetro biparietal: Complete o valor numérico.',
+      ],
+      [screen.getByLabelText(/^Diâmetro biparietal/), '71,4', ''],
+      [
+        weeks,
+        '2x',
+        `${schema.fields.find((f) => f.key === 'ga_weeks_extracted')!.label}: Use somente um número inteiro válido.`,
+      ],
+      // Another field's error that goes away leaves the one being said.
+      [
+        screen.getByLabelText(/^Circunferência cefálica/),
+        '26,',
+        'Circunferência cefálica: Complete o valor numérico.',
+      ],
+      [weeks, '28', 'Circunferência cefálica: Complete o valor numérico.'],
+    ];
+    for (const [input, text, announcement] of cases) {
+      await fireEvent.input(input, { target: { value: text } });
+      expect(said.textContent?.trim(), text).toBe(announcement);
+    }
+    expect(props.onlocalerror).toHaveBeenCalledWith('bpd', 'Complete o valor numérico.');
   });
 });

@@ -17,7 +17,7 @@ describe('CalculationSummaryPanel', () => {
     const panel = screen.getByRole('region', { name: 'Conclusão prévia' });
     expect(
       within(panel)
-        .getAllByRole('heading', { level: 4 })
+        .getAllByRole('heading', { level: 3 })
         .map((heading) => heading.textContent),
     ).toEqual(['Peso fetal estimado', 'Referências e limites']);
     expect(within(panel).getByText('Peso calculado').nextElementSibling).toHaveTextContent('2.346 g');

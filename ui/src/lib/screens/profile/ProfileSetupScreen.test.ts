@@ -4,6 +4,7 @@ import { MeProfile } from '$lib/host/records/profile';
 import { deferred, settle } from '../../../test/deferred';
 import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeShell';
 import { NETWORK_ERROR, sampleProfile, type SampleUser } from '../../../test/profiles';
+import { recordsWith } from '../../../test/records';
 import ProfileSetupScreen from './ProfileSetupScreen.svelte';
 
 let shell: FakeShell;
@@ -19,8 +20,17 @@ function mount(user: Partial<SampleUser> = {}, props: { editing?: boolean } = {}
   const onsaved = vi.fn();
   const onsignout = vi.fn();
   const onback = vi.fn();
-  const profile = MeProfile.parse(sampleProfile(user));
-  render(ProfileSetupScreen, { profile, onsaved, onsignout, onback, ...props });
+  const records = recordsWith(MeProfile.parse(sampleProfile(user)));
+  render(ProfileSetupScreen, {
+    get profile() {
+      return records.profile!;
+    },
+    records,
+    onsaved,
+    onsignout,
+    onback,
+    ...props,
+  });
   return { onsaved, onsignout, onback };
 }
 
@@ -163,6 +173,9 @@ describe('what may be saved', () => {
     await fill(name, crm, state);
     await stroke(points);
     expect(saveButton()).toHaveProperty('disabled', !enabled);
+    // A disabled button says, beside it, what is missing.
+    if (enabled) expect(saveButton()).not.toHaveAccessibleDescription();
+    else expect(saveButton()).toHaveAccessibleDescription(/^Para continuar, falta .+\.$/);
   });
 
   it('keeps only the digits of the CRM, at most seven, and caps the name at 120 characters', async () => {

@@ -6,6 +6,7 @@ import type { MeProfile } from '$lib/host/records/profile';
 import type { SessionView } from '$lib/host/records/session';
 import { lastCallNumber, setUnauthorizedHandler } from '$lib/host/unauthorized';
 import { Latest, Lifetime } from '$lib/lifetime';
+import { AccountRecords } from '$lib/records';
 import { ReviewHost } from '$lib/shell/review/reviewHost.svelte';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import type { Route } from '$lib/shell/routes';
@@ -32,6 +33,12 @@ function isUnauthorized(failure: unknown): boolean {
   return isCommandError(failure) && failure.code === UNAUTHORIZED;
 }
 
+/** Sets a flag for exactly as long as `request` lives, however it ends (a newer request, the session's end). */
+function flagWhileAlive(request: Lifetime, set: (on: boolean) => void): void {
+  set(true);
+  request.onEnd(() => set(false));
+}
+
 /**
  * What the page shows before and around the working screens: boot, sign-in,
  * consent, the profile gate and the shell's own state. Everything lives in
@@ -40,7 +47,6 @@ function isUnauthorized(failure: unknown): boolean {
 export class AppFlow {
   phase = $state<Phase>('booting');
   session = $state.raw<SessionView | null>(null);
-  profile = $state.raw<MeProfile | null>(null);
   schema = $state.raw<ReportSchemaDocument | null>(null);
   schemaSource = $state<SchemaSource | null>(null);
   aiConsentGiven = $state(false);
@@ -50,6 +56,10 @@ export class AppFlow {
   route = $state<Route>('home');
   signingOut = $state(false);
 
+  /** A reload of the profile and the catalogue under the working screens failed; they stay. */
+  workspaceError = $state<string | null>(null);
+  workspaceLoading = $state(false);
+
   catalogueUpdating = $state(false);
   heldBack = $state(false);
   heldBackSchema = $state.raw<ReportSchemaDocument | null>(null);
@@ -58,8 +68,7 @@ export class AppFlow {
   /** The one open review, its hand-over of staged files and the reopening of issued reports. */
   readonly review = new ReviewHost({
     schema: () => this.schema,
-    profile: () => this.profile,
-    setProfile: (profile) => this.replaceProfile(profile),
+    records: () => this.#records,
     navigate: (route, before) => this.#go(route, before),
     // Every reset ends the review, so a schema held back for it takes its place.
     applyHeldBackSchema: () => {
@@ -77,6 +86,8 @@ export class AppFlow {
   // Replaced whenever the signed-in state is, so that answers meant for the previous one
   // (a reload, a catalogue retry, a sign-out, a screen's or the review's) are dropped.
   #session = new Lifetime();
+  // The profile and the account records the screens share, replaced with the session.
+  #records = $state.raw(new AccountRecords(this.#session));
   // The first host call of the signed-in session: a refusal of an earlier call is not its own.
   #sessionFirstCall = 0;
   readonly #workspace = new Latest(() => this.#session);
@@ -99,6 +110,16 @@ export class AppFlow {
     return 'shell';
   }
 
+  /** The signed-in physician's profile, as the session's records hold it; none before it loaded. */
+  get profile(): MeProfile | null {
+    return this.#records.profile;
+  }
+
+  /** The session's profile and account records, where every answer about them is applied. */
+  get records(): AccountRecords {
+    return this.#records;
+  }
+
   get reviewOpen(): boolean {
     return this.review.reviewOpen;
   }
@@ -108,11 +129,16 @@ export class AppFlow {
     return this.#session;
   }
 
-  /** Ends the session's lifetime, and with it every answer still awaited for it. */
+  /**
+   * Ends the session's lifetime, and with it every answer still awaited for it and the review
+   * living in it; the consent belongs to the session too, so a new one asks for it again.
+   */
   #renewSession(): Lifetime {
     this.#session.end();
     this.#session = new Lifetime();
+    this.#records = new AccountRecords(this.#session);
     this.signingOut = false;
+    this.aiConsentGiven = false;
     return this.#session;
   }
 
@@ -122,9 +148,10 @@ export class AppFlow {
       this.dropRefusedSession(error, callNumber),
     );
     void this.bootApplication();
+    // Stopped, the flow keeps what it shows, and no answer applies any more.
     return () => {
       unregister();
-      this.#renewSession();
+      this.#session.end();
     };
   }
 
@@ -156,22 +183,36 @@ export class AppFlow {
   /** Loads the profile and the report schema together; both must arrive. */
   loadWorkspace(): Promise<void> {
     const request = this.#workspace.begin();
+    flagWhileAlive(request, (on) => (this.workspaceLoading = on));
     this.bootError = null;
-    return request.run(() => this.#loadWorkspace(request));
+    return request.run(async () => {
+      await this.#loadWorkspace(request);
+      request.end();
+    });
   }
 
   async #loadWorkspace(request: Lifetime): Promise<void> {
     const services = this.#services;
+    const records = this.#records;
+    const read = records.read();
     const [me, schema] = await request.answer(
       Promise.allSettled([services.getMe(), services.getReportSchema()]),
     );
     if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
-      this.profile = me.value;
-      this.schema = schema.value.schema;
-      this.schemaSource = schema.value.source;
-      this.heldBackSchema = null;
-      this.heldBack = false;
+      records.profileRead(read, me.value);
+      const reply = schema.value;
+      if (!this.reviewOpen) {
+        this.schema = reply.schema;
+        this.schemaSource = reply.source;
+        this.heldBackSchema = null;
+        this.heldBack = false;
+      } else if (reply.source === 'network') {
+        // A review opened while the reload was out keeps the schema it was seeded with.
+        this.heldBackSchema = reply.schema;
+        this.heldBack = true;
+      }
       this.catalogueError = null;
+      this.workspaceError = null;
       this.phase = 'authenticated';
       return;
     }
@@ -180,7 +221,14 @@ export class AppFlow {
     );
     // The refused-session hook has already taken the user back to sign-in.
     if (failures.some(isUnauthorized)) return;
-    this.bootError = commandErrorMessage(failures[0]);
+    const message = commandErrorMessage(failures[0]);
+    // A reload under the working screens (after an issued report) leaves them, and any review
+    // open on them, where they are: the profile and catalogue shown stay until a retry succeeds.
+    if (this.phase === 'authenticated' && this.profile !== null) {
+      this.workspaceError = message;
+      return;
+    }
+    this.bootError = message;
     this.phase = 'error';
   }
 
@@ -201,26 +249,40 @@ export class AppFlow {
     const session = this.#session;
     // A refused session meanwhile ends this one: it has signed out already and left its notice.
     return session.run(async () => {
-      try {
-        await session.answer(this.#services.logout());
-      } catch (failure) {
+      // A running emission is waited for; a review whose report may be issued asks first.
+      if (!(await session.answer(this.review.leaveReview({ kind: 'signOut' })))) {
         this.signingOut = false;
-        if (isUnauthorized(failure)) return;
-        this.bootError = commandErrorMessage(failure);
-        this.phase = 'error';
         return;
       }
+      let failure: unknown = null;
+      try {
+        await session.answer(this.#services.logout());
+      } catch (caught) {
+        failure = caught;
+      }
       this.signingOut = false;
-      await this.clearSignedInState();
+      if (failure !== null && isUnauthorized(failure)) return;
+      // Whatever the host answered, nothing of this session stays in the page: the error
+      // screen's retry asks the host for the session anew.
+      const discards = this.#endSignedInState();
+      if (failure !== null) {
+        this.bootError = commandErrorMessage(failure);
+        this.phase = 'error';
+      }
+      await discards;
     });
   }
 
+  /** Leaves nothing of the signed-in user behind; also after a deleted account. */
+  clearSignedInState(): Promise<void> {
+    return this.#endSignedInState();
+  }
+
   /**
-   * Leaves nothing of the signed-in user behind; also after a deleted account.
-   * The review and the workspace go at once, so that nothing new can be opened
-   * while the staged files they held are being discarded.
+   * The review and the workspace go at once, so that nothing new can be opened while the
+   * staged files they held are being discarded (the returned promise).
    */
-  async clearSignedInState(): Promise<void> {
+  #endSignedInState(): Promise<void> {
     this.#renewSession();
     const discards = this.review.resetReview();
     this.aiConsentGiven = false;
@@ -228,7 +290,7 @@ export class AppFlow {
     this.sessionNotice = null;
     this.route = 'home';
     this.phase = 'loggedOut';
-    await discards;
+    return discards;
   }
 
   /**
@@ -253,13 +315,6 @@ export class AppFlow {
 
   revokeConsent(): void {
     this.aiConsentGiven = false;
-  }
-
-  /** A profile of another physician, or one that arrives with none loaded (signed out), is dropped. */
-  replaceProfile(profile: MeProfile): void {
-    const shown = this.profile;
-    if (shown === null || profile.user.id !== shown.user.id) return;
-    this.profile = profile;
   }
 
   /** Leaving the new report without an open review discards the files it was handed back. */
@@ -293,9 +348,12 @@ export class AppFlow {
   retryCatalogue(): Promise<void> {
     if (this.catalogueUpdating || this.heldBack) return Promise.resolve();
     const request = this.#catalogue.begin();
-    this.catalogueUpdating = true;
+    flagWhileAlive(request, (on) => (this.catalogueUpdating = on));
     this.catalogueError = null;
-    return request.run(() => this.#retryCatalogue(request));
+    return request.run(async () => {
+      await this.#retryCatalogue(request);
+      request.end();
+    });
   }
 
   async #retryCatalogue(request: Lifetime): Promise<void> {
@@ -317,18 +375,15 @@ export class AppFlow {
     } catch (failure) {
       this.catalogueError = commandErrorMessage(failure);
     }
-    // An ended session has dropped the catalogue state with the workspace.
-    this.catalogueUpdating = false;
   }
 
   #dropWorkspace(): void {
     this.session = null;
-    this.profile = null;
     this.schema = null;
     this.schemaSource = null;
     this.heldBackSchema = null;
     this.heldBack = false;
     this.catalogueError = null;
-    this.catalogueUpdating = false;
+    this.workspaceError = null;
   }
 }

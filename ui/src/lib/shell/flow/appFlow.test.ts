@@ -148,7 +148,10 @@ describe('gates', () => {
     flow.acceptConsent();
     expect(flow.screen).toBe('profileSetup');
     const held = flow.profile!;
-    flow.replaceProfile({ ...held, user: { ...held.user, full_name: 'Ana Souza' } });
+    await flow.records.saveSignature(flow.lifetime, async () => ({
+      ...held,
+      user: { ...held.user, full_name: 'Ana Souza' },
+    }));
     expect(flow.screen).toBe('shell');
   });
 });
@@ -183,13 +186,65 @@ describe('signing out', () => {
     expect(flow.screen).toBe('consent');
   });
 
-  it('shows the error screen when the sign-out fails, keeping the session', async () => {
+  it('ends the session’s page state when the sign-out fails, shows why, and starts afresh on the retry', async () => {
     const flow = await inShell();
+    await flow.navigateTo('newReport');
+    flow.review.onprepared(manualDraft());
     shell.answer('logout', () => new Rejection(NETWORK_ERROR));
     await flow.signOut();
-    expect(flow.phase).toBe('error');
-    expect(flow.bootError).toBe(NETWORK_ERROR.message);
-    expect(flow.session).not.toBeNull();
+    expect(flow).toMatchObject({
+      phase: 'error',
+      bootError: NETWORK_ERROR.message,
+      session: null,
+      profile: null,
+      aiConsentGiven: false,
+      route: 'home',
+      signingOut: false,
+    });
+    expect(flow.reviewOpen).toBe(false);
+
+    // "Tentar novamente" asks the host for the session anew: the consent again, and no review.
+    await flow.bootApplication();
+    await settle();
+    expect(flow.screen).toBe('consent');
+    expect(flow.reviewOpen).toBe(false);
+  });
+
+  it('asks before leaving a review whose report may be issued, and signs out only on a yes', async () => {
+    const flow = await inShell();
+    flow.review.onprepared(manualDraft());
+    flow.review.markEmission(flow.review.reviewLifetime, 'unknown');
+    shell.answer('logout', () => null);
+    const declined = flow.signOut();
+    await settle();
+    expect([flow.review.pendingLeave, flow.signingOut]).toEqual([{ kind: 'signOut' }, true]);
+    flow.review.answerLeaving(false);
+    await declined;
+    expect([flow.phase, flow.reviewOpen, flow.signingOut]).toEqual(['authenticated', true, false]);
+    expect(commands()).not.toContain('logout');
+
+    const confirmed = flow.signOut();
+    await settle();
+    flow.review.answerLeaving(true);
+    await confirmed;
+    expect([flow.phase, flow.reviewOpen]).toEqual(['loggedOut', false]);
+    expect(commands()).toContain('logout');
+  });
+
+  it('waits for a running emission before signing out', async () => {
+    const flow = await inShell();
+    flow.review.onprepared(manualDraft());
+    const lifetime = flow.review.reviewLifetime;
+    flow.review.markEmission(lifetime, 'running');
+    shell.answer('logout', () => null);
+    const signingOut = flow.signOut();
+    await settle();
+    expect(commands()).not.toContain('logout');
+    expect(flow.reviewOpen).toBe(true);
+    flow.review.markEmission(lifetime, 'issued');
+    await signingOut;
+    expect(commands()).toContain('logout');
+    expect(flow.phase).toBe('loggedOut');
   });
 
   it('leaves a refused sign-out to the refused-session hook, whose notice stays', async () => {
@@ -211,6 +266,25 @@ describe('signing out', () => {
     await reload;
     expect(flow.phase).toBe('loggedOut');
     expect(flow.profile).toBeNull();
+  });
+});
+
+describe('a failed reload under the working screens', () => {
+  it('keeps the shell and the open review, and says so until a retry succeeds', async () => {
+    answerSignedIn();
+    const flow = await started();
+    flow.acceptConsent();
+    await flow.navigateTo('newReport');
+    flow.review.onprepared(manualDraft());
+    shell.answer('get_me', () => new Rejection(NETWORK_ERROR));
+    await flow.loadWorkspace();
+    expect([flow.phase, flow.screen, flow.reviewOpen]).toEqual(['authenticated', 'shell', true]);
+    expect(flow.workspaceError).toBe(NETWORK_ERROR.message);
+    expect(flow.profile).not.toBeNull();
+
+    shell.answer('get_me', () => sampleProfile());
+    await flow.loadWorkspace();
+    expect([flow.workspaceError, flow.workspaceLoading, flow.reviewOpen]).toEqual([null, false, true]);
   });
 });
 
@@ -314,6 +388,20 @@ describe('catalogue retry', () => {
     expect(flow.heldBack).toBe(false);
   });
 
+  it('is not left updating by a session renewed while it was out', async () => {
+    const flow = await onBundle();
+    shell.answer('get_report_schema', () => deferred().promise);
+    void flow.retryCatalogue();
+    expect(flow.catalogueUpdating).toBe(true);
+    shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
+    flow.completeSignIn(sessionView() as never);
+    await settle();
+    expect([flow.schemaSource, flow.catalogueUpdating]).toEqual(['bundle', false]);
+    shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-2'));
+    await flow.retryCatalogue();
+    expect(flow.schemaSource).toBe('network');
+  });
+
   it('runs one retry at a time', async () => {
     const flow = await onBundle();
     const reply = deferred();
@@ -324,5 +412,44 @@ describe('catalogue retry', () => {
     reply.resolve(sampleSchemaReply('network', 'net-2'));
     await first;
     expect(commands().filter((command) => command === 'get_report_schema')).toHaveLength(2);
+  });
+});
+
+describe('the reload after an issued report', () => {
+  it.each<[string, 'network' | 'bundle', { version: string; heldBack: boolean }]>([
+    [
+      'holds a newer catalogue back for a review opened meanwhile',
+      'network',
+      { version: 'net-2', heldBack: true },
+    ],
+    [
+      'keeps the catalogue in use when only the embedded one came',
+      'bundle',
+      { version: 'net-1', heldBack: false },
+    ],
+  ])('%s', async (_label, source, expected) => {
+    answerSignedIn();
+    shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-1'));
+    const flow = await started();
+    flow.acceptConsent();
+    flow.review.onprepared(manualDraft());
+    flow.review.markEmission(flow.review.reviewLifetime, 'issued');
+    const reply = deferred();
+    shell.answer('get_report_schema', () => reply.promise);
+    const finishing = flow.review.onfinished();
+    await settle();
+    // The physician starts the next report before the reload is in.
+    flow.review.onprepared(manualDraft());
+    const seeded = flow.schema;
+    reply.resolve(sampleSchemaReply(source, source === 'network' ? 'net-2' : 'bundle-2'));
+    await finishing;
+    expect({ schema: flow.schema, source: flow.schemaSource, heldBack: flow.heldBack }).toEqual({
+      schema: seeded,
+      source: 'network',
+      heldBack: expected.heldBack,
+    });
+
+    await flow.review.resetReview();
+    expect(flow.schema?.schema_version).toBe(expected.version);
   });
 });

@@ -2,6 +2,7 @@
 // from its seed, and the physician comes back to the settings once the gate is passed.
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MeProfile } from '$lib/host/records/profile';
 import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
 import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile } from '../../../test/profiles';
@@ -18,6 +19,11 @@ beforeEach(() => {
 afterEach(() => {
   vi.restoreAllMocks();
 });
+
+/** A save of the physician's data answered with `profile`. */
+function saved(flow: AppFlow, profile: unknown): void {
+  void flow.records.saveProfile(flow.lifetime, async () => MeProfile.parse(profile));
+}
 
 /** Signed in past the consent, a review open, the physician on "Perfil". */
 async function reviewOpenOnSettings(): Promise<AppFlow> {
@@ -44,8 +50,8 @@ describe('a gate in front of an open review', () => {
     [
       'a profile left incomplete',
       null,
-      (flow: AppFlow) => flow.replaceProfile(sampleProfile({ crm: null })),
-      (flow: AppFlow) => flow.replaceProfile(sampleProfile()),
+      (flow: AppFlow) => saved(flow, sampleProfile({ crm: null })),
+      (flow: AppFlow) => saved(flow, sampleProfile()),
     ],
   ])(
     'keeps the review through %s and returns to the settings',
@@ -79,4 +85,22 @@ describe('a gate in front of an open review', () => {
     },
     180_000,
   );
+});
+
+describe('the error screen in front of an open review', () => {
+  it('takes the review away for good: its retry never mounts the review again', async () => {
+    vi.spyOn(ReviewFlow.prototype, 'start');
+    const dispose = vi.spyOn(ReviewFlow.prototype, 'dispose');
+    const flow = await reviewOpenOnSettings();
+    // However the page gets there, the error screen unmounts the shell and the review in it.
+    flow.bootError = 'Não foi possível carregar.';
+    flow.phase = 'error';
+    await vi.waitFor(() => expect(dispose).toHaveBeenCalledOnce(), { timeout: 60_000 });
+    expect(flow.reviewOpen).toBe(false);
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
+    await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 });
+    expect(flow.reviewOpen).toBe(false);
+    expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce();
+  }, 180_000);
 });

@@ -10,8 +10,10 @@ import type { PatientRecord } from '$lib/host/records/patients';
 import type { MeProfile } from '$lib/host/records/profile';
 import type { ReportHistoryEntry, ReportRevision } from '$lib/host/records/reports';
 import { Latest, Lifetime } from '$lib/lifetime';
+import type { AccountRecords } from '$lib/records';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { findReport } from '$lib/schema/reports';
+import type { EmissionStanding } from '../../review-screen/flow/host';
 import { asDocumentReview, buildInitialDraft } from '../../review/seed';
 import type { ReviewSeed } from '../../review/types';
 import { todayInSaoPaulo } from '../../review/values';
@@ -39,8 +41,8 @@ export type NewReportDraft = ManualDraft | AutomaticDraft;
 /** What the shell keeps and the review hosting reads or changes. */
 export interface ReviewHostShell {
   schema(): ReportSchemaDocument | null;
-  profile(): MeProfile | null;
-  setProfile(profile: MeProfile): void;
+  /** The session's profile and account records. */
+  records(): AccountRecords;
   /**
    * Changes the route once `before` (if any) is done, unless a later navigation, a sign-out
    * or a refused session came first.
@@ -78,8 +80,18 @@ export class RevisionKindMismatchError extends Error {
   }
 }
 
-interface PendingConfirmation {
-  entry: RectificationEntry;
+/** Why the open review would be closed. */
+export type LeaveReason =
+  { kind: 'rectify'; entry: RectificationEntry } | { kind: 'back' } | { kind: 'signOut' };
+
+/** The open review: its seed and the lifetime within which it lives, one for the other. */
+export interface OpenReview {
+  readonly seed: ReviewSeed;
+  readonly lifetime: Lifetime;
+}
+
+interface PendingLeave {
+  reason: LeaveReason;
   answer(confirmed: boolean): void;
 }
 
@@ -89,8 +101,7 @@ interface PendingConfirmation {
  * of an issued report for rectification.
  */
 export class ReviewHost {
-  /** The seed of the open review; none while no review is open. */
-  reviewSeed = $state.raw<ReviewSeed | null>(null);
+  #open = $state.raw<OpenReview | null>(null);
   /** The draft the new-report screen receives as its initial draft. */
   newReportDraft = $state.raw<NewReportDraft | null>(null);
   /** The open review's staged files, kept while it is closed. */
@@ -98,9 +109,9 @@ export class ReviewHost {
   /** The id of the history entry being reopened. */
   rectificationLoading = $state<string | null>(null);
   rectificationError = $state<string | null>(null);
-  /** Set once the open review kept its issued report; nothing is lost by closing it then. */
-  reviewIssued = $state(false);
-  #pending = $state.raw<PendingConfirmation | null>(null);
+  /** Where the open review's emission stands, as the review last told. */
+  reviewEmission = $state<EmissionStanding>('none');
+  #pending = $state.raw<PendingLeave | null>(null);
 
   readonly #shell: ReviewHostShell;
   readonly #services: ReviewHostServices;
@@ -108,8 +119,7 @@ export class ReviewHost {
   // Ended by every reset, so that a late reply of an abandoned reopening is ignored.
   readonly #reopening = new Latest(() => this.#shell.session());
   readonly #profileLoad = new Latest(() => this.#shell.session());
-  // The open review's lifetime: what the review awaits is dropped once it is closed.
-  #review: Lifetime | null = null;
+  // Counts the preference saves, so that only the newest one lets go of what it asked for.
   #preferenceRequest = 0;
   /**
    * Preferences asked for and not yet confirmed, so overlapping saves build on one another;
@@ -127,32 +137,58 @@ export class ReviewHost {
     this.#today = today;
   }
 
+  /** The open review, whose lifetime is alive for as long as it is open; none while no review is open. */
+  get openReview(): OpenReview | null {
+    return this.#open;
+  }
+
+  /** The seed of the open review; none while no review is open. */
+  get reviewSeed(): ReviewSeed | null {
+    return this.#open?.seed ?? null;
+  }
+
   get reviewOpen(): boolean {
-    return this.reviewSeed !== null;
+    return this.#open !== null;
   }
 
   /** The lifetime of the open review, ended when it closes; none while no review is open. */
   get reviewLifetime(): Lifetime | null {
-    return this.#review;
+    return this.#open?.lifetime ?? null;
+  }
+
+  /** The open review kept its issued report; nothing is lost by closing it then. */
+  get reviewIssued(): boolean {
+    return this.reviewOpen && this.reviewEmission === 'issued';
   }
 
   #openReview(seed: ReviewSeed): void {
-    this.#review?.end();
-    this.#review = this.#shell.session().child();
-    this.reviewIssued = false;
-    this.reviewSeed = seed;
+    this.#closeReview();
+    const open: OpenReview = { seed, lifetime: this.#shell.session().child() };
+    this.reviewEmission = 'none';
+    this.#open = open;
+    // Whatever ends the review's lifetime (its screen gone with the shell, the session over)
+    // closes the review with it: a review is never shown again on a lifetime that has ended.
+    open.lifetime.onEnd(() => {
+      if (this.#open === open) void this.resetReview();
+    });
   }
 
   #closeReview(): void {
-    this.#review?.end();
-    this.#review = null;
-    this.reviewSeed = null;
-    this.reviewIssued = false;
+    const open = this.#open;
+    this.#open = null;
+    this.reviewEmission = 'none';
+    open?.lifetime.end();
+  }
+
+  /** Why the open review waits to be closed, while the physician is asked. */
+  get pendingLeave(): LeaveReason | null {
+    return this.#pending?.reason ?? null;
   }
 
   /** The history entry waiting for the physician to confirm discarding the open review. */
   get pendingRectification(): RectificationEntry | null {
-    return this.#pending?.entry ?? null;
+    const reason = this.#pending?.reason;
+    return reason?.kind === 'rectify' ? reason.entry : null;
   }
 
   /** The header's title while the review is shown. */
@@ -197,7 +233,7 @@ export class ReviewHost {
   onprepared(draft: ManualDraft): void {
     const schema = this.#shell.schema();
     if (schema === null) return;
-    const preferences = this.#shell.profile()?.reference_preferences ?? {};
+    const preferences = this.#shell.records().profile?.reference_preferences ?? {};
     const seed = buildInitialDraft(
       schema,
       draft.reportKind,
@@ -227,6 +263,8 @@ export class ReviewHost {
   }
 
   async onback(): Promise<void> {
+    const open = this.#open;
+    if (!(await this.leaveReview({ kind: 'back' })) || this.#open !== open) return;
     if (this.reviewSeed?.rectification) {
       await this.backToHistory();
       return;
@@ -236,10 +274,50 @@ export class ReviewHost {
     this.#closeReview();
   }
 
-  /** Only the review whose lifetime `review` is may mark itself issued. */
-  markIssued(review: Lifetime | null = this.#review): void {
-    if (this.reviewOpen && review !== null && review === this.#review && review.alive)
-      this.reviewIssued = true;
+  /**
+   * The review living in `review` tells where its emission stands; only the open one may. A way
+   * out waiting for a running emission goes on once nothing is at stake, or asks.
+   */
+  markEmission(review: Lifetime | null, standing: EmissionStanding): void {
+    const open = this.#open;
+    if (open === null || review === null || open.lifetime !== review || !review.alive) return;
+    this.reviewEmission = standing;
+    const pending = this.#pending;
+    if (pending !== null && !this.#asks(pending.reason)) this.#answerPending(true);
+  }
+
+  /** Closing the open review for `reason` needs the physician's word first. */
+  #asks(reason: LeaveReason): boolean {
+    if (!this.reviewOpen) return false;
+    switch (this.reviewEmission) {
+      case 'issued':
+        return false;
+      case 'none':
+        // A plain review loses only what was typed: asked before another report replaces it.
+        return reason.kind === 'rectify';
+      default:
+        // Running, or the report may be (or is) issued under this review's id.
+        return true;
+    }
+  }
+
+  /**
+   * Resolves true once the open review may be closed for `reason`: at once when nothing is at
+   * stake; otherwise when the physician confirms, after a running emission has answered.
+   */
+  leaveReview(reason: LeaveReason): Promise<boolean> {
+    if (!this.#asks(reason)) return Promise.resolve(true);
+    // A newer request replaces one still waiting.
+    this.#answerPending(false);
+    return new Promise((resolve) => {
+      this.#pending = { reason, answer: resolve };
+    });
+  }
+
+  /** The physician's answer to the question before leaving; a yes while the emission runs is ignored. */
+  answerLeaving(confirmed: boolean): void {
+    if (confirmed && this.reviewEmission === 'running') return;
+    this.#answerPending(confirmed);
   }
 
   async onfinished(): Promise<void> {
@@ -249,16 +327,18 @@ export class ReviewHost {
     if (session.alive) await this.#shell.loadWorkspace();
   }
 
-  /** The balance after an emission (null: unknown), then the profile as the service has it. */
+  /**
+   * The balance after an emission (null: unknown), then the profile as the service has it; a
+   * save begun meanwhile keeps what it wrote.
+   */
   onbalance(balanceCents: number | null): Promise<void> {
-    const profile = this.#shell.profile();
-    if (balanceCents !== null && profile !== null) {
-      this.#shell.setProfile({ ...profile, account: { ...profile.account, balance_cents: balanceCents } });
-    }
+    const records = this.#shell.records();
+    if (balanceCents !== null) records.emissionBalance(balanceCents);
     const request = this.#profileLoad.begin();
     return request.run(async () => {
+      const read = records.read();
       try {
-        this.#shell.setProfile(await request.answer(this.#services.getMe()));
+        records.profileRead(read, await request.answer(this.#services.getMe()));
       } catch {
         // The balance given by the review stands.
       }
@@ -267,13 +347,15 @@ export class ReviewHost {
 
   /**
    * Saves a reference chosen in the review as the physician's preference.
-   * Saves may overlap: each builds on the ones still running, and only the
-   * reply of the newest is kept, so a late reply cannot bring back older
-   * preferences. A reply that arrives in another session than the one that
-   * asked changes nothing. Failures go back to the review.
+   * Saves may overlap: each builds on the ones still running, and the
+   * session's records keep the answer of the newest, so a late reply cannot
+   * bring back older preferences. A reply that arrives in another session
+   * than the one that asked changes nothing. Failures go back to the review,
+   * or to the shell once the review has closed.
    */
   async onreference(key: string, value: string): Promise<void> {
-    const profile = this.#shell.profile();
+    const records = this.#shell.records();
+    const profile = records.profile;
     if (profile === null) return;
     const session = this.#shell.session();
     const running =
@@ -284,11 +366,10 @@ export class ReviewHost {
     const request = ++this.#preferenceRequest;
     const current = () => request === this.#preferenceRequest && session.alive;
     try {
-      const saved = await this.#services.updateReferencePreferences(preferences);
-      if (!current()) return;
-      this.#requestedPreferences = null;
-      const shown = this.#shell.profile();
-      if (shown !== null) this.#shell.setProfile({ ...shown, reference_preferences: { ...saved } });
+      await records.savePreferences(this.reviewLifetime, () =>
+        this.#services.updateReferencePreferences(preferences),
+      );
+      if (current()) this.#requestedPreferences = null;
     } catch (failure) {
       if (current()) this.#requestedPreferences = null;
       throw failure;
@@ -305,24 +386,16 @@ export class ReviewHost {
   }
 
   /**
-   * Reopens an issued report for rectification. An open review that was not
-   * issued is discarded only once the physician confirms it.
+   * Reopens an issued report for rectification. An open review is discarded only once
+   * nothing is at stake or the physician confirms it.
    */
   async reopenForRectification(entry: RectificationEntry): Promise<void> {
     if (!this.#accepts(entry)) return;
-    if (this.reviewOpen && !this.reviewIssued) {
-      const confirmed = await this.#ask(entry);
+    if (this.reviewOpen) {
+      const confirmed = await this.leaveReview({ kind: 'rectify', entry });
       if (!confirmed || !this.#accepts(entry)) return;
     }
     await this.#reopen(entry);
-  }
-
-  confirmRectification(): void {
-    this.#answerPending(true);
-  }
-
-  cancelRectification(): void {
-    this.#answerPending(false);
   }
 
   #accepts(entry: RectificationEntry): boolean {
@@ -332,14 +405,6 @@ export class ReviewHost {
       entry.report_kind !== '' &&
       entry.id !== this.rectificationLoading
     );
-  }
-
-  #ask(entry: RectificationEntry): Promise<boolean> {
-    // A newer request replaces one still waiting.
-    this.#answerPending(false);
-    return new Promise((resolve) => {
-      this.#pending = { entry, answer: resolve };
-    });
   }
 
   #answerPending(confirmed: boolean): void {
@@ -368,7 +433,7 @@ export class ReviewHost {
         schema,
         revision.report_kind,
         revision.patient,
-        this.#shell.profile()?.reference_preferences ?? {},
+        this.#shell.records().profile?.reference_preferences ?? {},
         { reportID: revision.report_id, reportKind: revision.report_kind, kind: null },
         {
           context: revision.context,

@@ -1,11 +1,12 @@
-import { fireEvent, render, screen } from '@testing-library/svelte';
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../../../test/deferred';
 import { hostHarness, profileWith, revisionOf } from '../../../test/hostHarness';
 import { manualDraft } from '../../../test/manualDraft';
 import { stagedPdf } from '../../../test/sessionHarness';
 import { PLACEHOLDER_PATIENT } from '../../review/constants';
-import RectificationConfirmDialog from './RectificationConfirmDialog.svelte';
+import type { EmissionStanding } from '../../review-screen/flow/host';
+import LeaveReviewDialog from './LeaveReviewDialog.svelte';
 
 const ENTRY_A = { id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'obstetrico1_tri' };
 const ENTRY_B = { id: '1b4e28ba-2fa1-41d2-883f-0016d3cca427', report_kind: 'obstetrico1_tri' };
@@ -79,12 +80,12 @@ describe('hand-over of staged files', () => {
       const harness = withReadingReview();
       if (rectification) {
         void harness.host.reopenForRectification(ENTRY_A);
-        harness.host.confirmRectification();
+        harness.host.answerLeaving(true);
         await settle();
         harness.revisions[0]?.reply.resolve(revisionOf(ENTRY_A.id));
         await settle();
       }
-      harness.host.markIssued();
+      harness.host.markEmission(harness.host.reviewLifetime, 'issued');
       await harness.host.onfinished();
       expect(harness.host.reviewSeed).toBeNull();
       expect(harness.state.route).toBe(route);
@@ -131,14 +132,14 @@ describe('reopenForRectification', () => {
     const seed = host.reviewSeed;
     const declined = host.reopenForRectification(ENTRY_A);
     expect(host.pendingRectification).toEqual(ENTRY_A);
-    host.cancelRectification();
+    host.answerLeaving(false);
     await declined;
     expect(host.reviewSeed).toBe(seed);
     expect(revisions).toHaveLength(0);
     expect(discarded).toEqual([]);
 
     const confirmed = host.reopenForRectification(ENTRY_A);
-    host.confirmRectification();
+    host.answerLeaving(true);
     await settle();
     expect(discarded).toEqual(['f1', 'f2']);
     revisions[0]?.reply.resolve(revisionOf(ENTRY_A.id));
@@ -148,7 +149,7 @@ describe('reopenForRectification', () => {
 
   it('asks nothing once the open review was issued', async () => {
     const { host, revisions } = withReadingReview();
-    host.markIssued();
+    host.markEmission(host.reviewLifetime, 'issued');
     void host.reopenForRectification(ENTRY_A);
     expect(host.pendingRectification).toBeNull();
     await settle();
@@ -222,7 +223,7 @@ describe('reopenForRectification', () => {
 
   it('asks through its dialog, whose confirmation reopens', async () => {
     const { host, revisions } = withReadingReview();
-    render(RectificationConfirmDialog, { props: { host } });
+    render(LeaveReviewDialog, { props: { host } });
     void host.reopenForRectification(ENTRY_A);
     const title = await screen.findByText('Descartar a conferência em andamento?');
     expect(title.closest('[role="alertdialog"]')).not.toBeNull();
@@ -233,6 +234,125 @@ describe('reopenForRectification', () => {
     await vi.waitFor(() => expect(screen.queryByText('Descartar a conferência em andamento?')).toBeNull(), {
       timeout: 10_000,
     });
+  });
+});
+
+describe('the open review and its lifetime', () => {
+  it.each<[string, (harness: ReturnType<typeof withReadingReview>) => void]>([
+    ['its screen went away', ({ host }) => host.reviewLifetime?.end()],
+    ['the session ended', ({ newSession }) => newSession()],
+  ])('are one: the review closes, its files discarded, once %s', async (_how, end) => {
+    const harness = withReadingReview();
+    end(harness);
+    await settle();
+    expect([harness.host.reviewOpen, harness.host.reviewLifetime]).toEqual([false, null]);
+    expect(harness.discarded).toEqual(['f1', 'f2']);
+  });
+
+  it('opens nothing within a session that has ended', () => {
+    const { host, state } = hostHarness();
+    state.session.end();
+    host.onprepared(manual());
+    expect(host.openReview).toBeNull();
+  });
+});
+
+describe('leaving a review whose emission is at stake', () => {
+  type Harness = ReturnType<typeof withReadingReview>;
+  const waysOut: Array<[string, (harness: Harness) => Promise<void>, (harness: Harness) => boolean]> = [
+    [
+      'rectifying another report',
+      ({ host }) => host.reopenForRectification(ENTRY_B),
+      ({ host }) => host.rectificationLoading === ENTRY_B.id,
+    ],
+    ['"Voltar"', ({ host }) => host.onback(), ({ host }) => !host.reviewOpen],
+  ];
+
+  it.each(
+    waysOut.flatMap(([way, leave, left]) =>
+      (['unknown', 'issuedEarlier'] as const).map((standing) => [way, standing, leave, left] as const),
+    ),
+  )(
+    '%s after an emission that stands "%s" asks, and keeps the review until confirmed',
+    async (_way, standing, leave, left) => {
+      const harness = withReadingReview();
+      const { host, discarded } = harness;
+      const seed = host.reviewSeed;
+      host.markEmission(host.reviewLifetime, standing);
+      const declined = leave(harness);
+      await settle();
+      expect(host.pendingLeave).not.toBeNull();
+      host.answerLeaving(false);
+      await declined;
+      expect([host.reviewSeed, discarded]).toEqual([seed, []]);
+
+      void leave(harness);
+      await settle();
+      host.answerLeaving(true);
+      await settle();
+      expect(left(harness)).toBe(true);
+    },
+  );
+
+  it('lets "Voltar" close a plain review at once, and waits while an emission runs', async () => {
+    const { host } = withReadingReview();
+    host.markEmission(host.reviewLifetime, 'running');
+    const back = host.onback();
+    await settle();
+    expect(host.pendingLeave).toEqual({ kind: 'back' });
+    // While the emission runs there is nothing to confirm.
+    host.answerLeaving(true);
+    expect(host.reviewOpen).toBe(true);
+    // Refused by the service: nothing is at stake, and the way out goes on.
+    host.markEmission(host.reviewLifetime, 'none');
+    await back;
+    expect(host.reviewOpen).toBe(false);
+  });
+
+  it.each<[string, EmissionStanding, boolean]>([
+    ['issued: the rectification goes on', 'issued', true],
+    ['of unknown outcome: it asks', 'unknown', false],
+  ])('waits for a running emission before a rectification; once %s', async (_name, outcome, goesOn) => {
+    const { host, revisions } = withReadingReview();
+    host.markEmission(host.reviewLifetime, 'running');
+    void host.reopenForRectification(ENTRY_B);
+    await settle();
+    expect(host.pendingRectification).toEqual(ENTRY_B);
+    host.markEmission(host.reviewLifetime, outcome);
+    await settle();
+    expect(host.pendingRectification).toEqual(goesOn ? null : ENTRY_B);
+    expect(revisions).toHaveLength(goesOn ? 1 : 0);
+  });
+
+  it('hears only the open review tell its emission', () => {
+    const { host } = withReadingReview();
+    const first = host.reviewLifetime;
+    host.onprepared(manual());
+    host.markEmission(first, 'unknown');
+    expect(host.reviewEmission).toBe('none');
+  });
+
+  it('shows the question that fits the emission: none to confirm while it runs, then the true one', async () => {
+    const { host } = withReadingReview();
+    render(LeaveReviewDialog, { props: { host } });
+    host.markEmission(host.reviewLifetime, 'running');
+    void host.onback();
+    const dialog = await screen.findByRole('alertdialog');
+    expect(dialog).toHaveTextContent('Emissão em andamento');
+    expect(
+      within(dialog)
+        .getAllByRole('button')
+        .map((button) => button.textContent?.trim()),
+    ).toEqual(['Continuar a conferência']);
+    host.markEmission(host.reviewLifetime, 'unknown');
+    await vi.waitFor(() => expect(dialog).toHaveTextContent('pode já ter sido emitido e cobrado'), {
+      timeout: 10_000,
+    });
+    expect(dialog).toHaveTextContent('O “Histórico” mostra se foi');
+    expect(dialog).toHaveTextContent('cobrada outra vez');
+    await fireEvent.click(within(dialog).getByRole('button', { name: 'Sair da conferência' }));
+    await settle();
+    expect(host.reviewOpen).toBe(false);
   });
 });
 

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { invokeCommand } from '$lib/host/invoke';
 import { StagedFileView } from '$lib/host/records/files';
+import { MeProfile } from '$lib/host/records/profile';
 import { deferred, settle } from '../../../test/deferred';
 import { Rejection } from '../../../test/fakeShell';
 import { manualDraft } from '../../../test/manualDraft';
@@ -75,7 +76,7 @@ describe('hand-over between the new report and its review', () => {
     const flow = await reviewWithFiles();
     const loads = () => shell.calls.filter((call) => call.command === 'get_me').length;
     const before = loads();
-    flow.review.markIssued();
+    flow.review.markEmission(flow.review.reviewLifetime, 'issued');
     await flow.review.onfinished();
     await settle();
     expect([flow.route, flow.reviewOpen, loads() - before]).toEqual(['home', false, 1]);
@@ -160,7 +161,8 @@ describe('answers of an earlier session', () => {
       ...sampleProfile(),
       user: { ...sampleProfile().user, id: '6fa459ea-ee8a-4ca4-894e-db77e160355e' },
     };
-    flow.replaceProfile(other as never);
+    flow.records.profileRead(flow.records.read(), MeProfile.parse(other));
+    await flow.records.saveProfile(flow.lifetime, async () => MeProfile.parse(other));
     expect(flow.profile).toBe(shown);
   });
 });
@@ -221,7 +223,7 @@ describe('leaving the signed-in state discards the staged files', () => {
 
   it('drops a reopening that answers after the sign-out', async () => {
     const flow = await reviewWithFiles();
-    flow.review.markIssued();
+    flow.review.markEmission(flow.review.reviewLifetime, 'issued');
     const revision = deferred();
     shell.answer('get_report_revision', () => revision.promise);
     const reopening = flow.review.reopenForRectification({ id: FILE_A, report_kind: 'tireoide' });

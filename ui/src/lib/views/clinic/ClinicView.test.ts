@@ -2,8 +2,10 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PreparedLogoView } from '$lib/host/records/files';
 import { MeProfile, type ClinicRecord } from '$lib/host/records/profile';
+import type { AccountRecords } from '$lib/records';
 import { controlledServices } from '../../../test/controlled';
 import { clinicRecord, NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
+import { recordsWith } from '../../../test/records';
 import { flush, openMenu } from '../../../test/viewFrames';
 import ClinicView from './ClinicView.svelte';
 import type { ClinicServices } from './services';
@@ -35,7 +37,7 @@ const LOGO: PreparedLogoView = {
 };
 
 let fakes: ReturnType<typeof controlledServices<ClinicServices>>['fakes'];
-let profiles: MeProfile[];
+let records: AccountRecords;
 
 function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
   const made = controlledServices<ClinicServices>([
@@ -50,18 +52,18 @@ function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
     'deleteLogo',
   ]);
   fakes = made.fakes;
-  profiles = [];
-  const profile = { ...MeProfile.parse(sampleProfile()), clinic: active, clinics };
-  const view = render(ClinicView, {
-    profile,
-    services: made.services,
-    onupdated: (next: MeProfile) => {
-      profiles.push(next);
-      void view.rerender({ profile: next });
+  records = recordsWith({ ...MeProfile.parse(sampleProfile()), clinic: active, clinics });
+  return render(ClinicView, {
+    get profile() {
+      return shown();
     },
+    records,
+    services: made.services,
   });
-  return view;
 }
+
+/** The profile as the session's records hold it. */
+const shown = () => records.profile!;
 
 async function adopt(list: ClinicRecord[]): Promise<void> {
   fakes.list.last().resolve(list);
@@ -81,8 +83,8 @@ describe('the clinic list', () => {
     const activeNow = { ...B, is_active: true, phone: '4133334444', report_retention_years: 30 };
     const other = { ...C, is_active: false };
     await adopt([{ ...A, is_active: false }, activeNow, other]);
-    expect(profiles.at(-1)?.clinic).toEqual(activeNow);
-    expect(profiles.at(-1)?.clinics).toHaveLength(3);
+    expect(shown().clinic).toEqual(activeNow);
+    expect(shown().clinics).toHaveLength(3);
     expect(field('Nome da clínica').value).toBe('Clínica Boa Vista');
     // Shown at first: the optional fields the clinic has a value for.
     expect(field('Telefone').value).toBe('4133334444');
@@ -130,7 +132,7 @@ describe('the clinic list', () => {
       { ...B, is_active: true },
     ]);
     await flush();
-    expect(profiles.at(-1)?.clinic.id).toBe(B.id);
+    expect(shown().clinic.id).toBe(B.id);
     expect(field('Nome da clínica').value).toBe('Clínica Boa Vista');
 
     await fireEvent.click(row('Clínica Aurora'));
@@ -171,7 +173,7 @@ describe('the clinic list', () => {
     fakes.archive.last().resolve([{ ...B, is_active: true }]);
     await flush();
     expect(field('Nome da clínica').value).toBe('Clínica Boa Vista');
-    expect(profiles.at(-1)?.clinics).toEqual([{ ...B, is_active: true }]);
+    expect(shown().clinics).toEqual([{ ...B, is_active: true }]);
   });
 });
 
@@ -223,8 +225,8 @@ describe('the clinic form', () => {
     const saved = { ...withEmail, address: '' };
     fakes.update.last().resolve(saved);
     await flush();
-    expect(profiles.at(-1)?.clinic).toEqual(saved);
-    expect(profiles.at(-1)?.clinics).toEqual([saved, B]);
+    expect(shown().clinic).toEqual(saved);
+    expect(shown().clinics).toEqual([saved, B]);
   });
 });
 
@@ -263,7 +265,7 @@ describe('the logo', () => {
     expect(rowLogo('Clínica Aurora')).toBe(LOGO.previewDataUrl);
     expect(rowLogo('Clínica Boa Vista')).toBeNull();
     expect(screen.getByRole('button', { name: 'Trocar logo' })).toBeEnabled();
-    expect(profiles.at(-1)?.clinic.has_logo).toBe(true);
+    expect(shown().clinic.has_logo).toBe(true);
   });
 
   it('removes the logo from the cache of the clinic it was removed from', async () => {
@@ -312,7 +314,7 @@ describe('the logo', () => {
 
     fakes.uploadLogo.last().resolve({ ...A, has_logo: true });
     await flush();
-    expect(profiles.at(-1)?.clinic.id).toBe(A.id);
+    expect(shown().clinic.id).toBe(A.id);
     expect(row('Clínica Boa Vista')).toBeEnabled();
   });
 });
@@ -341,7 +343,7 @@ describe('answers that arrive late', () => {
     expect(fakes.activate.calls).toHaveLength(0);
     fakes.update.last().resolve(A);
     await flush();
-    expect(profiles.at(-1)?.clinic.id).toBe(A.id);
+    expect(shown().clinic.id).toBe(A.id);
   });
 
   it('drops the list asked for on mount once an action has changed the clinics', async () => {
@@ -354,11 +356,11 @@ describe('answers that arrive late', () => {
     ]);
     await flush();
     expect(field('Nome da clínica').value).toBe(B.name);
-    const published = profiles.length;
+    const published = shown();
 
     onMount.resolve([A, B]);
     await flush();
-    expect(profiles).toHaveLength(published);
+    expect(shown()).toBe(published);
     expect(field('Nome da clínica').value).toBe(B.name);
   });
 
@@ -367,6 +369,48 @@ describe('answers that arrive late', () => {
     await fireEvent.input(field('Nome da clínica'), { target: { value: 'Clínica Aurora Centro' } });
     await adopt([A, B]);
     expect(field('Nome da clínica').value).toBe('Clínica Aurora Centro');
-    expect(profiles.at(-1)?.clinics).toEqual([A, B]);
+    expect(shown().clinics).toEqual([A, B]);
+  });
+});
+
+describe('what was typed into the form', () => {
+  const archiving = (name: string) => async () => {
+    await openMenu(`Ações de ${name}`);
+    await fireEvent.click(screen.getByText('Arquivar'));
+  };
+
+  it.each<[string, () => Promise<unknown>, ClinicRecord[], { name: string; address: string }]>([
+    [
+      'is kept when another clinic is archived',
+      archiving('Clínica Boa Vista'),
+      [A],
+      { name: 'Clínica Aurora Centro', address: 'Rua Nova, 5' },
+    ],
+    [
+      'goes with its clinic when that one is archived',
+      archiving('Clínica Aurora'),
+      [{ ...B, is_active: true }],
+      { name: B.name, address: B.address },
+    ],
+    [
+      'goes with its clinic when another is activated',
+      () => fireEvent.click(row('Clínica Boa Vista')),
+      [
+        { ...A, is_active: false },
+        { ...B, is_active: true },
+      ],
+      { name: B.name, address: B.address },
+    ],
+  ])('%s', async (_case, act, list, shownAfter) => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.input(field('Nome da clínica'), { target: { value: 'Clínica Aurora Centro' } });
+    await act();
+    await flush();
+    // The inputs stay editable while the call is out.
+    await fireEvent.input(field('Endereço'), { target: { value: 'Rua Nova, 5' } });
+    (fakes.archive.calls.at(-1) ?? fakes.activate.last()).resolve(list);
+    await flush();
+    expect({ name: field('Nome da clínica').value, address: field('Endereço').value }).toEqual(shownAfter);
   });
 });

@@ -64,8 +64,3 @@ export function filterClinics(clinics: readonly ClinicRecord[], search: string):
       normalizeSearchText(clinic.whatsapp ?? '').includes(wanted),
   );
 }
-
-/** The list with `clinic` in the place of the entry of its id. */
-export function replaceClinic(clinics: readonly ClinicRecord[], clinic: ClinicRecord): ClinicRecord[] {
-  return clinics.map((entry) => (entry.id === clinic.id ? clinic : entry));
-}

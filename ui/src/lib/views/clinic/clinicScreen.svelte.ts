@@ -1,12 +1,12 @@
 import { HostWork } from '$lib/host/hostWork.svelte';
 import type { PreparedLogoView } from '$lib/host/records/files';
 import type { ClinicRecord, MeProfile } from '$lib/host/records/profile';
-import { Latest, type Lifetime } from '$lib/lifetime';
+import type { Lifetime } from '$lib/lifetime';
+import { FormDraft, type AccountRecords } from '$lib/records';
 import {
   CLINIC_OPTIONAL_FIELDS,
   clinicFields,
   filterClinics,
-  replaceClinic,
   shownOptionalFields,
   type ClinicFields,
   type OptionalClinicField,
@@ -18,10 +18,10 @@ import type { ClinicServices } from './services';
 export type ClinicTextField = Exclude<keyof ClinicFields, 'retentionYears'>;
 
 interface ClinicScreenOptions {
-  /** The profile as the shell holds it now. */
+  /** The profile as the session's records hold it now. */
   profile: () => MeProfile;
-  /** Hands the shell the profile an action changed. */
-  publish: (next: MeProfile) => void;
+  /** The session's records, where every change of the clinics is made. */
+  records: AccountRecords;
   services: ClinicServices;
   life: Lifetime;
 }
@@ -30,23 +30,22 @@ interface ClinicScreenOptions {
  * The clinics screen: the list and its search, the active clinic's form and its logo. The logo
  * commands act on whichever clinic is active, so the actions go one at a time: the active clinic
  * may not change while a logo is picked, sent or removed, nor while its form is saved, and a save
- * names the active clinic by its id.
+ * names the active clinic by its id. The changes are the session's: one left running by an
+ * earlier visit holds this one's actions back too, and its answer reaches the records.
  */
 export class ClinicScreen {
   readonly #profile: () => MeProfile;
-  readonly #publish: (next: MeProfile) => void;
+  readonly #records: AccountRecords;
   readonly #services: ClinicServices;
-  // Every action on the clinics, the list asked for on mount included: each one ends the one
-  // before, so a late list never brings back what a later action changed.
-  readonly #records: Latest;
+  readonly #life: Lifetime;
   readonly #logos: ClinicLogoCache;
   readonly #work = new HostWork<'list' | 'logo' | 'save'>();
-  #fields: ClinicFields;
-  #shown: OptionalClinicField[];
+  readonly #draft: FormDraft<ClinicFields>;
+  // Optional fields the form keeps showing for a clinic besides those it has a value for:
+  // added by the physician, or shown when a save emptied them.
+  #kept = $state.raw<{ of: string; fields: readonly OptionalClinicField[] }>({ of: '', fields: [] });
   #search = $state('');
   #picked = $state.raw<PreparedLogoView | null>(null);
-  // Typed into the form since the list was last adopted.
-  #edited = false;
 
   readonly #active = $derived.by(() => this.#profile().clinic);
   readonly #clinics = $derived.by(() => {
@@ -54,17 +53,27 @@ export class ClinicScreen {
     return profile.clinics.length > 0 ? profile.clinics : [profile.clinic];
   });
   readonly #listed = $derived(filterClinics(this.#clinics, this.#search));
+  readonly #shown = $derived.by((): OptionalClinicField[] => {
+    const active = this.#active;
+    const kept = this.#kept.of === active.id ? this.#kept.fields : [];
+    const own = shownOptionalFields(active);
+    return CLINIC_OPTIONAL_FIELDS.map((field) => field.key).filter(
+      (key) => own.includes(key) || kept.includes(key),
+    );
+  });
   readonly #hidden = $derived(CLINIC_OPTIONAL_FIELDS.filter((field) => !this.#shown.includes(field.key)));
 
-  constructor({ profile, publish, services, life }: ClinicScreenOptions) {
+  constructor({ profile, records, services, life }: ClinicScreenOptions) {
     this.#profile = profile;
-    this.#publish = publish;
+    this.#records = records;
     this.#services = services;
-    this.#records = new Latest(life);
+    this.#life = life;
     this.#logos = new ClinicLogoCache(services.logo, life);
-    const start = profile().clinic;
-    this.#fields = $state(clinicFields(start));
-    this.#shown = $state(shownOptionalFields(start));
+    // What was typed belongs to the clinic it was typed into, while it stays the active one.
+    this.#draft = new FormDraft(
+      () => clinicFields(this.#active),
+      () => this.#active.id,
+    );
   }
 
   get active(): ClinicRecord {
@@ -86,7 +95,7 @@ export class ClinicScreen {
   }
 
   get fields(): Readonly<ClinicFields> {
-    return this.#fields;
+    return this.#draft.values;
   }
 
   /** The optional fields the form shows. */
@@ -103,9 +112,9 @@ export class ClinicScreen {
     return this.#work.error;
   }
 
-  /** An action runs: no other may start. */
+  /** An action runs, begun here or on an earlier visit: no other may start. */
   get locked(): boolean {
-    return this.#work.busy;
+    return this.#work.busy || this.#records.saves.running('clinic');
   }
 
   get saving(): boolean {
@@ -117,7 +126,8 @@ export class ClinicScreen {
   }
 
   get saveBlocked(): boolean {
-    return this.locked || this.#fields.name.trim() === '' || this.#fields.whatsapp.trim() === '';
+    const fields = this.fields;
+    return this.locked || fields.name.trim() === '' || fields.whatsapp.trim() === '';
   }
 
   /** The logo just picked, shown before its upload has ended. */
@@ -139,28 +149,27 @@ export class ClinicScreen {
   }
 
   setText(field: ClinicTextField, value: string): void {
-    this.#fields[field] = value;
-    this.#edited = true;
+    this.#draft.set(field, value);
   }
 
   setRetention(years: number): void {
-    this.#fields.retentionYears = years;
-    this.#edited = true;
+    this.#draft.set('retentionYears', years);
   }
 
   showField(field: OptionalClinicField): void {
-    if (!this.#shown.includes(field)) this.#shown = [...this.#shown, field];
+    if (!this.#shown.includes(field)) this.#keep([...this.#shown, field]);
   }
 
   /** The list asked for as the screen opens; a failure keeps the profile's and loads no logo. */
   load(): void {
-    this.#records
-      .begin()
-      .answer(this.#services.list())
-      .then(
-        (list) => this.#adopt(list, true),
-        () => undefined,
-      );
+    const read = this.#records.read();
+    this.#life.answer(this.#services.list()).then(
+      (list) => {
+        this.#records.clinicsRead(read, list);
+        this.#logos.load(this.#clinics);
+      },
+      () => undefined,
+    );
   }
 
   addClinic(): Promise<void> {
@@ -171,7 +180,7 @@ export class ClinicScreen {
   }
 
   choose(clinic: ClinicRecord): void {
-    if (clinic.id === this.#profile().clinic.id) return;
+    if (clinic.id === this.#active.id) return;
     void this.#listAction(() => this.#services.activate(clinic.id));
   }
 
@@ -181,74 +190,60 @@ export class ClinicScreen {
 
   async save(): Promise<void> {
     if (this.saveBlocked) return;
-    const request = this.#records.begin();
-    const fields = this.#fields;
+    const id = this.#active.id;
+    const sent = { ...this.#draft.values };
     await this.#work.run('save', async () => {
-      const saved = await request.answer(
-        this.#services.update(this.#active.id, {
-          label: fields.label,
-          name: fields.name,
-          address: fields.address,
-          phone: fields.phone,
-          whatsapp: fields.whatsapp,
-          email: fields.email,
-          website: fields.website,
-          cnpj: fields.cnpj,
-          reportRetentionYears: fields.retentionYears,
+      await this.#records.saveClinic(this.#life, () =>
+        this.#services.update(id, {
+          label: sent.label,
+          name: sent.name,
+          address: sent.address,
+          phone: sent.phone,
+          whatsapp: sent.whatsapp,
+          email: sent.email,
+          website: sent.website,
+          cnpj: sent.cnpj,
+          reportRetentionYears: sent.retentionYears,
         }),
       );
-      const profile = this.#profile();
-      this.#publish({ ...profile, clinic: saved, clinics: replaceClinic(profile.clinics, saved) });
+      // A field emptied by the save stays in the form.
+      this.#keep(this.#shown);
+      this.#draft.saved(sent);
     });
   }
 
   async pickLogo(): Promise<void> {
     if (this.locked) return;
-    const request = this.#records.begin();
     await this.#work.run('logo', async () => {
-      const logo = await request.answer(this.#services.pickLogo());
+      const logo = await this.#life.answer(this.#services.pickLogo());
       if (logo === null) return;
       this.#picked = logo;
-      const clinic = await request.answer(this.#services.uploadLogo(logo.id));
+      const clinic = await this.#records.saveClinic(this.#life, () => this.#services.uploadLogo(logo.id));
       this.#logos.put(clinic.id, logo.previewDataUrl);
-      this.#logoChanged(clinic);
+      this.#picked = null;
     });
   }
 
   async removeLogo(): Promise<void> {
     if (this.locked) return;
-    const request = this.#records.begin();
     await this.#work.run('logo', async () => {
-      const clinic = await request.answer(this.#services.deleteLogo());
+      const clinic = await this.#records.saveClinic(this.#life, () => this.#services.deleteLogo());
       this.#logos.drop(clinic.id);
-      this.#logoChanged(clinic);
+      this.#picked = null;
     });
   }
 
-  /** `keepTyped`: what was typed into the form of a clinic that stays active is kept. */
-  #adopt(list: ClinicRecord[], keepTyped = false): void {
-    const profile = this.#profile();
-    const chosen = list.find((clinic) => clinic.is_active) ?? profile.clinic;
-    if (!(keepTyped && this.#edited && chosen.id === profile.clinic.id)) {
-      this.#fields = clinicFields(chosen);
-      this.#shown = shownOptionalFields(chosen);
-      this.#edited = false;
-    }
-    this.#picked = null;
-    this.#publish({ ...profile, clinic: chosen, clinics: list });
-    this.#logos.load(list);
+  #keep(fields: readonly OptionalClinicField[]): void {
+    this.#kept = { of: this.#active.id, fields };
   }
 
   /** Runs one list-changing action, unless another action runs. */
   async #listAction(action: () => Promise<ClinicRecord[]>): Promise<void> {
     if (this.locked) return;
-    const request = this.#records.begin();
-    await this.#work.run('list', async () => this.#adopt(await request.answer(action())));
-  }
-
-  #logoChanged(clinic: ClinicRecord): void {
-    const profile = this.#profile();
-    this.#publish({ ...profile, clinic, clinics: replaceClinic(profile.clinics, clinic) });
-    this.#picked = null;
+    await this.#work.run('list', async () => {
+      await this.#records.saveClinicList(this.#life, action);
+      this.#picked = null;
+      this.#logos.load(this.#clinics);
+    });
   }
 }

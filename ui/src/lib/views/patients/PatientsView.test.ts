@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PatientRecord } from '$lib/host/records/patients';
 import { controlledServices } from '../../../test/controlled';
 import { NETWORK_ERROR } from '../../../test/profiles';
+import { recordsWith } from '../../../test/records';
 import { flush, openMenu } from '../../../test/viewFrames';
 import PatientsView from './PatientsView.svelte';
 import type { PatientServices } from './services';
@@ -33,7 +34,7 @@ let fakes: ReturnType<typeof controlledServices<PatientServices>>['fakes'];
 function mount() {
   const made = controlledServices<PatientServices>(['search', 'create', 'update']);
   fakes = made.fakes;
-  return render(PatientsView, { services: made.services });
+  return render(PatientsView, { records: recordsWith(null), services: made.services });
 }
 
 const rows = () => screen.queryAllByRole('listitem').map((row) => row.querySelector('p')?.textContent);
@@ -231,5 +232,39 @@ describe('the patient dialog', () => {
     const dialog = screen.getByRole('dialog');
     expect(fieldOf('Nome completo')).toHaveValue('Beatriz Souza');
     expect(within(dialog).queryByRole('alert')).toBeNull();
+  });
+});
+
+describe('a search and a save that overlap', () => {
+  const inTurn = async (first: () => void, second: () => void) => {
+    first();
+    await flush();
+    second();
+    await flush();
+  };
+
+  it.each<[string, (save: () => void, search: () => void) => Promise<void>]>([
+    ['the save answered first', (save, search) => inTurn(save, search)],
+    ['the search answered first', (save, search) => inTurn(search, save)],
+  ])('show the saved patient, %s', async (_order, answer) => {
+    mount();
+    fakes.search.last().resolve({ patients: [JOANA, MARIA] });
+    await flush();
+    // Typed just before the dialog opened: the search goes out while it is open.
+    await fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'a' } });
+    await openMenu(/^Ações de Maria Clara Lima/);
+    await fireEvent.click(screen.getByText('Editar dados'));
+    await vi.advanceTimersByTimeAsync(300);
+    const search = fakes.search.last();
+    expect(search.args).toEqual(['a']);
+    await type('Nome completo', 'Maria C. Lima');
+    await fireEvent.click(screen.getByRole('button', { name: 'Salvar paciente' }));
+    const save = fakes.update.last();
+
+    await answer(
+      () => save.resolve({ ...MARIA, full_name: 'Maria C. Lima', updated_at: '2026-03-02T09:00:00Z' }),
+      () => search.resolve({ patients: [MARIA, JOANA] }),
+    );
+    expect(rows()).toEqual(['Maria C. Lima', 'Joana Prado']);
   });
 });

@@ -1,21 +1,28 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MeProfile } from '$lib/host/records/profile';
+import type { AccountRecords } from '$lib/records';
 import { controlledServices } from '../../../test/controlled';
 import { installFakeShell, type FakeShell } from '../../../test/fakeShell';
 import { NETWORK_ERROR, sampleProfile, type SampleUser } from '../../../test/profiles';
+import { recordsWith } from '../../../test/records';
 import { flush } from '../../../test/viewFrames';
 import SettingsView from './SettingsView.svelte';
 import type { SettingsServices } from './services';
 
 let fakes: ReturnType<typeof controlledServices<SettingsServices>>['fakes'];
+let records: AccountRecords;
 
 function mount(user: Partial<SampleUser> = {}, withRevoke = true) {
   const made = controlledServices<SettingsServices>(['updateProfile', 'deleteAccount']);
   fakes = made.fakes;
-  const callbacks = { onupdated: vi.fn(), onlogout: vi.fn(), ondeleted: vi.fn(), onrevoke: vi.fn() };
+  records = recordsWith(MeProfile.parse(sampleProfile(user)));
+  const callbacks = { onlogout: vi.fn(), ondeleted: vi.fn(), onrevoke: vi.fn() };
   render(SettingsView, {
-    profile: MeProfile.parse(sampleProfile(user)),
+    get profile() {
+      return records.profile!;
+    },
+    records,
     services: made.services,
     ...callbacks,
     onrevoke: withRevoke ? callbacks.onrevoke : undefined,
@@ -32,7 +39,7 @@ afterEach(() => vi.useRealTimers());
 
 describe('the profile form', () => {
   it('sends the fields as typed, the name untrimmed and empty optionals as empty texts', async () => {
-    const { onupdated } = mount({ full_name: 'Ana Beatriz Souza' });
+    mount({ full_name: 'Ana Beatriz Souza' });
     expect(screen.getByLabelText('Nome completo')).toHaveValue('Ana Beatriz Souza');
     expect(screen.getByLabelText(/^Especialidade/)).toHaveValue('Radiologia');
     await fireEvent.input(screen.getByLabelText('Nome completo'), { target: { value: ' Ana B. Souza ' } });
@@ -47,7 +54,7 @@ describe('the profile form', () => {
     const saved = MeProfile.parse(sampleProfile({ full_name: ' Ana B. Souza ' }));
     fakes.updateProfile.last().resolve(saved);
     await flush();
-    expect(onupdated).toHaveBeenCalledWith(saved);
+    expect(records.profile).toEqual(saved);
     for (const name of ACTIONS) expect(button(name)).toBeEnabled();
   });
 
@@ -136,7 +143,7 @@ describe('the signature editor', () => {
   afterEach(() => shell.uninstall());
 
   it('opens in place of the form, goes back, and copies a saved name, CRM and state', async () => {
-    const { onupdated } = mount();
+    mount();
     await fireEvent.click(button('Editar assinatura'));
     await flush();
     expect(screen.getByRole('heading', { name: 'Sua assinatura' })).toBeInTheDocument();
@@ -150,7 +157,7 @@ describe('the signature editor', () => {
     await flush();
     await fireEvent.click(button('Salvar assinatura'));
     await flush();
-    expect(onupdated).toHaveBeenCalledWith(MeProfile.parse(saved));
+    expect(records.profile).toEqual(MeProfile.parse(saved));
     expect(screen.getByLabelText('Nome completo')).toHaveValue('Ana Souza Lima');
     expect(screen.getByLabelText('CRM')).toHaveValue('7654321');
     expect(screen.getByLabelText('UF')).toHaveValue('PR');

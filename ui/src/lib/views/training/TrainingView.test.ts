@@ -381,4 +381,38 @@ describe('answers that arrive late', () => {
     expect(screen.getByRole('heading', { name: /^Referência · Incorporada/ })).toBeInTheDocument();
     expect(fakes.get.calls).toHaveLength(1);
   });
+
+  it('ends an upload during which a sample was analysed again, then asks for the state after both', async () => {
+    mount();
+    await chooseTireoide([sample(1, 'failed')]);
+    await fireEvent.click(button('Arquivos'));
+    fakes.pickFiles.last().resolve([staged(1)]);
+    await flush();
+    const upload = fakes.upload.last();
+    await fireEvent.click(screen.getByText('Amostra 1'));
+    await fireEvent.click(button('Analisar novamente'));
+    fakes.retry.last().resolve({});
+    await flush();
+    // The retried sample's state, answered while the upload is still out.
+    expect(fakes.get.calls).toHaveLength(2);
+    fakes.get.last().resolve(state('tireoide', [sample(1, 'queued')]));
+    await flush();
+
+    upload.resolve(state('tireoide', [sample(1, 'failed'), sample(2, 'queued')]));
+    await flush();
+    fakes.discard.last().resolve(null);
+    await flush();
+    expect(button('Arquivos')).toBeEnabled();
+    expect(button('Voltar')).toBeEnabled();
+    expect(screen.getAllByText('Não processada')).toHaveLength(1);
+    // That answer may not have seen the upload: the state is asked for again.
+    expect(fakes.get.calls).toHaveLength(3);
+    fakes.get.last().resolve(state('tireoide', [sample(1, 'processing'), sample(2, 'queued')]));
+    await flush();
+    expect(screen.getByText('Analisando')).toBeInTheDocument();
+    expect(screen.getByText('Na fila')).toBeInTheDocument();
+    // And the polling goes on.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(fakes.get.calls).toHaveLength(4);
+  });
 });

@@ -2,6 +2,7 @@ import { commandErrorMessage } from '$lib/host/errors';
 import type { StagedFileView } from '$lib/host/records/files';
 import type { TrainingSample, TrainingState } from '$lib/host/records/training';
 import { Latest, type Lifetime } from '$lib/lifetime';
+import { RecordClock } from '$lib/records';
 import { OpenSample } from './openSample.svelte';
 import type { TrainingServices } from './services';
 import { hasPendingSamples, TRAINING_POLL_MS } from './training';
@@ -15,8 +16,13 @@ export class KindDetail {
   readonly reportKind: string;
   readonly #life: Lifetime;
   readonly #services: TrainingServices;
-  // The kind's state: the newest load or upload wins, and no poll is sent while one waits.
+  // The loads of the kind's state: the newest one wins, and no poll is sent while one waits.
   readonly #states: Latest;
+  // Orders the loads' answers against the uploads', which carry the state too: a load sent
+  // before an upload ended is overtaken by it, and sent again once no upload is out.
+  readonly #clock = new RecordClock<'state'>();
+  // A load answered while an upload was out, to be sent again once it has ended.
+  #overtaken = false;
   // The open sample: its file, its pages and its "Analisar novamente".
   readonly #samples: Latest;
   #training = $state.raw<TrainingState | null>(null);
@@ -68,9 +74,14 @@ export class KindDetail {
 
   async load(): Promise<void> {
     const request = this.#states.begin();
+    const read = this.#clock.read();
     try {
-      this.#training = await request.answer(this.#services.get(this.reportKind));
-      this.#error = null;
+      const training = await request.answer(this.#services.get(this.reportKind));
+      if (this.#clock.takeRead('state', read)) {
+        this.#training = training;
+        this.#error = null;
+      } else if (this.#clock.writing('state')) this.#overtaken = true;
+      else void this.load();
     } catch (failure) {
       this.#error = commandErrorMessage(failure);
     }
@@ -91,7 +102,8 @@ export class KindDetail {
       return;
     }
     if (picked.length > 0) {
-      const request = this.#states.begin();
+      // Not one of the loads: a load asked for meanwhile (a retried sample's) leaves it running.
+      const write = this.#clock.write(['state']);
       const upload = this.#services.upload(
         picked.map((file) => file.id),
         this.reportKind,
@@ -102,9 +114,15 @@ export class KindDetail {
         () => this.#discardAll(picked),
       );
       try {
-        this.#training = await request.answer(upload);
+        const training = await owner.answer(upload);
+        if (this.#clock.takeWrite('state', write.ticket)) this.#training = training;
       } catch (failure) {
         this.#error = commandErrorMessage(failure);
+      }
+      write.done();
+      if (this.#overtaken && !this.#clock.writing('state')) {
+        this.#overtaken = false;
+        void this.load();
       }
       await owner.answer(discarded);
     }

@@ -1,0 +1,20 @@
+import { tick } from 'svelte';
+
+/** The heading of the shell's screen, which takes the focus (tabindex -1) when the screen changes. */
+export const SCREEN_TITLE_ID = 'screen-title';
+
+/**
+ * Keyboard and screen-reader users continue from the new screen's title, once the change has
+ * rendered; without this the focus falls to the page's body and nothing is announced.
+ */
+export async function focusScreenTitle(): Promise<void> {
+  await tick();
+  document.getElementById(SCREEN_TITLE_ID)?.focus();
+}
+
+/** The same, after a change that took a while: only when the focus was lost meanwhile, never taken back. */
+export async function refocusScreenTitle(): Promise<void> {
+  await tick();
+  const focused = document.activeElement;
+  if (focused === null || focused === document.body) document.getElementById(SCREEN_TITLE_ID)?.focus();
+}

@@ -1,0 +1,23 @@
+import type { AccountRecords } from '$lib/records';
+import { defaultReviewServices, reviewServices } from '../../review/services';
+import type { ReviewServices } from '../../review/types';
+
+/**
+ * The review's host calls as the shell makes them: the patient the review resolves (and may
+ * correct on the service) is a write of that patient in the session's records, so a patient
+ * search answered after it cannot show the record as it was.
+ */
+export function recordedReviewServices(
+  records: () => AccountRecords,
+  base: ReviewServices = defaultReviewServices,
+): ReviewServices {
+  return reviewServices({
+    ...base,
+    resolvePatient: (input) =>
+      records().writePatient(
+        input.patientId,
+        () => base.resolvePatient(input),
+        (resolved) => resolved.patient,
+      ),
+  });
+}
