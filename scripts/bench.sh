@@ -22,12 +22,17 @@ if [ "${1:-}" = --compile-only ]; then
   cmake --build "$build_dir" --target "$@"
   exit
 fi
-cmake --build "$build_dir" --target benchmarks
+cmake --build "$build_dir" --target benchmarks e2e_soak_figures
 flags=()
 [ -n "${BENCH_BRIEF:-}" ] && flags=(--benchmark_min_time=0)
 bash scripts/with-test-services.sh bash -c '
   for bench in "$0"/host/bench/*_bench; do echo "== $(basename "$bench")"; "$bench" "${@}"; done
 ' "$build_dir" "${flags[@]}"
+# The soak: many reports in a row in the real window, the memory of every process after each
+# ($build_dir/soak-figures.json). Brief, it issues two.
+echo "== soak: the program's memory over many reports in one window"
+QUILLORA_SOAK_REPORTS="${QUILLORA_SOAK_REPORTS:-${BENCH_BRIEF:+2}}" QUILLORA_SOAK_RESULTS="$PWD/$build_dir/soak-figures.json" \
+  bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_soak_figures" --gtest_brief=1
 # The page benchmarks: a keystroke to the next painted frame in the review screen, in chromium
 # and WebKitGTK, and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
 echo "== page benchmarks"

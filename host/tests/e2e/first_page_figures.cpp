@@ -3,16 +3,20 @@
 // QUILLORA_MEASURE_OPENINGS times (10 by default), with "Concluir" between. Each opening is timed
 // in the page, from the click's event time to the marks the viewer leaves on the performance
 // timeline (viewer shown, document read, first page drawn), and the figures are printed: the
-// first opening on its own, then median, min and max of the later ones. A figure, not a test:
-// nothing here asserts a time. scripts/measure-first-page.sh builds it in Release and runs it.
+// first opening on its own, then median, min and max of the later ones, with the processor time
+// the program's processes spent on each opening (a busy machine stretches the wall time, much
+// less the work). A figure, not a test: nothing here asserts a time.
+// scripts/measure-first-page.sh builds it in Release and runs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "e2e/process_memory.hpp"
 #include "e2e/window_fixture.hpp"
 
 namespace quillora::testing {
@@ -44,7 +48,19 @@ constexpr const char* kRead = R"(
 
 struct Opening {
   double viewer, document, drawn;
+  double web_cpu_ms, all_cpu_ms;  // processor time from before the click to the page drawn
 };
+
+// The processor time the program's processes have used so far: the web process's and all of them.
+std::pair<double, double> cpu_ms() {
+  double web = 0, all = 0;
+  for (const auto& process :
+       program_memory(QUILLORA_AUTOMATION_BINARY).value_or(std::vector<ProcessMemory>{})) {
+    all += process.cpu_seconds * 1000;
+    if (process.role == "web") web += process.cpu_seconds * 1000;
+  }
+  return {web, all};
+}
 
 int openings_asked() {
   const char* asked = std::getenv("QUILLORA_MEASURE_OPENINGS");
@@ -81,13 +97,16 @@ TEST_F(FirstPageFigures, FromAbrirToTheFirstPageDrawn) {
   const int count = openings_asked();
   for (int i = 0; i < count; ++i) {
     ASSERT_EQ(page.eval(kArm), true) << page.why();
+    const auto [web_before, all_before] = cpu_ms();
     ASSERT_TRUE(page.click({"button", row.get<std::string>()})) << page.why();
     ASSERT_TRUE(page.until("return performance.getEntriesByName('pdf-first-page-drawn', 'mark').length > 0;"))
         << page.why();
+    const auto [web_after, all_after] = cpu_ms();
     const json read = page.eval(kRead);
     ASSERT_TRUE(read.is_object() && read["drawn"].is_number() && read["document"].is_number()) << read.dump();
     EXPECT_EQ(read["inked"], true) << "opening " << i + 1 << ": the first page is blank";
-    openings.push_back({read["viewer"], read["document"], read["drawn"]});
+    openings.push_back(
+        {read["viewer"], read["document"], read["drawn"], web_after - web_before, all_after - all_before});
     if (i == 0) {
       ASSERT_TRUE(page.shot("first-page-drawn")) << page.why();
     }
@@ -96,14 +115,21 @@ TEST_F(FirstPageFigures, FromAbrirToTheFirstPageDrawn) {
   }
 
   std::printf("\nFirst page visible after \"Abrir\" (the demo's one-page report, %d openings)\n", count);
-  std::printf("  %-8s %14s %16s %18s\n", "opening", "viewer shown", "document read", "first page drawn");
+  double load = 0;
+  getloadavg(&load, 1);
+  std::printf("  %-8s %14s %16s %18s %20s\n", "opening", "viewer shown", "document read", "first page drawn",
+              "processor: web, all");
   for (std::size_t i = 0; i < openings.size(); ++i)
-    std::printf("  %-8zu %11.1f ms %13.1f ms %15.1f ms\n", i + 1, openings[i].viewer, openings[i].document,
-                openings[i].drawn);
-  std::printf("first opening (the renderer's first document): %.1f ms\n", openings.front().drawn);
+    std::printf("  %-8zu %11.1f ms %13.1f ms %15.1f ms %9.0f ms %6.0f ms\n", i + 1, openings[i].viewer,
+                openings[i].document, openings[i].drawn, openings[i].web_cpu_ms, openings[i].all_cpu_ms);
+  std::printf("load average (1 min) at the end: %.1f\n", load);
+  std::printf("first opening (the renderer's first document): %.1f ms, processor %.0f ms (web %.0f ms)\n",
+              openings.front().drawn, openings.front().all_cpu_ms, openings.front().web_cpu_ms);
   std::printf("later openings (%zu):\n", openings.size() - 1);
-  std::vector<double> viewer, read, drawn, render;
+  std::vector<double> viewer, read, drawn, render, web_cpu, all_cpu;
   for (std::size_t i = 1; i < openings.size(); ++i) {
+    web_cpu.push_back(openings[i].web_cpu_ms);
+    all_cpu.push_back(openings[i].all_cpu_ms);
     viewer.push_back(openings[i].viewer);
     read.push_back(openings[i].document - openings[i].viewer);
     render.push_back(openings[i].drawn - openings[i].document);
@@ -113,6 +139,8 @@ TEST_F(FirstPageFigures, FromAbrirToTheFirstPageDrawn) {
   print_summary("  click -> viewer (open_report_pdf)", viewer);
   print_summary("  viewer -> document read", read);
   print_summary("  document -> first page drawn", render);
+  print_summary("processor time, all processes", all_cpu);
+  print_summary("  the web process", web_cpu);
 }
 
 }  // namespace

@@ -40,6 +40,20 @@ describe('PdfPageCanvas', () => {
     expect(fake.render.mock.calls[0]![0]).toMatchObject({ canvas: null, canvasContext: context });
   });
 
+  it('draws once at the width it is shown, in device pixels, once it is laid out', () => {
+    const context = {} as CanvasRenderingContext2D;
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context);
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(900);
+    vi.spyOn(window, 'devicePixelRatio', 'get').mockReturnValue(2);
+    const { page, fake } = fakePage(600, 800);
+    render(PdfPageCanvas, { page, number: 1 });
+
+    const canvas = screen.getByRole('img', { name: 'Página 1 do PDF' }) as HTMLCanvasElement;
+    expect([canvas.width, canvas.height]).toEqual([1800, 2400]);
+    expect(fake.render).toHaveBeenCalledOnce();
+    expect(fake.render.mock.calls[0]![0]).toMatchObject({ viewport: { width: 1800, height: 2400 } });
+  });
+
   it('draws nothing, and does not throw, when the canvas has no 2D context', () => {
     vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
     const { page, fake } = fakePage(100, 50);
@@ -54,8 +68,11 @@ describe('PdfPageCanvas', () => {
     process.on('unhandledRejection', unhandled);
     const { page, cancel, rejectRender } = fakePage(100, 50);
     const { unmount } = render(PdfPageCanvas, { page, number: 1 });
+    const canvas = screen.getByRole('img', { name: 'Página 1 do PDF' }) as HTMLCanvasElement;
     unmount();
     expect(cancel).toHaveBeenCalledOnce();
+    // Its pixels go with it, drawn or not.
+    expect([canvas.width, canvas.height]).toEqual([0, 0]);
     rejectRender(new Error('Rendering cancelled, page 1'));
     await new Promise((resolve) => setTimeout(resolve, 0));
     process.off('unhandledRejection', unhandled);
@@ -105,6 +122,7 @@ describe('the renderer loader', () => {
       disableRange: true,
       disableStream: true,
       useWasm: false,
+      useSystemFonts: false,
     });
     expect(a.worker).toBeInstanceOf(library.PDFWorker); // the one the warm-up started
     expect(b.worker).toBe(a.worker);
@@ -114,6 +132,53 @@ describe('the renderer loader', () => {
     expect((library.getDocument.mock.calls[2] as unknown as [Record<string, unknown>])[0].worker).not.toBe(
       a.worker,
     );
+  });
+
+  it('warms once: the shared worker draws a small document of its own, whose canvas and document then go', async () => {
+    const render = vi.fn((_params: { canvasContext: unknown; viewport: unknown }) => ({
+      promise: Promise.resolve(),
+    }));
+    const destroy = vi.fn(async () => {});
+    const library = fakeLibrary();
+    library.getDocument.mockImplementation((params: object) => ({
+      params,
+      destroy,
+      promise: Promise.resolve({
+        getPage: async () => ({
+          getViewport: ({ scale }: { scale: number }) => ({ width: 595 * scale, height: 842 * scale }),
+          render,
+        }),
+      }),
+    }));
+    const context = {} as CanvasRenderingContext2D;
+    const canvases: HTMLCanvasElement[] = [];
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (
+      this: HTMLCanvasElement,
+    ) {
+      canvases.push(this);
+      return context as never;
+    });
+    const renderer = await createPdfRendererLoader({
+      library: async () => library as never,
+      workerUrl: async () => './assets/pdf.worker.mjs',
+    })();
+    renderer.warm();
+    renderer.warm();
+    await vi.waitFor(() => expect(destroy).toHaveBeenCalledOnce());
+    expect(library.getDocument).toHaveBeenCalledOnce();
+    const [params] = library.getDocument.mock.calls[0] as unknown as [Record<string, unknown>];
+    expect(new TextDecoder().decode(params.data as Uint8Array)).toMatch(/^%PDF-1\.4\n/);
+    expect(params).toMatchObject({ useWasm: false, useSystemFonts: false });
+    expect(render).toHaveBeenCalledOnce();
+    expect(render.mock.calls[0]![0].canvasContext).toBe(context);
+    expect(canvases).toHaveLength(1);
+    expect([canvases[0]!.width, canvases[0]!.height]).toEqual([0, 0]);
+    // A document opened later shares the worker the warm-up started.
+    renderer.open('quillora-pdf://localhost/2d9a');
+    expect((library.getDocument.mock.calls[1] as unknown as [Record<string, unknown>])[0].worker).toBe(
+      params.worker,
+    );
+    expect(library.PDFWorker.started).toBe(1);
   });
 
   it('warms a worker that cannot start without leaving an unhandled rejection', async () => {

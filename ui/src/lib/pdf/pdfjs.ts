@@ -2,6 +2,7 @@
 // is a chunk of its own and its worker is a module worker from the page's origin. One worker
 // serves every document, so a second PDF does not start another.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PDFWorker } from 'pdfjs-dist';
+import { warmUpDocument } from './warmUpDocument';
 
 export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy };
 
@@ -9,7 +10,10 @@ export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy };
 export interface PdfRenderer {
   /** Starts loading the document at `url` (read by the renderer itself, never by the page). */
   open(url: string): PDFDocumentLoadingTask;
-  /** Starts the worker ahead of the first document (it takes longest of the first opening). */
+  /**
+   * Starts the worker and draws a small document of its own once, ahead of the first real one:
+   * the first opening then waits only for its document. Nothing of it stays but the worker.
+   */
   warm(): void;
   /** Starts loading a document the page already holds (its bytes pass to the renderer). */
   openBytes(data: Uint8Array): PDFDocumentLoadingTask;
@@ -46,11 +50,36 @@ export function createPdfRendererLoader(modules: Modules = MODULES): () => Promi
           disableAutoFetch: true,
           // The policy admits no WebAssembly; the decoders run in plain JavaScript.
           useWasm: false,
+          // Fonts a document does not embed (the standard ones, as the service's Helvetica) are
+          // drawn in the system's generic families at the document's own glyph widths. Faces
+          // built from system fonts for each document cost a font lookup at every opening, and
+          // the web process kept about 2 MiB of every document's faces after it had gone.
+          useSystemFonts: false,
         });
+      let warming: Promise<void> | null = null;
+      const warm = async (): Promise<void> => {
+        await sharedWorker().promise;
+        const task = load({ data: warmUpDocument() });
+        const canvas = document.createElement('canvas');
+        try {
+          const page = await (await task.promise).getPage(1);
+          const viewport = page.getViewport({ scale: 0.25 });
+          canvas.width = Math.ceil(viewport.width);
+          canvas.height = Math.ceil(viewport.height);
+          const context = canvas.getContext('2d');
+          if (context !== null) await page.render({ canvas: null, canvasContext: context, viewport }).promise;
+        } finally {
+          canvas.width = 0;
+          canvas.height = 0;
+          await task.destroy();
+        }
+      };
       return {
         // A worker that cannot start is the document's failure, when one is opened; the warm-up
         // itself leaves no unhandled rejection behind.
-        warm: () => void sharedWorker().promise.catch(() => undefined),
+        warm: () => {
+          warming ??= warm().catch(() => undefined);
+        },
         open: (url: string) => load({ url }),
         openBytes: (data: Uint8Array) => load({ data }),
       };
