@@ -80,13 +80,13 @@ describe('PdfViewer', () => {
   });
 
   it.each([
-    ['drawn', (drawing: ReturnType<typeof deferred<void>>) => drawing.resolve()],
+    ['is drawn', (drawing: ReturnType<typeof deferred<void>>) => drawing.resolve()],
     [
       'cannot be drawn',
       (drawing: ReturnType<typeof deferred<void>>) => drawing.reject(new Error('bad page')),
     ],
   ] as const)(
-    'keeps the pages unpainted behind its "Abrindo" until the first page is %s',
+    'keeps the pages unpainted behind its "Abrindo" until the first page %s',
     async (_how, finish) => {
       vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({} as CanvasRenderingContext2D);
       render(PdfViewer, { pdf: PDF, services: services() });
