@@ -1,6 +1,6 @@
 import { afterAll, describe, expect, it } from 'vitest';
 import { FULL_FMF } from './form-page/fullFmf';
-import { AuditTable, auditChromium, blocking } from './support/axe';
+import { AuditTable } from './support/axe';
 import { usePages, type AppPage } from './support/harness';
 import type { Scenario } from './support/fakeHost';
 import { reportPdf } from './support/pdfFixture';
@@ -21,12 +21,7 @@ const pages = usePages('a11y-review');
 const table = new AuditTable('review-chromium');
 afterAll(() => table.write());
 
-async function audit(app: AppPage, screen: string): Promise<void> {
-  await app.page.evaluate(() => document.fonts.ready);
-  const findings = await auditChromium(app.page);
-  table.add(screen, findings);
-  expect.soft(blocking(findings), screen).toEqual([]);
-}
+const audit = (app: AppPage, screen: string) => table.audit(app.page, screen);
 
 const REPORT_ID = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
 const PATIENT = {

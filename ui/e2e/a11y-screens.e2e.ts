@@ -1,5 +1,5 @@
 import { afterAll, describe, expect, it } from 'vitest';
-import { AuditTable, auditChromium, blocking } from './support/axe';
+import { AuditTable } from './support/axe';
 import { usePages, type AppPage } from './support/harness';
 import type { Scenario } from './support/fakeHost';
 import {
@@ -18,12 +18,7 @@ const pages = usePages('a11y');
 const table = new AuditTable('screens-chromium');
 afterAll(() => table.write());
 
-async function audit(app: AppPage, screen: string): Promise<void> {
-  await app.page.evaluate(() => document.fonts.ready);
-  const findings = await auditChromium(app.page);
-  table.add(screen, findings);
-  expect.soft(blocking(findings), screen).toEqual([]);
-}
+const audit = (app: AppPage, screen: string) => table.audit(app.page, screen);
 
 const signedOut: Scenario = {
   bootstrap_session: { ok: { status: 'loggedOut' } },

@@ -1,21 +1,13 @@
 #include "util/uuid.hpp"
 
+#include "util/hex_digit.hpp"
+
 #include <sys/random.h>
 
 #include <cerrno>
 #include <stdexcept>
 
 namespace quillora {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
   if (text.starts_with("urn:uuid:")) {
@@ -34,7 +26,7 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
       if (text[i] != '-') return std::nullopt;
       continue;
     }
-    const int v = hex_value(text[i]);
+    const int v = hex_digit_value(text[i]);
     if (v < 0) return std::nullopt;
     id.bytes_[digit / 2] = static_cast<std::uint8_t>(id.bytes_[digit / 2] | (digit % 2 ? v : v << 4));
     ++digit;

@@ -2,6 +2,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
+import { expect } from 'vitest';
 
 // axe-core run inside the page on what it shows now, with its default rule set (WCAG 2.0–2.2
 // A and AA, and the best practices such as one main landmark).
@@ -90,6 +91,14 @@ export class AuditTable {
 
   add(screen: string, findings: Finding[]): void {
     this.#rows.push({ screen, findings });
+  }
+
+  /** The screen audited in chromium once its fonts are in, kept in the table; a blocking finding fails it. */
+  async audit(page: Page, screen: string): Promise<void> {
+    await page.evaluate(() => document.fonts.ready);
+    const findings = await auditChromium(page);
+    this.add(screen, findings);
+    expect.soft(blocking(findings), screen).toEqual([]);
   }
 
   write(): void {
