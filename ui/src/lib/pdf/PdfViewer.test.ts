@@ -80,6 +80,48 @@ describe('PdfViewer', () => {
   });
 
   it.each([
+    ['is drawn', (drawing: ReturnType<typeof deferred<void>>) => drawing.resolve()],
+    [
+      'cannot be drawn',
+      (drawing: ReturnType<typeof deferred<void>>) => drawing.reject(new Error('bad page')),
+    ],
+  ] as const)(
+    'keeps the pages unpainted behind its "Abrindo" until the first page %s',
+    async (_how, finish) => {
+      vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({} as CanvasRenderingContext2D);
+      render(PdfViewer, { pdf: PDF, services: services() });
+      await settle();
+      const document = renderer.documents[0]!;
+      document.resolveOpen(2);
+      await settle();
+      const first = document.resolvePage(1);
+      const second = document.resolvePage(2);
+      const drawing = [deferred<void>(), deferred<void>()];
+      first.render.mockReturnValue({ promise: drawing[0]!.promise, cancel: vi.fn() });
+      second.render.mockReturnValue({ promise: drawing[1]!.promise, cancel: vi.fn() });
+      await settle();
+
+      // Laid out at their size (so they are drawn at the width they will show) but not painted.
+      const pagesShown = () => !screen.getAllByRole('img', { hidden: true })[0]!.closest('.invisible');
+      expect(first.render).toHaveBeenCalledOnce();
+      expect(pagesShown()).toBe(false);
+      expect(pageArea()).toHaveAttribute('aria-busy', 'true');
+      expect(within(pageArea()).getByText('Abrindo o PDF emitido…')).toBeInTheDocument();
+      expect(saveButton()).toBeEnabled();
+
+      drawing[1]!.resolve();
+      await settle();
+      expect(pagesShown()).toBe(false);
+
+      finish(drawing[0]!);
+      await settle();
+      expect(pagesShown()).toBe(true);
+      expect(pageArea()).toHaveAttribute('aria-busy', 'false');
+      expect(within(pageArea()).queryByText('Abrindo o PDF emitido…')).toBeNull();
+    },
+  );
+
+  it.each([
     [
       'the renderer does not load',
       'emission',
