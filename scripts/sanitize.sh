@@ -25,6 +25,22 @@ echo "sanitize build: $(( $(date +%s) - start )) s"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=1:detect_stack_use_after_return=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/host/tests/sanitizers/lsan_suppressions.txt:print_suppressions=0:exitcode=23
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# What was not built here is not run here either.
-bash scripts/with-test-services.sh ctest --test-dir "$build_dir" --output-on-failure \
+# What was not built here is not run here either: with SANITIZE_TARGETS, only the tests of those
+# programs run (an earlier whole pass leaves other programs behind, built from older sources).
+only=()
+if [ -n "${SANITIZE_TARGETS:-}" ]; then
+  source scripts/node-env.sh
+  numbers=$(ctest --test-dir "$build_dir" --show-only=json-v1 | node -e '
+    const targets = new Set(process.argv[1].split(/\s+/));
+    const { tests } = JSON.parse(require("fs").readFileSync(0, "utf8"));
+    const picked = tests.flatMap((test, i) =>
+      test.command && targets.has(require("path").basename(test.command[0])) ? [i + 1] : []);
+    process.stdout.write(picked.join(","));' "$SANITIZE_TARGETS")
+  if [ -z "$numbers" ]; then
+    echo "sanitize: no tests belong to $SANITIZE_TARGETS" >&2
+    exit 1
+  fi
+  only=(-I "0,0,0,$numbers")
+fi
+bash scripts/with-test-services.sh ctest --test-dir "$build_dir" --output-on-failure "${only[@]}" \
   -j "${SANITIZE_TEST_JOBS:-$(nproc)}" -E '^(shell_window\.|e2e\.|fake_service\.)|_NOT_BUILT$'
