@@ -272,6 +272,15 @@ describe('what a field says about itself', () => {
     expect(screen.queryByRole('tooltip')).toBeNull();
   });
 
+  it('reads its help with the input, which the pointer finds in the tooltip', () => {
+    const help = field('bpd_unavailable_reason').help as string;
+    expect(help).toBeTruthy();
+    const { control } = renderField('bpd_unavailable_reason', {
+      issues: [issue('bpd_unavailable_reason', 'Informe o motivo.')],
+    });
+    expect(control()).toHaveAccessibleDescription(`${help} Informe o motivo.`);
+  });
+
   it('offers removal only when added by hand', async () => {
     expect(renderField('observacoes').queryByRole('button', { name: /Remover/ })).toBeNull();
     document.body.innerHTML = '';

@@ -104,6 +104,19 @@ describe('GestationalAgeInput', () => {
     expect(tooltip).toHaveTextContent(`Idade gestacional ${weeksField.label} ${daysField.label}`);
   });
 
+  it("reads the days' help with the days' input", () => {
+    render(GestationalAgeInput, {
+      props: {
+        weeksField,
+        daysField: { ...daysField, help: 'Dias além das semanas completas.' },
+        onchange: vi.fn(),
+        onlocalerror: vi.fn(),
+      },
+    });
+    expect(screen.getByLabelText('Dias')).toHaveAccessibleDescription('Dias além das semanas completas.');
+    expect(screen.getByLabelText('Semanas')).not.toHaveAttribute('aria-describedby');
+  });
+
   it('shows only the weeks when the schema has no days field', () => {
     render(GestationalAgeInput, {
       props: { weeksField, weeksValue: 20, onchange: vi.fn(), onlocalerror: vi.fn() },

@@ -36,11 +36,21 @@ export function noticeMessages(issues: readonly ValidationIssue[]): string[] {
   return issues.filter((issue) => issue.severity !== 'error').map((issue) => issue.message);
 }
 
-/** The aria-describedby of an input: the ids of the message blocks it has. */
-export function describedBy(base: string, hasDescriptions: boolean, hasErrors: boolean): string | undefined {
-  const ids = [hasDescriptions ? `${base}-description` : null, hasErrors ? `${base}-errors` : null].filter(
-    (id): id is string => id !== null,
-  );
+/**
+ * The aria-describedby of an input: the ids of the message blocks it has, after the field's help
+ * when it has one (the help is otherwise only in the pointer's tooltip).
+ */
+export function describedBy(
+  base: string,
+  hasDescriptions: boolean,
+  hasErrors: boolean,
+  hasHelp = false,
+): string | undefined {
+  const ids = [
+    hasHelp ? `${base}-help` : null,
+    hasDescriptions ? `${base}-description` : null,
+    hasErrors ? `${base}-errors` : null,
+  ].filter((id): id is string => id !== null);
   return ids.length > 0 ? ids.join(' ') : undefined;
 }
 
