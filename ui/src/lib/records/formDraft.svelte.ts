@@ -7,7 +7,11 @@
 export class FormDraft<Fields extends Record<keyof Fields, string | number>> {
   readonly #source: () => Fields;
   readonly #identity: () => string;
-  #typed = $state.raw<{ of: string; fields: Partial<Fields> }>({ of: '', fields: {} });
+  // Compared as text, so that a new answer about the same record keeps the typing.
+  readonly #shown = $derived.by(() => this.#identity());
+  // Starts empty whenever another record is shown, so typing left behind is not shown again
+  // should its record come back.
+  #typed = $derived.by((): { of: string; fields: Partial<Fields> } => ({ of: this.#shown, fields: {} }));
 
   readonly #values = $derived.by((): Fields => ({ ...this.#source(), ...this.#own() }));
 

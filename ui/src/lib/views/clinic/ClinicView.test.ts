@@ -413,4 +413,20 @@ describe('what was typed into the form', () => {
     await flush();
     expect({ name: field('Nome da clínica').value, address: field('Endereço').value }).toEqual(shownAfter);
   });
+
+  it('is not shown again when its clinic, left for another, is activated again', async () => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.input(field('Nome da clínica'), { target: { value: 'Clínica Aurora Centro' } });
+    for (const active of [B, A]) {
+      await fireEvent.click(row(active.name));
+      fakes.activate
+        .last()
+        .resolve([A, B].map((clinic) => ({ ...clinic, is_active: clinic.id === active.id })));
+      await flush();
+    }
+    expect(field('Nome da clínica').value).toBe(A.name);
+    await fireEvent.submit(document.getElementById('clinic-profile-form')!);
+    expect(fakes.update.last().args).toMatchObject([A.id, { name: A.name }]);
+  });
 });
