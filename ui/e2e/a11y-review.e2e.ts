@@ -14,8 +14,8 @@ import {
 } from './support/records';
 
 // axe-core on the review's screens in chromium: a written report on its paper, a form
-// rectification with its results, a local error and the service's issues, the final review,
-// the issued PDF in the viewer and the review's dialogs.
+// rectification with its results, a local error and the service's issues, the final review and
+// its failed emissions, the issued PDF in the viewer and the review's dialogs.
 
 const pages = usePages('a11y-review');
 const table = new AuditTable('review-chromium');
@@ -202,6 +202,22 @@ describe('the review', { timeout: 120_000 }, () => {
     await dialog(app, 'Patologias', 'dialog: pathologies');
     await dialog(app, 'Referências', 'dialog: references');
 
+    // The dictation's dialog while the host starts it, then the one that says why it stopped.
+    await app.answer('start_dictation', { hold: 'dictation' });
+    await page.getByRole('button', { name: 'Ditar conclusão' }).click();
+    await page.getByRole('dialog', { name: 'Captura de voz' }).waitFor();
+    await audit(app, 'dialog: dictation');
+    expect(
+      await app.release('dictation', {
+        error: { code: 'microphone_unavailable', message: 'Nenhum microfone disponível.' },
+      }),
+    ).toBe(true);
+    const stopped = page.getByRole('dialog', { name: 'Ditado interrompido' });
+    await stopped.waitFor();
+    await audit(app, 'dialog: dictation stopped');
+    await page.keyboard.press('Escape');
+    await stopped.waitFor({ state: 'detached' });
+
     // A second rectification while this one is open asks first.
     await goTo(app, 'Histórico');
     await page.getByRole('button', { name: 'Retificar laudo' }).click();
@@ -237,5 +253,44 @@ describe('the review', { timeout: 120_000 }, () => {
     expect(await pdf.evaluate((area) => area === document.activeElement)).toBe(true);
     await page.keyboard.press('PageDown');
     await expect.poll(() => pdf.evaluate((area) => area.scrollTop)).toBeGreaterThan(0);
+  });
+
+  it('an emission left unconfirmed, then proved issued, and the question before issuing again', async () => {
+    const app = await inShell({
+      validate_report: { ok: { ready: true, issues: [] } },
+      generate_report: [
+        { error: { code: 'server_error', message: 'Erro no servidor.', status: 504 } },
+        {
+          error: {
+            code: 'emission_conflict',
+            message:
+              'Esta tentativa de emissão já foi usada com outros dados. Volte à conferência e tente novamente.',
+            status: 409,
+          },
+        },
+      ],
+    });
+    const { page } = app;
+    await rectify(app);
+    await actions(app).getByRole('button', { name: 'Conferir laudo' }).click();
+    await actions(app).getByRole('button', { name: 'Gerar PDF' }).click();
+    await page.getByRole('button', { name: 'Abrir Histórico' }).waitFor();
+    await audit(app, 'final review: emission unconfirmed');
+
+    await actions(app).getByRole('button', { name: 'Voltar e corrigir' }).click();
+    await page.getByRole('textbox', { name: 'Conclusão' }).fill('Feto único, vivo, cefálico.');
+    await actions(app).getByRole('button', { name: 'Conferir laudo' }).click();
+    await actions(app).getByRole('button', { name: 'Gerar PDF' }).click();
+    await page.getByText('Este laudo já foi emitido e cobrado', { exact: false }).first().waitFor();
+    await audit(app, 'final review: proved issued');
+
+    await actions(app).getByRole('button', { name: 'Conferir laudo' }).click();
+    await actions(app).getByRole('button', { name: 'Gerar PDF' }).click();
+    const question = page.getByRole('alertdialog', { name: 'Emitir outro laudo?' });
+    await question.waitFor();
+    await audit(app, 'dialog: issue again');
+    await question.getByRole('button', { name: 'Não emitir' }).click();
+    await question.waitFor({ state: 'detached' });
+    expect(await app.calls('generate_report')).toHaveLength(2);
   });
 });
