@@ -105,16 +105,11 @@ describe('GestationalAgeInput', () => {
   });
 
   it("reads the days' help with the days' input", () => {
-    render(GestationalAgeInput, {
-      props: {
-        weeksField,
-        daysField: { ...daysField, help: 'Dias além das semanas completas.' },
-        onchange: vi.fn(),
-        onlocalerror: vi.fn(),
-      },
+    const { weeks, days } = renderPair({
+      daysField: { ...daysField, help: 'Dias além das semanas completas.' },
     });
-    expect(screen.getByLabelText('Dias')).toHaveAccessibleDescription('Dias além das semanas completas.');
-    expect(screen.getByLabelText('Semanas')).not.toHaveAttribute('aria-describedby');
+    expect(days).toHaveAccessibleDescription('Dias além das semanas completas.');
+    expect(weeks).not.toHaveAttribute('aria-describedby');
   });
 
   it('shows only the weeks when the schema has no days field', () => {
