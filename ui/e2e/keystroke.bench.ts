@@ -146,6 +146,36 @@ const fieldCount = (engine: Engine) =>
 const paperLength = (engine: Engine) =>
   engine.evaluate(() => document.querySelector('[aria-label="Laudo"]')?.textContent?.length ?? 0, null);
 
+/**
+ * Types into the paper until it holds `length` characters, 100 keys a burst. WebKitWebDriver now
+ * and then fails a burst ("unknown error", no message) after typing part of it: the paper's
+ * length, once it has settled, then tells how many keys are still to type.
+ */
+async function typeInBursts(engine: Engine, length: number): Promise<void> {
+  let reached = await paperLength(engine);
+  for (let failures = 0; reached < length;) {
+    const burst = Math.min(100, length - reached);
+    try {
+      await engine.typeBurst('y'.repeat(burst));
+      reached += burst;
+    } catch (error) {
+      failures += 1;
+      if (failures > 5) throw error;
+      reached = await settledPaperLength(engine);
+    }
+  }
+}
+
+async function settledPaperLength(engine: Engine): Promise<number> {
+  let last = -1;
+  for (;;) {
+    const now = await paperLength(engine);
+    if (now === last) return now;
+    last = now;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+}
+
 describe.each([
   ['chromium', openChromium],
   ['WebKitGTK', openWebKit],
@@ -191,7 +221,7 @@ describe.each([
     await engine.evaluate(() => window.__keystrokes.stop(), null);
     const before = await engine.memory();
     const typed = start + WARM_UP + RUNS + MEMORY_KEYSTROKES;
-    for (let burst = 0; burst < MEMORY_KEYSTROKES / 100; burst += 1) await engine.typeBurst('y'.repeat(100));
+    await typeInBursts(engine, typed);
     await expect.poll(() => paperLength(engine), { timeout: 300_000 }).toBe(typed);
     const after = await engine.memory();
     figures[`${engineName}: memory of ${MEMORY_KEYSTROKES} keystrokes in a 400-line paper`] = {
