@@ -20,32 +20,12 @@
 
 #include "shell/webdriver_session.hpp"
 #include "support/file_bytes.hpp"
+#include "support/process_tree.hpp"
 
 namespace quillora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The process and every process below it.
-std::vector<pid_t> process_tree(pid_t root) {
-  std::vector<pid_t> tree{root};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      // "pid (comm) state ppid …"; the name may hold spaces and parentheses.
-      const std::string stat = read_file(entry.path() / "stat");
-      const auto close = stat.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(stat.substr(close + 1));
-      std::string state;
-      pid_t parent = 0;
-      rest >> state >> parent;
-      if (parent == tree[i]) tree.push_back(std::stoi(name));
-    }
-  }
-  return tree;
-}
 
 bool any_named(const std::vector<pid_t>& pids, std::string_view prefix) {
   for (const pid_t pid : pids) {
