@@ -92,12 +92,14 @@ export class ReviewFlow {
     });
     this.#continue = new ContinueReview({
       session,
+      life: this.#life,
       view: this.view,
       patient: this.patient,
       notices: this.notices,
       focus: this.#focus,
       emission: this.#emission,
       dictating,
+      oncheck: (check) => host.oncheck?.(check),
     });
   }
 

@@ -311,6 +311,56 @@ describe('continuing a document review', () => {
   });
 });
 
+describe('turning away from continuing ("Voltar" on the patient step)', () => {
+  const READY = validation(true);
+  const REFUSED = validation(false, [issue('conclusion_override', 'Descreva o fígado.')]);
+  const FAILED = { code: 'network_error', message: 'Sem rede.' };
+  it.each<[string, 'resolving' | 'checking', typeof READY | typeof FAILED]>([
+    ['resolving the patient', 'resolving', READY],
+    ['the service checking, ready', 'checking', READY],
+    ['the service checking, refused with issues', 'checking', REFUSED],
+    ['the service checking, failed', 'checking', FAILED],
+  ])('while %s: the paper comes back and nothing more is sent', async (_name, moment, answer) => {
+    const { flow, fakes, focused } = await openFlow(documentSeed());
+    const clinic = profileWith().clinic;
+    flow.applyClinics([clinic]);
+    flow.chooseClinic(clinic.id);
+    flow.editConclusion('Fígado de dimensões normais.');
+    await flow.continueReview();
+    flow.typeName('Maria José Souza');
+    flow.typeBirthDate('01051990');
+    await recalculated(fakes);
+    const running = flow.continueReview();
+    await settle();
+    const resolved = () => fakes.resolvePatient.last().resolve({ patient: MARIA, extraction_proof: null });
+    if (moment === 'checking') resolved();
+    await settle();
+    expect(flow.checking).toBe(true);
+    const checks = fakes.validate.calls.length;
+    flow.back();
+    expect(flow.patientStep).toBe(false);
+    const focusedBefore = focused.length;
+
+    if (moment === 'resolving') resolved();
+    else if ('ready' in answer) fakes.validate.last().resolve(answer);
+    else fakes.validate.last().reject(answer);
+    await running;
+    // Nothing went out after "Voltar": no check after the patient's resolution, no emission.
+    expect(fakes.validate.calls).toHaveLength(checks);
+    expect(fakes.generate.calls).toHaveLength(0);
+    expect([flow.stage, flow.generating, flow.checking, flow.patientStep]).toEqual([
+      'review',
+      false,
+      false,
+      false,
+    ]);
+    // The late answer is recorded, but neither moves the focus nor speaks.
+    expect(flow.snapshot?.issues).toEqual(answer === REFUSED && moment === 'checking' ? REFUSED.issues : []);
+    expect(focused).toHaveLength(focusedBefore);
+    expect(flow.notice).toBeNull();
+  });
+});
+
 describe('continuing a form review', () => {
   it('asks for the rectification kind before anything reaches the service', async () => {
     const { flow, fakes, focused } = await openFlow(rectificationSeed());

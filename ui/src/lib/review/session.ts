@@ -257,9 +257,11 @@ export class ReviewSession {
    * Asks the service whether the current revision may be issued. True when
    * the final review opened. Failures of the patient's resolution and of the
    * validation reach the caller; the validating flag is cleared on every way
-   * out, so the screen never stays on "Conferindo…".
+   * out, so the screen never stays on "Conferindo…". Once `going` is false
+   * (the physician turned away) nothing more is sent and a late answer is only
+   * recorded: the final review does not open.
    */
-  async validateForReview(): Promise<boolean> {
+  async validateForReview(going: () => boolean = () => true): Promise<boolean> {
     const state = this.snapshot;
     if (this.isDictatingConclusion || state.readingAdditional || state.validating || this.disposed)
       return false;
@@ -285,6 +287,7 @@ export class ReviewSession {
     this.#publish();
     try {
       if (inline && !(await this.#resolvePatient(revision))) return false;
+      if (!going()) return false;
       const answer = await this.services.validate(
         copyJson(state.context),
         copyJson(state.extracted),
@@ -298,7 +301,8 @@ export class ReviewSession {
       state.derivedValues = copyJson(answer.derived_values ?? []);
       if (answer.ready) {
         this.#dispatch({ type: 'validationSucceeded', revision });
-        state.finalReviewOpen = state.lifecycle.validatedReviewRevision === state.lifecycle.reviewRevision;
+        state.finalReviewOpen =
+          going() && state.lifecycle.validatedReviewRevision === state.lifecycle.reviewRevision;
       } else {
         this.#dispatch({ type: 'emissionRejected' });
         state.finalReviewOpen = false;

@@ -1,4 +1,5 @@
 import { commandErrorMessage, isCommandError } from '$lib/host/errors';
+import type { Lifetime } from '$lib/lifetime';
 import { PATIENT_CPF_KEY, PATIENT_NAME_KEY } from '../../review/constants';
 import type { ReviewSession } from '../../review/session';
 import { elementIdForKey } from '../issueRoutes';
@@ -18,12 +19,16 @@ export const RECTIFICATION_KIND_ID = 'rectification-kind';
 /** What continuing needs of the rest of the review. */
 export interface ContinueParts {
   readonly session: ReviewSession;
+  /** The review's lifetime: a check lives inside it. */
+  readonly life: Lifetime;
   readonly view: ReviewScreenState;
   readonly patient: PatientIdentity;
   readonly notices: FlowNotices;
   readonly focus: ReviewFocus;
   readonly emission: Emission;
   dictating(): boolean;
+  /** Told of every check as it starts, so that whatever closes the review can end it first. */
+  oncheck(check: Lifetime): void;
 }
 
 /**
@@ -34,8 +39,11 @@ export interface ContinueParts {
 export class ContinueReview {
   readonly #parts: ContinueParts;
   #waiting = $state(false);
-  /** Counts the times continuing was asked for or called off. */
-  #asked = 0;
+  /**
+   * The continuing in flight, from the click to the emission it may lead to: ended when the
+   * physician turns away or the review closes, and then nothing more is sent for it.
+   */
+  #check: Lifetime | null = null;
 
   constructor(parts: ContinueParts) {
     this.#parts = parts;
@@ -75,32 +83,41 @@ export class ContinueReview {
   }
 
   async continueReview(): Promise<void> {
-    const { session, focus } = this.#parts;
-    if (this.#waiting) return;
-    const asked = ++this.#asked;
+    const { session, focus, life } = this.#parts;
+    if (this.#waiting || !life.alive) return;
+    this.#check?.end();
+    const check = life.child();
+    this.#check = check;
+    check.onEnd(() => {
+      if (this.#check === check) this.#waiting = false;
+    });
+    this.#parts.oncheck(check);
     // Where the physician was on asking: a focus move this ends in is made only while the focus stays there.
     const since = focus.origin();
-    while ((await this.#attempt(since)) === 'wait') {
-      this.#waiting = true;
-      try {
+    try {
+      while ((await this.#attempt(check, since)) === 'wait') {
+        this.#waiting = true;
         await session.calculationSettled();
-      } finally {
-        // A later continuing, or "Voltar", owns the flag now.
-        if (asked === this.#asked) this.#waiting = false;
+        if (this.#check === check) this.#waiting = false;
+        if (session.disposed || !check.alive) return;
+        // Typed meanwhile, the review is looked at again from the start.
       }
-      if (session.disposed || asked !== this.#asked) return;
-      // Typed meanwhile, the review is looked at again from the start.
+    } finally {
+      check.end();
     }
   }
 
-  /** The physician turned away ("Voltar"): a continuing that still waits goes no further. */
+  /**
+   * The physician turned away ("Voltar", or any way out of the review): the continuing in
+   * flight goes no further, whether it waits for the results, the patient's resolution or the
+   * service's check, and the check's late answer is only recorded.
+   */
   cancel(): void {
-    this.#asked += 1;
-    this.#waiting = false;
+    this.#check?.end();
   }
 
   /** One pass of continuing; 'wait' when a document review's results are still being calculated. */
-  async #attempt(since: Element | null): Promise<'done' | 'wait'> {
+  async #attempt(check: Lifetime, since: Element | null): Promise<'done' | 'wait'> {
     const { session, view, patient, notices, focus } = this.#parts;
     notices.restart();
     if (this.#parts.dictating()) return 'done';
@@ -128,10 +145,12 @@ export class ContinueReview {
     if (view.isDocumentReview && session.calculating) return 'wait';
     let opened: boolean;
     try {
-      opened = await session.validateForReview();
+      opened = await session.validateForReview(() => check.alive);
     } catch (failure) {
-      if (isCommandError(failure) && failure.code === PATIENT_AMBIGUOUS) {
-        session.setLocalInputError(PATIENT_CPF_KEY, failure.message);
+      const ambiguous = isCommandError(failure) && failure.code === PATIENT_AMBIGUOUS;
+      if (ambiguous) session.setLocalInputError(PATIENT_CPF_KEY, failure.message);
+      if (!check.alive) return 'done';
+      if (ambiguous) {
         notices.restart();
         await focus.focusKey(PATIENT_CPF_KEY, since);
       } else {
@@ -139,9 +158,13 @@ export class ContinueReview {
       }
       return 'done';
     }
+    if (!check.alive) return 'done';
     if (opened) {
-      if (view.isDocumentReview) await this.#parts.emission.emit();
-      else await focus.focusElement(FINAL_REVIEW_TITLE_ID, since);
+      if (view.isDocumentReview) {
+        // The emission takes over: from here on, leaving waits for it or asks.
+        check.end();
+        await this.#parts.emission.emit();
+      } else await focus.focusElement(FINAL_REVIEW_TITLE_ID, since);
       return 'done';
     }
     if (await focus.focusFirstLocalError(since)) return 'done';

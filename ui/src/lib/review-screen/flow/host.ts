@@ -23,6 +23,11 @@ export interface ReviewFlowHost {
   onbalance(balanceCents: number | null): void;
   /** Told at every change of where the emission stands. */
   onemission?(standing: EmissionStanding): void;
+  /**
+   * Told as a check starts (the results waited for, the patient resolved, the service's check),
+   * which leads to the emission by itself in a written review: ending it stops it there.
+   */
+  oncheck?(check: Lifetime): void;
   onreference(key: string, value: string): unknown;
   onattachments(files: StagedFileView[]): void;
   /**

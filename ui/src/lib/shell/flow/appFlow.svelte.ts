@@ -19,6 +19,10 @@ export type SchemaSource = 'network' | 'bundle';
 // The host always explains an unavailable store; this only keeps the form locked if it does not.
 const SECURE_STORE_FALLBACK = 'O armazenamento seguro do sistema não está disponível. Reinicie o Quillora.';
 
+/** Told at the next sign-in of a physician whose refused session closed a review mid-emission. */
+export const EMISSION_MAY_BE_ISSUED_NOTICE =
+  'A sessão anterior terminou antes de a emissão de um laudo se confirmar: ele pode ter sido emitido e cobrado. O “Histórico” mostra se foi.';
+
 /** What the flow asks of the host. */
 export interface AppFlowServices {
   bootstrapSession: typeof bootstrapSession;
@@ -55,6 +59,8 @@ export class AppFlow {
   sessionNotice = $state<string | null>(null);
   route = $state<Route>('home');
   signingOut = $state(false);
+  /** A report of the previous session may have been issued and charged (`EMISSION_MAY_BE_ISSUED_NOTICE`). */
+  emissionNotice = $state<string | null>(null);
 
   /** A reload of the profile and the catalogue under the working screens failed; they stay. */
   workspaceError = $state<string | null>(null);
@@ -90,6 +96,11 @@ export class AppFlow {
   #records = $state.raw(new AccountRecords(this.#session));
   // The first host call of the signed-in session: a refusal of an earlier call is not its own.
   #sessionFirstCall = 0;
+  /**
+   * The physician whose refused session closed a review whose emission ran or had an unknown
+   * outcome, until that physician signs in again. In the page's memory only, for the process's life.
+   */
+  #unconfirmedEmissionOf: string | null = null;
   readonly #workspace = new Latest(() => this.#session);
   readonly #catalogue = new Latest(() => this.#session);
   readonly #navigation = new Latest(() => this.#session);
@@ -170,7 +181,7 @@ export class AppFlow {
       }
       if (result.status === 'authenticated' && result.session !== undefined) {
         this.#sessionFirstCall = lastCallNumber() + 1;
-        this.session = result.session;
+        this.#signedIn(result.session);
         await this.loadWorkspace();
         return;
       }
@@ -236,11 +247,22 @@ export class AppFlow {
   completeSignIn(session: SessionView): void {
     this.#renewSession();
     this.#sessionFirstCall = lastCallNumber() + 1;
-    this.session = session;
+    this.#signedIn(session);
     this.secureStoreMessage = null;
     this.sessionNotice = null;
     this.phase = 'booting';
     void this.loadWorkspace();
+  }
+
+  #signedIn(session: SessionView): void {
+    this.session = session;
+    const told = this.#unconfirmedEmissionOf !== null && this.#unconfirmedEmissionOf === session.user.id;
+    this.emissionNotice = told ? EMISSION_MAY_BE_ISSUED_NOTICE : null;
+    if (told) this.#unconfirmedEmissionOf = null;
+  }
+
+  dismissEmissionNotice(): void {
+    this.emissionNotice = null;
   }
 
   signOut(): Promise<void> {
@@ -288,6 +310,7 @@ export class AppFlow {
     this.aiConsentGiven = false;
     this.#dropWorkspace();
     this.sessionNotice = null;
+    this.emissionNotice = null;
     this.route = 'home';
     this.phase = 'loggedOut';
     return discards;
@@ -300,6 +323,10 @@ export class AppFlow {
    */
   dropRefusedSession(error: CommandError, callNumber: number = Number.POSITIVE_INFINITY): void {
     if (this.session === null || callNumber < this.#sessionFirstCall) return;
+    // The emission's answer goes with the session: the physician learns of it at the next sign-in.
+    const standing = this.review.reviewOpen ? this.review.reviewEmission : 'none';
+    if (standing === 'running' || standing === 'unknown') this.#unconfirmedEmissionOf = this.session.user.id;
+    this.emissionNotice = null;
     this.#renewSession();
     void this.review.resetReview();
     this.#dropWorkspace();
@@ -313,7 +340,9 @@ export class AppFlow {
     this.aiConsentGiven = true;
   }
 
+  /** The open review stays behind the consent screen, but a check in flight sends nothing more. */
   revokeConsent(): void {
+    this.review.endCheck();
     this.aiConsentGiven = false;
   }
 

@@ -1,5 +1,4 @@
-import type { EmissionStanding } from '../../review-screen/flow/host';
-import type { LeaveReason } from './reviewHost.svelte';
+import type { LeaveReason, LeaveStanding } from './reviewHost.svelte';
 
 /** What the physician reads before the open review is closed, and the choices offered. */
 export interface LeaveQuestion {
@@ -25,13 +24,21 @@ const AFTER_THE_ANSWER: Record<LeaveReason['kind'], string> = {
 };
 
 /** The question for leaving the review for `reason` while its emission stands as it does. */
-export function leaveQuestion(reason: LeaveReason, standing: EmissionStanding): LeaveQuestion {
+export function leaveQuestion(reason: LeaveReason, standing: LeaveStanding): LeaveQuestion {
   if (standing === 'running') {
     return {
       title: 'Emissão em andamento',
       description: `O Quillora está emitindo o laudo desta conferência. Aguarde a resposta: se o laudo for emitido, ${AFTER_THE_ANSWER[reason.kind]} em seguida; se a emissão não se confirmar, você decide antes de sair.`,
       cancelLabel: STAY,
       confirmLabel: null,
+    };
+  }
+  if (standing === 'refused') {
+    return {
+      title: 'O laudo não foi emitido',
+      description: `A emissão deste laudo foi recusada, e o motivo está na conferência: o laudo não foi emitido nem cobrado. Se sair agora, ${AFTER_THE_ANSWER[reason.kind]} e o que foi feito nesta conferência será descartado.`,
+      cancelLabel: STAY,
+      confirmLabel: CONFIRM[reason.kind],
     };
   }
   if (standing === 'unknown') {

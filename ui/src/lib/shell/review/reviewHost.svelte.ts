@@ -93,7 +93,12 @@ export interface OpenReview {
 interface PendingLeave {
   reason: LeaveReason;
   answer(confirmed: boolean): void;
+  /** The emission it waited for was refused: the physician decides before the review goes. */
+  refused: boolean;
 }
+
+/** What the question before leaving speaks of: where the emission stands, or its refusal under the wait. */
+export type LeaveStanding = EmissionStanding | 'refused';
 
 /**
  * The shell's hosting of the one open review: which seed it runs, what
@@ -112,6 +117,8 @@ export class ReviewHost {
   /** Where the open review's emission stands, as the review last told. */
   reviewEmission = $state<EmissionStanding>('none');
   #pending = $state.raw<PendingLeave | null>(null);
+  /** The open review's check in flight, if any: every way out ends it before anything else. */
+  #check: Lifetime | null = null;
 
   readonly #shell: ReviewHostShell;
   readonly #services: ReviewHostServices;
@@ -176,6 +183,7 @@ export class ReviewHost {
   #closeReview(): void {
     const open = this.#open;
     this.#open = null;
+    this.#check = null;
     this.reviewEmission = 'none';
     open?.lifetime.end();
   }
@@ -281,9 +289,39 @@ export class ReviewHost {
   markEmission(review: Lifetime | null, standing: EmissionStanding): void {
     const open = this.#open;
     if (open === null || review === null || open.lifetime !== review || !review.alive) return;
+    const before = this.reviewEmission;
     this.reviewEmission = standing;
     const pending = this.#pending;
-    if (pending !== null && !this.#asks(pending.reason)) this.#answerPending(true);
+    if (pending === null) return;
+    if (before === 'running' && standing === 'none') {
+      // Refused: the review stays, with the refusal on it, until the physician decides.
+      this.#pending = { ...pending, refused: true };
+    } else if (!pending.refused && !this.#asks(pending.reason)) this.#answerPending(true);
+  }
+
+  /** The review living in `review` starts a check, which leads to its emission. */
+  markCheck(review: Lifetime | null, check: Lifetime): void {
+    const open = this.#open;
+    if (open === null || review === null || open.lifetime !== review || !review.alive) {
+      check.end();
+      return;
+    }
+    this.#check = check;
+  }
+
+  /**
+   * Ends the open review's check in flight: nothing more is sent for it. Every way out does
+   * this first (and a withdrawn consent), so that no emission follows a request to leave.
+   */
+  endCheck(): void {
+    const check = this.#check;
+    this.#check = null;
+    check?.end();
+  }
+
+  /** What the question before leaving speaks of. */
+  get leaveStanding(): LeaveStanding {
+    return this.#pending?.refused === true ? 'refused' : this.reviewEmission;
   }
 
   /** Closing the open review for `reason` needs the physician's word first. */
@@ -306,17 +344,18 @@ export class ReviewHost {
    * stake; otherwise when the physician confirms, after a running emission has answered.
    */
   leaveReview(reason: LeaveReason): Promise<boolean> {
+    this.endCheck();
     if (!this.#asks(reason)) return Promise.resolve(true);
     // A newer request replaces one still waiting.
     this.#answerPending(false);
     return new Promise((resolve) => {
-      this.#pending = { reason, answer: resolve };
+      this.#pending = { reason, answer: resolve, refused: false };
     });
   }
 
   /** The physician's answer to the question before leaving; a yes while the emission runs is ignored. */
   answerLeaving(confirmed: boolean): void {
-    if (confirmed && this.reviewEmission === 'running') return;
+    if (confirmed && this.leaveStanding === 'running') return;
     this.#answerPending(confirmed);
   }
 

@@ -294,7 +294,7 @@ describe('leaving a review whose emission is at stake', () => {
     },
   );
 
-  it('lets "Voltar" close a plain review at once, and waits while an emission runs', async () => {
+  it('lets "Voltar" wait while an emission runs, and ask once the service refused it', async () => {
     const { host } = withReadingReview();
     host.markEmission(host.reviewLifetime, 'running');
     const back = host.onback();
@@ -303,8 +303,15 @@ describe('leaving a review whose emission is at stake', () => {
     // While the emission runs there is nothing to confirm.
     host.answerLeaving(true);
     expect(host.reviewOpen).toBe(true);
-    // Refused by the service: nothing is at stake, and the way out goes on.
+    // Refused by the service: the review stays with its refusal until the physician decides.
     host.markEmission(host.reviewLifetime, 'none');
+    await settle();
+    expect([host.reviewOpen, host.pendingLeave, host.leaveStanding]).toEqual([
+      true,
+      { kind: 'back' },
+      'refused',
+    ]);
+    host.answerLeaving(true);
     await back;
     expect(host.reviewOpen).toBe(false);
   });
@@ -353,6 +360,20 @@ describe('leaving a review whose emission is at stake', () => {
     await fireEvent.click(within(dialog).getByRole('button', { name: 'Sair da conferência' }));
     await settle();
     expect(host.reviewOpen).toBe(false);
+  });
+  it('asks, with the way out named, once the emission it waited for was refused', async () => {
+    const { host } = withReadingReview();
+    render(LeaveReviewDialog, { props: { host } });
+    host.markEmission(host.reviewLifetime, 'running');
+    void host.reopenForRectification(ENTRY_B);
+    const dialog = await screen.findByRole('alertdialog');
+    host.markEmission(host.reviewLifetime, 'none');
+    await vi.waitFor(() => expect(dialog).toHaveTextContent('O laudo não foi emitido'), { timeout: 10_000 });
+    expect(dialog).toHaveTextContent('não foi emitido nem cobrado');
+    expect(dialog).toHaveTextContent('a retificação será aberta');
+    await fireEvent.click(within(dialog).getByRole('button', { name: 'Continuar a conferência' }));
+    await settle();
+    expect([host.reviewOpen, host.pendingLeave, host.leaveStanding]).toEqual([true, null, 'none']);
   });
 });
 

@@ -17,7 +17,13 @@ function mount(user: Partial<SampleUser> = {}, withRevoke = true) {
   const made = controlledServices<SettingsServices>(['updateProfile', 'deleteAccount']);
   fakes = made.fakes;
   records = recordsWith(MeProfile.parse(sampleProfile(user)));
-  const callbacks = { onlogout: vi.fn(), ondeleted: vi.fn(), onrevoke: vi.fn() };
+  const callbacks = {
+    onlogout: vi.fn(),
+    // What was sent of the deletion when the shell was told it is about to go.
+    ondeleting: vi.fn(() => fakes.deleteAccount.calls.length),
+    ondeleted: vi.fn(),
+    onrevoke: vi.fn(),
+  };
   render(SettingsView, {
     get profile() {
       return records.profile!;
@@ -100,8 +106,9 @@ describe('account deletion', () => {
     return callbacks;
   }
 
-  it('cannot be closed while deleting, then hands over to the shell', async () => {
-    const { ondeleted } = await askToDelete();
+  it('tells the shell before it is sent, cannot be closed while deleting, then hands over to the shell', async () => {
+    const { ondeleting, ondeleted } = await askToDelete();
+    expect(ondeleting.mock.results.map((result) => result.value)).toEqual([0]);
     expect(fakes.deleteAccount.calls).toHaveLength(1);
     expect(button(/Excluindo…/)).toBeDisabled();
     expect(button('Cancelar')).toBeDisabled();
