@@ -1,4 +1,7 @@
-// quillora-fake-service [--port N]: the demo report service on 127.0.0.1 until SIGINT or SIGTERM.
+// quillora-fake-service [--port N] [--hold METHOD PATH MS]...: the demo report service on
+// 127.0.0.1 until SIGINT or SIGTERM. A held route waits MS milliseconds before the service acts
+// on a request, as a slow network or a busy service would (the window walks slow a check so).
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +9,9 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "demo_service.hpp"
 #include "fake_service/server.hpp"
@@ -23,8 +29,31 @@ bool parse_port(std::string_view text, std::uint16_t& port) {
   return true;
 }
 
+bool parse_milliseconds(std::string_view text, std::chrono::milliseconds& wait) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  wait = std::chrono::milliseconds(std::stol(std::string(text)));
+  return true;
+}
+
+struct Hold {
+  std::string method;
+  std::string path;
+  std::chrono::milliseconds wait;
+};
+
+// The route's own handler runs only after the wait, so that nothing it does (an emission
+// charged, a session ended) happens before then.
+void hold(quillora::fake::Server& server, const Hold& held) {
+  quillora::fake::Handler handler = server.handler_for(held.method, held.path);
+  server.on(held.method, held.path, [handler, wait = held.wait](const quillora::fake::Request& request) {
+    std::this_thread::sleep_for(wait);
+    return handler(request);
+  });
+}
+
 int usage() {
-  std::cerr << "usage: quillora-fake-service [--port N]\n";
+  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]...\n";
   return 2;
 }
 
@@ -32,10 +61,16 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::uint16_t port = kDefaultPort;
+  std::vector<Hold> holds;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
       if (!parse_port(argv[++i], port)) return usage();
+    } else if (arg == "--hold" && i + 3 < argc) {
+      Hold held{argv[i + 1], argv[i + 2], {}};
+      if (!parse_milliseconds(argv[i + 3], held.wait)) return usage();
+      holds.push_back(std::move(held));
+      i += 3;
     } else {
       return usage();
     }
@@ -51,6 +86,7 @@ int main(int argc, char** argv) {
   try {
     quillora::fake::Server server(quillora::fake::Server::Options{}, port);
     quillora::fake::demo::install_demo_service(server);
+    for (const Hold& held : holds) hold(server, held);
     std::cout << "listening on " << server.base_url() << std::endl;
     int received = 0;
     sigwait(&signals, &received);

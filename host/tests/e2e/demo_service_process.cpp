@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "shell/webdriver_session.hpp"
 
@@ -33,10 +34,14 @@ std::string first_line(int fd, std::chrono::milliseconds patience) {
 
 }  // namespace
 
-std::unique_ptr<DemoServiceProcess> DemoServiceProcess::start(const std::string& binary, std::string& error) {
+std::unique_ptr<DemoServiceProcess> DemoServiceProcess::start(const std::string& binary, std::string& error,
+                                                              const std::vector<std::string>& arguments) {
   // A port found free may be taken before the service binds it; then another one is tried.
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::string port = std::to_string(free_loopback_port());
+    std::vector<const char*> argv{binary.c_str(), "--port", port.c_str()};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) break;
     const pid_t pid = fork();
@@ -44,7 +49,7 @@ std::unique_ptr<DemoServiceProcess> DemoServiceProcess::start(const std::string&
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(binary.c_str(), binary.c_str(), "--port", port.c_str(), static_cast<char*>(nullptr));
+      execv(binary.c_str(), const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(out[1]);

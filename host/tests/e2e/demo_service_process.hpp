@@ -5,14 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillora::testing {
 
 class DemoServiceProcess {
  public:
-  // Starts `binary --port N` and waits until it says it listens; nothing (with the reason in
-  // `error`) when it does not come up.
-  static std::unique_ptr<DemoServiceProcess> start(const std::string& binary, std::string& error);
+  // Starts `binary --port N` (then `arguments`) and waits until it says it listens; nothing
+  // (with the reason in `error`) when it does not come up.
+  static std::unique_ptr<DemoServiceProcess> start(const std::string& binary, std::string& error,
+                                                   const std::vector<std::string>& arguments = {});
   ~DemoServiceProcess();  // SIGTERM, then waits for it
 
   DemoServiceProcess(const DemoServiceProcess&) = delete;

@@ -19,7 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kClinic = "Clínica Quillora Demonstração";
 // What the demo's dictation socket hears in a second of sound.
 constexpr std::string_view kSentence = "Exame realizado sem intercorrências.";
 constexpr const char* kWritten = "Tireoide de dimensões normais, parênquima homogêneo.";
@@ -136,13 +135,8 @@ class FormDictationTest : public DictationWindowTest {
 };
 
 TEST_F(PaperDictationTest, OnThePaperWhatIsSaidFollowsWhatWasWritten) {
-  ASSERT_NO_FATAL_FAILURE(start_program());
+  ASSERT_NO_FATAL_FAILURE(write_seeded_thyroid_report(kWritten));
   Page& page = *page_;
-  ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-  ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
-  ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
-  ASSERT_TRUE(page.click(button(kClinic))) << page.why();
-  ASSERT_TRUE(page.type({"textbox", "Laudo"}, kWritten)) << page.why();
   ASSERT_TRUE(page.until("return (() => {" + std::string(kPaperText) + "})() === arguments[0];",
                          json::array({kWritten})))
       << page.why();

@@ -14,7 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kClinic = "Clínica Quillora Demonstração";
 constexpr long kReportPriceCents = 1490;
 
 // Holds back every animation frame the page asks for until `release` (a machine too busy to
@@ -39,15 +38,9 @@ class PatientStepWindowTest : public WindowTest {
 
   // Signed in, a new thyroid report for the clinic written on the paper, "Avançar" available.
   void write_report() {
-    ASSERT_NO_FATAL_FAILURE(start_program());
-    Page& page = *page_;
-    ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-    ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
-    ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
-    ASSERT_TRUE(page.click(button(kClinic))) << page.why();
-    ASSERT_TRUE(page.type({"textbox", "Laudo"}, "Tireoide de dimensões normais, parênquima homogêneo."))
-        << page.why();
-    ASSERT_TRUE(until_enabled("Avançar")) << page.why();
+    ASSERT_NO_FATAL_FAILURE(
+        write_seeded_thyroid_report("Tireoide de dimensões normais, parênquima homogêneo."));
+    ASSERT_TRUE(until_enabled("Avançar")) << page_->why();
   }
 
   void hold_frames() { ASSERT_EQ(page_->eval(kHoldFrames), true) << page_->why(); }

@@ -115,15 +115,6 @@ class SoakFigures : public WindowTest {
     ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
   }
 
-  void sign_out() {
-    Page& page = *page_;
-    const auto menu = page.find({"complementary", "Menu do Quillora"});
-    ASSERT_TRUE(menu) << page.why();
-    ASSERT_NO_FATAL_FAILURE(go_to(*menu, "Perfil", true));
-    ASSERT_TRUE(page.click(button("Sair da conta"))) << page.why();
-    ASSERT_TRUE(page.find(field("Celular com DDD"))) << page.why();
-  }
-
   // One report as a physician writes it: the kind, the clinic, the text on the paper, the
   // patient, "Conferir laudo" (a written report is issued at once), the copy drawn, "Concluir".
   void one_report(int report) {

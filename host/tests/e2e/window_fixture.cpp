@@ -77,7 +77,7 @@ void WindowTest::SetUp() {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
   if (!std::getenv("QUILLORA_TEST_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service in this run";
   std::string error;
-  service_ = DemoServiceProcess::start(QUILLORA_DEMO_SERVICE_BINARY, error);
+  service_ = DemoServiceProcess::start(QUILLORA_DEMO_SERVICE_BINARY, error, service_arguments_);
   ASSERT_TRUE(service_) << error;
   // A token left by another run would resume somebody else's session.
   ASSERT_TRUE(SecretServiceStore().remove());
@@ -200,6 +200,25 @@ std::optional<long> WindowTest::service_balance() {
   const auto me = service_get("me");
   if (!me || !(*me)["account"]["balance_cents"].is_number_integer()) return std::nullopt;
   return (*me)["account"]["balance_cents"].get<long>();
+}
+
+void WindowTest::write_seeded_thyroid_report(const std::string& written) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Page& page = *page_;
+  ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
+  ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
+  ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
+  ASSERT_TRUE(page.click(button("Clínica Quillora Demonstração"))) << page.why();
+  ASSERT_TRUE(page.type({"textbox", "Laudo"}, written)) << page.why();
+}
+
+void WindowTest::sign_out() {
+  Page& page = *page_;
+  const auto menu = page.find({"complementary", "Menu do Quillora"});
+  ASSERT_TRUE(menu) << page.why();
+  ASSERT_NO_FATAL_FAILURE(go_to(*menu, "Perfil", true));
+  ASSERT_TRUE(page.click(button("Sair da conta"))) << page.why();
+  ASSERT_TRUE(page.find(field("Celular com DDD"))) << page.why();
 }
 
 void WindowTest::open_seeded_rectification() {

@@ -86,10 +86,18 @@ class WindowTest : public ::testing::Test {
   // The account's balance as the service keeps it.
   std::optional<long> service_balance();
 
+  // The program started, the demo's seeded physician signed in, and a new thyroid report for
+  // the demo's clinic with `written` typed on its paper.
+  void write_seeded_thyroid_report(const std::string& written);
+  // "Sair da conta" from the profile, up to the sign-in screen.
+  void sign_out();
+
   // From "Histórico", "Retificar laudo" on the demo's seeded report (the oldest row), up to
   // the form review of its rectification. No review may be open (that one asks first).
   void open_seeded_rectification();
 
+  // Further arguments of the demo service (`--hold` a route, say), set before SetUp.
+  std::vector<std::string> service_arguments_;
   std::unique_ptr<DemoServiceProcess> service_;
   std::unique_ptr<WebDriverSession> session_;
   std::unique_ptr<Page> page_;
