@@ -21,13 +21,15 @@ class LeavingCheckWindowTest : public WindowTest {
  protected:
   LeavingCheckWindowTest() : WindowTest("leaving-check") {
     // Longer than the check, so that a review left going on would emit before the session ends.
-    service_arguments_ = {"--hold", "POST", "/validate-report", "8000", "--hold", "POST", "/auth/logout", "10000"};
+    service_arguments_ = {"--hold", "POST", "/validate-report", "8000",
+                          "--hold", "POST", "/auth/logout",     "10000"};
   }
 
   // Signed in, a new thyroid report for the clinic written on the paper, its patient step typed,
   // and "Conferir laudo" clicked: the service's check is out.
   void check_written_report() {
-    ASSERT_NO_FATAL_FAILURE(write_seeded_thyroid_report("Tireoide de dimensões normais, parênquima homogêneo."));
+    ASSERT_NO_FATAL_FAILURE(
+        write_seeded_thyroid_report("Tireoide de dimensões normais, parênquima homogêneo."));
     Page& page = *page_;
     ASSERT_TRUE(until_enabled("Avançar")) << page.why();
     balance_before_ = service_balance();

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { AppFlow } from '$lib/shell/flow/appFlow.svelte';
+import { AppFlow, EMISSION_MAY_BE_ISSUED_NOTICE } from '$lib/shell/flow/appFlow.svelte';
 import { MeProfile } from '$lib/host/records/profile';
 import { deferred, settle } from '../../test/deferred';
 import { Rejection } from '../../test/fakeShell';
@@ -264,6 +264,21 @@ describe('a failed reload of the workspace', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
     await settle();
     expect(document.querySelector('[data-workspace-banner]')).toBeNull();
+  });
+});
+
+describe('a report the previous session may have issued', () => {
+  it('is said above the screen until dismissed', async () => {
+    const flow = await mountShell();
+    expect(document.querySelector('[data-emission-notice]')).toBeNull();
+    flow.emissionNotice = EMISSION_MAY_BE_ISSUED_NOTICE;
+    await settle();
+    const banner = document.querySelector('[data-emission-notice]');
+    expect(banner).toHaveTextContent('pode ter sido emitido e cobrado');
+    expect(banner).toHaveTextContent('O “Histórico” mostra se foi.');
+    await fireEvent.click(within(banner as HTMLElement).getByRole('button', { name: 'Dispensar aviso' }));
+    await settle();
+    expect(document.querySelector('[data-emission-notice]')).toBeNull();
   });
 });
 
