@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
   at-spi2-core  # the accessibility bus GTK's bridge asks for; a desktop has it, a bare root not
+  libatspi2.0-dev  # the window tests read the accessibility tree a screen reader reads
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libexif-dev libqpdf-dev
   libpng-dev  # the image tests' second, independent PNG reader
   libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils libicu-dev ca-certificates
@@ -67,6 +68,12 @@ if ! locale -a 2>/dev/null | grep -qx 'tr_TR.utf8'; then
   echo "setup: generating the tr_TR.UTF-8 locale"
   grep -qx 'tr_TR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'tr_TR.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen tr_TR.UTF-8 >/dev/null
+fi
+# The window tests read the date fields as a physician's pt-BR desktop shows them.
+if ! locale -a 2>/dev/null | grep -qx 'pt_BR.utf8'; then
+  echo "setup: generating the pt_BR.UTF-8 locale"
+  grep -qx 'pt_BR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen pt_BR.UTF-8 >/dev/null
 fi
 
 if [ -f ui/package-lock.json ]; then

@@ -80,9 +80,15 @@ echo -n quillora-test | DBUS_SESSION_BUS_ADDRESS="unix:path=$lockable_dir/bus" \
   XDG_RUNTIME_DIR="$lockable_dir/run" XDG_DATA_HOME="$lockable_dir/data" \
   gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
 export QUILLORA_TEST_LOCKABLE_BUS="unix:path=$lockable_dir/bus"
+# The accessibility bus (at-spi2-core) on this session bus, with its registry: the window tests
+# read from it what a screen reader reads of the program, and the program's toolkits expose
+# their trees on it.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+a11y=$!
+gdbus wait --session --timeout 5 org.a11y.Bus >/dev/null 2>&1 || true
 status=0
 xvfb-run -a -s "-screen 0 1600x1000x24" "$@" || status=$?
-kill "$bare" "$lockable" 2>/dev/null || true
+kill "$bare" "$lockable" "$a11y" 2>/dev/null || true
 exit $status
 INNER
 )

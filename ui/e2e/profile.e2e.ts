@@ -54,7 +54,7 @@ describe('profile set-up', () => {
     await page.getByLabel('Estado do CRM').selectOption('PR');
 
     // A signature with a loop, ending outside the area: the captured pointer keeps drawing there.
-    const pad = page.getByRole('img', { name: 'Área para desenhar assinatura' });
+    const pad = page.getByRole('application', { name: 'Área para desenhar assinatura' });
     const box = (await pad.boundingBox())!;
     const at = (fx: number, fy: number) => [box.x + box.width * fx, box.y + box.height * fy] as const;
     await page.mouse.move(...at(0.12, 0.62));
@@ -113,7 +113,7 @@ describe('profile set-up', () => {
     });
     const { page } = app;
     await page.getByRole('button', { name: 'Autorizar envio à IA e continuar' }).click();
-    const pad = page.getByRole('img', { name: 'Área para desenhar assinatura' });
+    const pad = page.getByRole('application', { name: 'Área para desenhar assinatura' });
     const box = (await pad.boundingBox())!;
     await page.mouse.move(box.x + 60, box.y + 100);
     await page.mouse.down();

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, settle } from './test/deferred';
 import { installFakeShell, Rejection, type FakeShell } from './test/fakeShell';
@@ -113,7 +113,7 @@ describe('the road to the shell', () => {
     crm.value = '123456';
     await fireEvent.input(crm);
     await fireEvent.change(screen.getByLabelText('Estado do CRM'), { target: { value: 'PR' } });
-    const pad = screen.getByRole('img', { name: 'Área para desenhar assinatura' });
+    const pad = screen.getByRole('application', { name: 'Área para desenhar assinatura' });
     pad.getBoundingClientRect = () => ({ left: 0, top: 0, width: 600, height: 250 }) as DOMRect;
     await fireEvent.pointerDown(pad, { pointerId: 1, button: 0, clientX: 50, clientY: 100 });
     await fireEvent.pointerMove(pad, { pointerId: 1, clientX: 250, clientY: 120 });
@@ -126,6 +126,8 @@ describe('the road to the shell', () => {
     expect(screen.getByRole('complementary', { name: 'Menu do Quillora' })).toHaveTextContent(
       'CRM 123456/PR',
     );
+    // The set-up and its focused button are gone: the home screen starts from its title.
+    await waitFor(() => expect(document.activeElement?.id).toBe('screen-title'));
   });
 
   it('asks for the consent again after a sign-out from the settings', async () => {

@@ -18,6 +18,9 @@ using nlohmann::json;
 
 using FirstScreensTest = WindowTest;
 
+// "Salvar e continuar" stays in the Tab order while it may not be used: it refuses by aria-disabled.
+constexpr const char* kSaveRefused = "return arguments[0].getAttribute('aria-disabled') === 'true';";
+
 TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResumesAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
@@ -55,7 +58,7 @@ TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResume
   ASSERT_TRUE(page.find(heading("Configure seu perfil"))) << page.why();
   const auto save = page.find(button("Salvar e continuar"));
   ASSERT_TRUE(save) << page.why();
-  EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), true);
+  EXPECT_EQ(page.eval(kSaveRefused, json::array({*save})), true);
   ASSERT_TRUE(page.shot("05-profile-empty")) << page.why();
 
   ASSERT_TRUE(page.type(field("Nome completo"), "Ana Beatriz Souza")) << page.why();
@@ -64,12 +67,12 @@ TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResume
   ASSERT_TRUE(page.click(option("PR — Paraná"))) << page.why();
   EXPECT_TRUE(page.until("return document.getElementById('profile-crm-uf').value === 'PR';")) << page.why();
   // Nothing is drawn yet, so the profile cannot be saved.
-  EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), true);
+  EXPECT_EQ(page.eval(kSaveRefused, json::array({*save})), true);
 
   // A signature in one stroke that leaves the area at the right: the captured pointer keeps
   // drawing there, clamped to the edge.
   const auto signature = handwritten_signature();
-  ASSERT_TRUE(page.draw({"img", "Área para desenhar assinatura"}, signature)) << page.why();
+  ASSERT_TRUE(page.draw({"application", "Área para desenhar assinatura"}, signature)) << page.why();
   const json drawn = page.eval(R"(
     const lines = [...document.querySelectorAll('svg[aria-label="Área para desenhar assinatura"] polyline')];
     return lines.map((line) => ({
@@ -85,7 +88,7 @@ TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResume
     EXPECT_TRUE(point[0] >= 0 && point[0] <= 600 && point[1] >= 0 && point[1] <= 250) << point.dump();
   }
   EXPECT_EQ(points.back()[0], 600) << "the stroke that left the area is not clamped to its edge";
-  EXPECT_EQ(page.eval("return arguments[0].disabled;", json::array({*save})), false);
+  EXPECT_EQ(page.eval(kSaveRefused, json::array({*save})), false);
   ASSERT_TRUE(page.shot("06-profile-filled")) << page.why();
 
   ASSERT_TRUE(page.click(button("Salvar e continuar"))) << page.why();

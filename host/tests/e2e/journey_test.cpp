@@ -134,7 +134,8 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_TRUE(page.type(field("Nome completo"), kDoctor)) << page.why();
   ASSERT_TRUE(page.type(field("CRM"), "654321")) << page.why();
   ASSERT_TRUE(page.click(option("MG — Minas Gerais"))) << page.why();
-  ASSERT_TRUE(page.draw({"img", "Área para desenhar assinatura"}, handwritten_signature())) << page.why();
+  ASSERT_TRUE(page.draw({"application", "Área para desenhar assinatura"}, handwritten_signature()))
+      << page.why();
   ASSERT_TRUE(until_enabled("Salvar e continuar")) << page.why();
   ASSERT_NO_FATAL_FAILURE(shot("03-profile"));
   ASSERT_TRUE(page.click(button("Salvar e continuar"))) << page.why();

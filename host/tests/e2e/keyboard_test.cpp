@@ -1,8 +1,9 @@
 // A report from sign-in to its issued copy with the keyboard alone, in the real window (WebKitGTK)
 // against the demo service: every action is a Tab, a typed text or a key; at every stop the focus
 // is visible and where the physician expects it, the PDF's pages scroll from the keyboard, and
-// axe-core finds no serious or critical fault on each screen. Screenshots and axe's table go to
-// <build>/host/tests/e2e/screenshots/keyboard/.
+// axe-core finds no serious or critical fault on each screen, nor the accessibility tree over
+// AT-SPI an unnamed control or an empty heading, and each focus move reaches AT-SPI on a named
+// element. Screenshots, axe's table and the tree's go to <build>/host/tests/e2e/screenshots/keyboard/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/screen_reader_stops.hpp"
 #include "e2e/window_fixture.hpp"
 
 namespace quillora::testing {
@@ -61,25 +63,24 @@ class KeyboardWalkTest : public WindowTest {
  protected:
   KeyboardWalkTest() : WindowTest("keyboard") {}
 
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(stops_.connected()) << stops_.why();
+  }
+
   void TearDown() override {
     std::filesystem::create_directories(shots_);
     std::ofstream(shots_ / "axe-webkitgtk.md") << table_.str();
+    std::ofstream(shots_ / "tree-webkitgtk.md") << stops_.table();
     WindowTest::TearDown();
   }
 
   // Key presses in order to whatever has the focus; each string is one key.
   bool press(const std::vector<std::string>& keys) {
-    json actions = json::array();
-    for (const auto& key : keys) {
-      actions.push_back({{"type", "keyDown"}, {"value", key}});
-      actions.push_back({{"type", "keyUp"}, {"value", key}});
-    }
-    const json body = {
-        {"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}})}};
-    const auto reply = session_->command("POST", "/actions", &body);
-    session_->command("DELETE", "/actions");
-    EXPECT_TRUE(reply.ok) << reply.value.dump();
-    return reply.ok;
+    const bool pressed = page_->press(keys);
+    EXPECT_TRUE(pressed) << page_->why();
+    return pressed;
   }
 
   // Typed into the focused element, a key per character.
@@ -110,14 +111,18 @@ class KeyboardWalkTest : public WindowTest {
     FAIL() << "Tab never reached \"" << name << "\"; the focus is on " << focused().dump();
   }
 
-  // Until the focus is on the element of that id (a screen's title, say).
+  // Until the focus is on the element of that id (a screen's title, say), which a screen reader
+  // is told of by name.
   void expect_focus_on(const std::string& id) {
     EXPECT_TRUE(page_->until("return document.activeElement?.id === arguments[0];", json::array({id})))
         << "the focus is on " << focused().dump() << "; " << page_->why();
+    stops_.focus_after(*page_, "the move to #" + id);
   }
 
-  // axe-core on the screen as shown: no serious or critical finding, nor a moderate one.
+  // axe-core on the screen as shown: no serious or critical finding, nor a moderate one; and
+  // the accessibility tree a screen reader reads.
   void audit(const std::string& screen) {
+    stops_.stop(screen);
     if (page_->eval("return 'axe' in window;") != true) {
       static const std::string source = read_file(QUILLORA_AXE_SOURCE);
       ASSERT_FALSE(source.empty()) << "axe-core is not at " << QUILLORA_AXE_SOURCE;
@@ -164,6 +169,7 @@ class KeyboardWalkTest : public WindowTest {
         << page_->why();
   }
 
+  ScreenReaderStops stops_;
   std::ostringstream table_{"| Screen (WebKitGTK) | findings (impact, elements) |\n|---|---|\n",
                             std::ios::ate};
 };

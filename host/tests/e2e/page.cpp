@@ -38,6 +38,7 @@ constexpr const char* kFind = R"(
     heading: query.level ? `h${query.level}` : 'h1, h2, h3, h4, h5, h6, [role=heading]',
     radio: 'input[type=radio], [role=radio]',
     img: '[role=img], img',
+    application: '[role=application]',
     region: 'section[aria-label], section[aria-labelledby], [role=region]',
     complementary: 'aside, [role=complementary]',
     option: 'option',
@@ -135,6 +136,19 @@ bool Page::keys(const std::string& text) {
   const json body = {{"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}})}};
   const auto reply = session_.command("POST", "/actions", &body);
   if (!reply.ok) why_ = "typing \"" + text + "\" failed: " + reply.value.dump();
+  return reply.ok;
+}
+
+bool Page::press(const std::vector<std::string>& keys) {
+  json steps = json::array();
+  for (const auto& key : keys) {
+    steps.push_back({{"type", "keyDown"}, {"value", key}});
+    steps.push_back({{"type", "keyUp"}, {"value", key}});
+  }
+  const json body = {{"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}})}};
+  const auto reply = session_.command("POST", "/actions", &body);
+  session_.command("DELETE", "/actions");
+  if (!reply.ok) why_ = "pressing keys failed: " + reply.value.dump();
   return reply.ok;
 }
 

@@ -50,6 +50,9 @@ class Page {
   // Types into whatever holds the focus, key by key, as a person at the keyboard does (`type`
   // focuses its element first). ASCII text.
   bool keys(const std::string& text);
+  // Presses keys in order on whatever holds the focus, each string one key (a character, or
+  // WebDriver's code point of Tab, Enter, Page Down…), then releases every key.
+  bool press(const std::vector<std::string>& keys);
   // Pointer down at the first point, through the others, up at the last; points are fractions
   // of the element's width and height, and may lie outside it.
   bool draw(const Query& area, const std::vector<std::pair<double, double>>& points);

@@ -109,7 +109,8 @@ class SoakFigures : public WindowTest {
     ASSERT_TRUE(page.type(field("Nome completo"), "Carla Menezes Rocha")) << page.why();
     ASSERT_TRUE(page.type(field("CRM"), std::to_string(654300 + account))) << page.why();
     ASSERT_TRUE(page.click(option("MG — Minas Gerais"))) << page.why();
-    ASSERT_TRUE(page.draw({"img", "Área para desenhar assinatura"}, handwritten_signature())) << page.why();
+    ASSERT_TRUE(page.draw({"application", "Área para desenhar assinatura"}, handwritten_signature()))
+        << page.why();
     ASSERT_TRUE(until_enabled("Salvar e continuar")) << page.why();
     ASSERT_TRUE(page.click(button("Salvar e continuar"))) << page.why();
     ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();

@@ -13,3 +13,4 @@ export { default as SearchField } from './SearchField.svelte';
 export { default as DigitsInput } from './DigitsInput.svelte';
 export { default as StateSelect } from './StateSelect.svelte';
 export { default as ConfirmDialog } from './ConfirmDialog.svelte';
+export { RequiredFields, type RequiredAttributes } from './requiredFields.svelte';

@@ -1,4 +1,5 @@
 import { tick } from 'svelte';
+import { currentFocus, focusWhenRendered } from '$lib/focus/focusWhenRendered';
 import type { ValidationIssue } from '$lib/host/records/validation';
 import {
   CONCLUSION_ELEMENT_ID,
@@ -9,35 +10,13 @@ import {
   isReferenceKey,
 } from '../issueRoutes';
 
-/** The element that holds the focus now, if any. */
-export function currentFocus(): Element | null {
-  return typeof document === 'undefined' ? null : document.activeElement;
-}
-
-/**
- * Whether a focus move asked for while `since` held the focus may still be
- * made: the focus has not gone anywhere else meanwhile (it is still there, or
- * on the page's body, where a removed element leaves it). A move that lands
- * late, on a busy machine, must never take the field the physician has gone
- * to and may be typing in.
- */
-export function focusStayed(since: Element | null): boolean {
-  const now = currentFocus();
-  return now === since || now === null || now === document.body;
-}
-
 /**
  * After the next rendering and animation frame, so that elements shown by the
  * change exist, and only while the focus is where it was when the move was
  * asked for (by default, now).
  */
 export async function focusAfterRender(id: string, since: Element | null = currentFocus()): Promise<void> {
-  await tick();
-  await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-  if (!focusStayed(since)) return;
-  const element = document.getElementById(id);
-  element?.scrollIntoView?.({ block: 'center' });
-  element?.focus();
+  await focusWhenRendered(id, { since, scroll: true, afterFrame: true });
 }
 
 /** Keyboard users continue from the heading unless something on the review still holds the focus. */

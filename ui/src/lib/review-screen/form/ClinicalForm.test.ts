@@ -183,9 +183,20 @@ describe('ClinicalForm', () => {
       ],
       [weeks, '28', 'Circunferência cefálica: Complete o valor numérico.'],
     ];
+    let message: Element | null = null;
+    let last = '';
     for (const [input, text, announcement] of cases) {
       await fireEvent.input(input, { target: { value: text } });
       expect(said.textContent?.trim(), text).toBe(announcement);
+      // Each new message is an element of its own, inserted into the region: WebKitGTK announces
+      // an insertion, not a change of the text inside an element already there.
+      if (announcement !== '' && announcement !== last) {
+        expect(said.children, text).toHaveLength(1);
+        expect(said.firstElementChild, text).not.toBe(message);
+        expect(said.firstElementChild?.textContent, text).toBe(announcement);
+      }
+      message = said.firstElementChild;
+      last = announcement;
     }
     expect(props.onlocalerror).toHaveBeenCalledWith('bpd', 'Complete o valor numérico.');
   });

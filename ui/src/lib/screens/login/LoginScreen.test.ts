@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/svelte';
+import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { tick } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, settle } from '../../../test/deferred';
@@ -222,6 +222,44 @@ describe('code view', () => {
     expect(screen.getByRole('alert')).toHaveTextContent('Código incorreto.');
     expect(codeField()).toHaveValue('123456');
     expect(sendButton()).toBeEnabled();
+  });
+});
+
+describe('for a screen reader', () => {
+  it('gives the focus back to the refused code, invalid and described by the refusal until it changes', async () => {
+    mount();
+    await typePhone('41999999999');
+    await send();
+    const reply = deferred();
+    shell.answer('verify_whatsapp_code', () => reply.promise);
+    await typeCode('123456');
+    codeField().focus();
+    await fireEvent.submit(codeField().form!);
+    // The field is disabled while the code is checked: the browser moves the focus to the body.
+    expect(codeField()).toBeDisabled();
+    codeField().blur();
+    reply.reject({ code: 'invalid_code', message: 'Código incorreto.' });
+    await settle();
+    await waitFor(() => expect(document.activeElement).toBe(codeField()));
+    expect(codeField()).toHaveAttribute('aria-invalid', 'true');
+    expect(codeField()).toHaveAccessibleDescription(/^Código incorreto\. O código é válido por 5 minutos\.$/);
+    await typeCode('12345');
+    expect(codeField()).not.toHaveAttribute('aria-invalid');
+    expect(codeField()).toHaveAccessibleDescription('O código é válido por 5 minutos.');
+  });
+
+  it("shows each view's send button as an element of its own, named by its text", async () => {
+    mount();
+    const whatsapp = sendButton();
+    await fireEvent.click(screen.getByRole('radio', { name: 'SMS' }));
+    const sms = screen.getByRole('button', { name: 'Receber código por SMS' });
+    expect(sms).not.toBe(whatsapp);
+    expect(whatsapp.isConnected).toBe(false);
+    await typePhone('41999999999');
+    await send();
+    const confirm = screen.getByRole('button', { name: 'Confirmar código' });
+    expect(confirm).not.toBe(sms);
+    expect(sms.isConnected).toBe(false);
   });
 });
 

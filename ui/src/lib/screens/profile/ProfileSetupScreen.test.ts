@@ -36,7 +36,9 @@ function mount(user: Partial<SampleUser> = {}, props: { editing?: boolean } = {}
 
 // The area is shown at half its size, 300 × 125 pixels, from (10, 20).
 function area(): SVGSVGElement {
-  const svg = screen.getByRole('img', { name: 'Área para desenhar assinatura' }) as unknown as SVGSVGElement;
+  const svg = screen.getByRole('application', {
+    name: 'Área para desenhar assinatura',
+  }) as unknown as SVGSVGElement;
   svg.getBoundingClientRect = () => ({ left: 10, top: 20, width: 300, height: 125 }) as DOMRect;
   return svg;
 }
@@ -172,10 +174,16 @@ describe('what may be saved', () => {
     mount({ full_name: null, crm: null, crm_uf: null });
     await fill(name, crm, state);
     await stroke(points);
-    expect(saveButton()).toHaveProperty('disabled', !enabled);
-    // A disabled button says, beside it, what is missing.
+    // The button refuses by aria-disabled and stays in the Tab order, where it says what is missing.
+    expect(saveButton()).not.toBeDisabled();
+    expect(saveButton().getAttribute('aria-disabled')).toBe(enabled ? null : 'true');
     if (enabled) expect(saveButton()).not.toHaveAccessibleDescription();
     else expect(saveButton()).toHaveAccessibleDescription(/^Para continuar, falta .+\.$/);
+    if (!enabled) {
+      await fireEvent.click(saveButton());
+      await settle();
+      expect(shell.calls.filter((call) => call.command === 'save_doctor_signature')).toEqual([]);
+    }
   });
 
   it('keeps only the digits of the CRM, at most seven, and caps the name at 120 characters', async () => {
@@ -195,6 +203,26 @@ describe('what may be saved', () => {
     expect(state.selectedOptions[0]).toHaveTextContent('UF');
     expect(state.options[1]).toHaveTextContent('AC — Acre');
     expect(state.options).toHaveLength(28);
+  });
+});
+
+describe('by keyboard and screen reader', () => {
+  it('meets the signature area by Tab, says how it is drawn, and marks the fields required', async () => {
+    mount({ full_name: null, crm: null, crm_uf: null });
+    const pad = area();
+    expect(pad).toHaveAttribute('tabindex', '0');
+    expect(pad).toHaveAccessibleDescription('Desenhe com o mouse, trackpad ou toque na área abaixo.');
+    for (const label of ['Nome completo', 'CRM', 'Estado do CRM'])
+      expect(screen.getByLabelText(label)).toHaveAttribute('aria-required', 'true');
+    // Nothing to draw on while the screen saves: out of the Tab order then.
+    await fill('Ana Souza', '123456', 'SP');
+    await stroke([
+      [20, 30],
+      [40, 30],
+    ]);
+    shell.answer('save_doctor_signature', () => deferred().promise);
+    await fireEvent.click(saveButton());
+    expect(area()).toHaveAttribute('tabindex', '-1');
   });
 });
 
@@ -342,7 +370,7 @@ describe('saving', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Salvando seu perfil…');
     expect(screen.getByLabelText('Nome completo')).toBeDisabled();
     expect(screen.getByRole('button', { name: 'Sair da conta' })).toBeDisabled();
-    expect(saveButton()).toBeDisabled();
+    expect(saveButton()).toHaveAttribute('aria-disabled', 'true');
     reply.reject(NETWORK_ERROR);
     await settle();
     expect(screen.getByRole('alert')).toHaveTextContent(NETWORK_ERROR.message);

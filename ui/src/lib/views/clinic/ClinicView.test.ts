@@ -202,6 +202,23 @@ describe('the clinic form', () => {
     expect(screen.getByRole('button', { name: 'Salvar' })).toBeDisabled();
   });
 
+  it('marks the name and the WhatsApp required, and invalid only once left empty', async () => {
+    const bare = { ...A, whatsapp: null };
+    mount(bare, [bare]);
+    await adopt([bare]);
+    const whatsapp = field('WhatsApp');
+    expect(whatsapp).toHaveAttribute('aria-required', 'true');
+    expect(field('Nome da clínica')).toHaveAttribute('aria-required', 'true');
+    expect(field('Endereço')).not.toHaveAttribute('aria-required');
+    // A native `required` is exposed by WebKitGTK as invalid before anything was typed.
+    expect(whatsapp).not.toHaveAttribute('required');
+    expect(whatsapp).not.toHaveAttribute('aria-invalid');
+    await fireEvent.blur(whatsapp);
+    expect(whatsapp).toHaveAttribute('aria-invalid', 'true');
+    await fireEvent.input(whatsapp, { target: { value: '41999990001' } });
+    expect(whatsapp).not.toHaveAttribute('aria-invalid');
+  });
+
   it('saves the active clinic by its id with every field as typed and replaces its entry', async () => {
     const withEmail = { ...A, email: 'contato@aurora.med.br' };
     mount(withEmail, [withEmail, B]);

@@ -120,6 +120,28 @@ describe('the patient dialog', () => {
 
   const saveButton = () => screen.getByRole('button', { name: 'Salvar paciente' });
 
+  it('marks name and birth date required, and invalid only once left empty, again for each opening', async () => {
+    await openNew();
+    const name = screen.getByLabelText('Nome completo');
+    const birth = screen.getByLabelText('Data de nascimento');
+    for (const input of [name, birth]) {
+      expect(input).toHaveAttribute('aria-required', 'true');
+      // A native `required` is exposed by WebKitGTK as invalid before anything was typed.
+      expect(input).not.toHaveAttribute('required');
+      expect(input).not.toHaveAttribute('aria-invalid');
+    }
+    await fireEvent.blur(name);
+    expect(name).toHaveAttribute('aria-invalid', 'true');
+    expect(birth).not.toHaveAttribute('aria-invalid');
+    await fireEvent.input(name, { target: { value: 'Joana Prado' } });
+    expect(name).not.toHaveAttribute('aria-invalid');
+    await fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Nova paciente' }));
+    await flush();
+    expect(screen.getByLabelText('Nome completo')).not.toHaveAttribute('aria-invalid');
+  });
+
   it.each<[string, string, string | null, boolean]>([
     ['', '', null, true],
     ['123.456.789', '123.456.789', 'Complete os 11 dígitos do CPF.', true],
