@@ -27,6 +27,7 @@
 #include "support/file_bytes.hpp"
 #include "support/process_confinement.hpp"
 #include "support/process_tree.hpp"
+#include "support/refused_namespaces.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -74,10 +75,11 @@ bool accepts_connections(int port) {
 
 // One run of the release program, its XDG folders of its own, core files allowed by its
 // limits, no right to trace other processes (as on a desktop), and `environment` added to what
-// it inherits; ended with SIGTERM, after which it must have closed cleanly.
+// it inherits; `namespaces` false: it may make none. Ended with SIGTERM, after which it must
+// have closed cleanly.
 class ReleaseRun {
  public:
-  explicit ReleaseRun(const Environment& environment)
+  explicit ReleaseRun(const Environment& environment, bool namespaces = true)
       : home_(fs::path(::testing::TempDir()) / ("quillora-release-" + std::to_string(getpid()))) {
     fs::remove_all(home_);
     for (const char* folder : {"cache", "data", "config", "state"}) fs::create_directories(home_ / folder);
@@ -87,6 +89,7 @@ class ReleaseRun {
       const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
       setrlimit(RLIMIT_CORE, &unlimited);
       give_up_tracing();
+      if (!namespaces && !refuse_namespaces()) _exit(126);
       setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
       setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
       setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
@@ -228,6 +231,22 @@ TEST(ReleaseProgramTest, ConfinesItsWebProcessAndKeepsNoWebsiteData) {
   }
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"cache", "config", "data", "state"}));
+}
+
+// Where no namespaces can be made, WebKit would abort the program as it starts its first web
+// process: the program starts without the sandbox instead, and says so.
+TEST(ReleaseProgramTest, WithoutNamespacesStartsUnconfinedAndSaysSo) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  ReleaseRun program({}, false);
+  ASSERT_GT(program.pid(), 0);
+  const pid_t web = program.web_process();
+  if (!web) return;
+  EXPECT_EQ(shared_namespaces(web, program.pid()).size(), 7u);
+  EXPECT_NE(
+      program.log().find("Quillora desktop sem o isolamento do processo web: /usr/bin/bwrap não pôde criar "
+                         "os namespaces do processo web"),
+      std::string::npos)
+      << program.log();
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ std::vector<std::string> shown_windows(const std::vector<pid_t>& pids) {
   XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
   for (unsigned i = 0; pid_atom != None && i < count; ++i) {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+      continue;
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -28,8 +29,9 @@ std::vector<std::string> shown_windows(const std::vector<pid_t>& pids) {
       continue;
     }
     // Format 32 properties come as longs.
-    const bool ours = value && items == 1 &&
-                      std::count(pids.begin(), pids.end(), static_cast<pid_t>(*reinterpret_cast<long*>(value))) > 0;
+    const bool ours =
+        value && items == 1 &&
+        std::count(pids.begin(), pids.end(), static_cast<pid_t>(*reinterpret_cast<long*>(value))) > 0;
     if (value) XFree(value);
     if (!ours) continue;
     char* name = nullptr;

@@ -2,12 +2,12 @@
 // What /proc tells of a process's confinement: the namespaces it shares with another process,
 // its system-call filter, its core limit, and whether another process of the same user may read
 // its memory (which a process that is not dumpable refuses).
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>

@@ -16,10 +16,11 @@ namespace {
 // pages, pdf.js and the decoders of whatever the service sends is confined by WebKit's
 // sandbox (bubblewrap with a system-call filter, xdg-dbus-proxy for the buses): its own
 // namespaces, no network, a read-only view of the system's files and none of the home
-// folder. Set before the first web process starts.
-WebKitWebContext* confined_web_context() {
+// folder (off only where it cannot run: program/web_sandbox.hpp). Set before the first web
+// process starts.
+WebKitWebContext* confined_web_context(bool sandbox) {
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
-  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_set_sandbox_enabled(context, sandbox ? TRUE : FALSE);
   return context;
 }
 
@@ -44,7 +45,7 @@ GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& co
     : state_(state),
       context_info_(context),
       settings_(std::move(settings)),
-      context_(confined_web_context()),
+      context_(confined_web_context(settings_.web_sandbox)),
       content_(webkit_user_content_manager_new()),
       web_settings_(webkit_settings_new()),
       router_(dispatcher, *this),

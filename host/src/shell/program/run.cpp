@@ -15,6 +15,7 @@
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/identity/app_context.hpp"
 #include "shell/program/release_environment.hpp"
+#include "shell/program/web_sandbox.hpp"
 #include "store/secret_service_store.hpp"
 
 namespace quillora::shell {
@@ -88,7 +89,12 @@ void run(int argc, char** argv, const RunOptions& options) {
   auto context = build_app_context_on_own_thread(app_assets());
   if (!context) stop(context.error());
 
-  auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, shell_settings());
+  ShellSettings settings = shell_settings();
+  if (auto refused = web_sandbox_refusal()) {
+    settings.web_sandbox = false;
+    std::fprintf(stderr, "Quillora desktop sem o isolamento do processo web: %s\n", refused->c_str());
+  }
+  auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, std::move(settings));
   state->dialogs = std::make_shared<GtkFileDialogs>(shell->queue(), [raw = shell.get()]() -> GtkWindow* {
     return raw->main_window() ? raw->main_window()->window() : nullptr;
   });
