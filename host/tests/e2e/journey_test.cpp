@@ -193,10 +193,10 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   std::ofstream(recent_files(), std::ios::binary) << kRecentFiles;
   ASSERT_NO_FATAL_FAILURE(start());
   Page& page = *page_;
-  ASSERT_NO_FATAL_FAILURE(expect_confined_web_process());
 
   // Sign-in by one-time code: a phone the service has never seen makes a new account.
   ASSERT_TRUE(page.find(field("Celular com DDD"))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(expect_confined_web_process());
   ASSERT_NO_FATAL_FAILURE(shot("01-sign-in"));
   ASSERT_NO_FATAL_FAILURE(sign_in_by_code(page, kPhone));
   EXPECT_TRUE(token_stored()) << "the session's refresh token is not in the Secret Service";

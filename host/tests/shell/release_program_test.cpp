@@ -171,8 +171,7 @@ TEST(ReleaseProgramTest, WritesNoTlsKeyLogAndShowsNoGtkInspector) {
   const Environment switches = {{"SSLKEYLOGFILE", (keys / "ssl.log").string()},
                                 {"GNUTLS_KEYLOGFILE", (keys / "gnutls.log").string()},
                                 {"GTK_DEBUG", "interactive"},
-                                {"WEBKIT_FORCE_SANDBOX", "0"},
-                                {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+                                {"WEBKIT_ENABLE_DBUS_PROXY_LOGGING", "1"},
                                 {"GTK_USE_PORTAL", "1"}};
   {
     ReleaseRun program(switches);
@@ -208,10 +207,16 @@ TEST(ReleaseProgramTest, CannotBeDumpedAndItsWebProcessesWriteNoCore) {
 }
 
 // The web process has namespaces of its own (no network, its own view of the files) and a
-// system-call filter; and the program's cache, data and configuration folders stay empty.
+// system-call filter, whatever switches of WebKit's the environment holds; and the program's
+// cache, data and configuration folders stay empty.
 TEST(ReleaseProgramTest, ConfinesItsWebProcessAndKeepsNoWebsiteData) {
   if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
-  ReleaseRun program({});
+  ReleaseRun program({{"WEBKIT_FORCE_SANDBOX", "0"},
+                      {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+                      {"WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX", "1"},
+                      {"SNAP", "/snap/quillora/1"},
+                      {"SNAP_NAME", "quillora"},
+                      {"SNAP_REVISION", "1"}});
   ASSERT_GT(program.pid(), 0);
   const pid_t web = program.web_process();
   if (!web) return;

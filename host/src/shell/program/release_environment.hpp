@@ -24,18 +24,23 @@ inline constexpr std::array<const char*, 2> kRemoteInspectorVariables = {"WEBKIT
 // - GTK_DEBUG: "interactive" opens GTK's inspector over the window, which browses and edits
 //   its objects, WebKit's settings among them;
 // - WEBKIT_FORCE_SANDBOX, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS,
-//   WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX: each turns the web process's sandbox off or
-//   loosens its system-call filter;
+//   WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX, SNAP: each turns the web process's sandbox off
+//   or loosens its system-call filter (WebKit takes SNAP, with SNAP_NAME and SNAP_REVISION, for
+//   a snap's own confinement and starts the web process without one);
+// - WEBKIT_ENABLE_DBUS_PROXY_LOGGING: the sandbox's bus proxies log the web process's messages,
+//   the accessibility bus's among them;
 // - GTK_USE_PORTAL: file dialogs through the desktop portal run in the portal's process, which
 //   adds every file picked or saved to the desktop's recent files whatever this program's
 //   settings say.
-inline constexpr std::array<const char*, 7> kDebuggingVariables = {
+inline constexpr std::array<const char*, 9> kDebuggingVariables = {
     "SSLKEYLOGFILE",
     "GNUTLS_KEYLOGFILE",
     "GTK_DEBUG",
     "WEBKIT_FORCE_SANDBOX",
     "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS",
     "WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX",
+    "SNAP",
+    "WEBKIT_ENABLE_DBUS_PROXY_LOGGING",
     "GTK_USE_PORTAL"};
 
 // Before any thread starts: the environment is the process's. `keep_remote_inspector`: the test

@@ -17,14 +17,16 @@ std::optional<std::string> web_sandbox_refusal() {
   }
   // The namespaces the web process gets, tried on a program that does nothing; bubblewrap's own
   // complaint goes nowhere.
-  const char* const argv[] = {kBubblewrap, "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev",
-                              "--unshare-all", "--die-with-parent", "true", nullptr};
+  const char* const argv[] = {
+      kBubblewrap,     "--ro-bind",         "/",    "/",    "--proc", "/proc", "--dev", "/dev",
+      "--unshare-all", "--die-with-parent", "true", nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, kBubblewrap, &files, nullptr, const_cast<char* const*>(argv), environ);
+  const int spawned =
+      posix_spawn(&pid, kBubblewrap, &files, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0) return std::string(kBubblewrap) + " não pôde ser executado";
   int status = 0;
