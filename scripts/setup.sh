@@ -20,6 +20,8 @@ packages=(
   locales  # the tests run some text handling under a Turkish locale
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes are only recommended by clang
   chromium
+  bubblewrap  # WebKit's sandbox of the web process
+  xdg-dbus-proxy  # the sandbox's filtered view of the session and accessibility buses
 )
 
 missing=()

@@ -51,6 +51,9 @@ done
 
 depends=$(cd "$scratch" && dpkg-shlibdeps -O "debian/$package/usr/bin/$package" | sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make-deb: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# The program turns WebKit's sandbox on: the web process runs under bubblewrap, its buses
+# through xdg-dbus-proxy, which no library links.
+depends="$depends, bubblewrap, xdg-dbus-proxy"
 
 installed_size=$(du -sk --apparent-size --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s|@PACKAGE@|$package|" -e "s|@VERSION@|$version|" -e "s|@ARCH@|$arch|" \

@@ -4,17 +4,24 @@
 // a logo, a patient, a new report written, dictated and scanned into, identified and issued, its
 // copy saved, the history, a rectification of the account's form report through the final
 // review, sign-out, and the restarts. The balance and the ledger are checked after each emission.
+// The program runs with XDG folders of its own: after the whole journey neither WebKit nor the
+// file dialogs have written anything there (no website data, no recent files naming the
+// patient's exam, the logo or the saved copy), and its web process ran confined throughout.
 // Every step leaves a screenshot in <build>/host/tests/e2e/screenshots/journey_in_the_real_window/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/file_dialog_answers.hpp"
 #include "e2e/issued_pdf.hpp"
 #include "e2e/speech_signal.hpp"
 #include "e2e/window_fixture.hpp"
+#include "support/process_confinement.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -111,18 +118,85 @@ class JourneyTest : public WindowTest {
         .map((row) => row.innerText.replace(/\s+/g, ' ').trim());)");
   }
 
+  // The program's cache, data, configuration and state folders, private to the walk.
+  std::vector<std::pair<std::string, std::string>> own_folders() const {
+    std::vector<std::pair<std::string, std::string>> env;
+    for (const auto& [name, folder] : kFolders) {
+      fs::create_directories(folders_.path() / folder);
+      env.emplace_back(name, (folders_.path() / folder).string());
+    }
+    return env;
+  }
+  void start() { ASSERT_NO_FATAL_FAILURE(start_program({fixture_.argument()}, own_folders())); }
+
+  // The desktop's recent files as another program left them (GTK's own format).
+  static constexpr const char* kRecentFiles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>
+  <bookmark href="file:///home/carla/Documentos/escala%20de%20plant%C3%B5es.odt" added="2026-12-01T10:00:00.000000Z" modified="2026-12-01T10:00:00.000000Z" visited="2026-12-01T10:00:00.000000Z">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="application/vnd.oasis.opendocument.text"/>
+        <bookmark:applications>
+          <bookmark:application name="LibreOffice" exec="&apos;soffice %u&apos;" modified="2026-12-01T10:00:00.000000Z" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+</xbel>
+)";
+  fs::path recent_files() const { return folders_.path() / "data" / "recently-used.xbel"; }
+
+  // Everything written under those folders but the recent files. libpulse (the dictation's
+  // capture) makes the sound server's shared key when the desktop has none.
+  std::vector<std::string> written() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folders_.path())) {
+      if (entry.is_directory() || entry.path() == recent_files()) continue;
+      const std::string file = fs::relative(entry.path(), folders_.path());
+      if (file != "config/pulse/cookie") files.push_back(file);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  // The web process runs in WebKit's sandbox: namespaces of its own and a system-call filter.
+  void expect_confined_web_process() {
+    const pid_t program = std::stoi(read_file(fixture_.path() / "pid"));
+    const auto web = named_in_tree(program, "WebKitWebProces");
+    ASSERT_FALSE(web.empty()) << "no web process below the program";
+    for (const pid_t pid : web) {
+      EXPECT_EQ(status_field(pid, "Seccomp"), "2");
+      EXPECT_EQ(status_field(pid, "NoNewPrivs"), "1");
+      const auto shared = shared_namespaces(pid, program);
+      for (const char* kind : {"mnt", "pid", "net"}) {
+        EXPECT_EQ(std::count(shared.begin(), shared.end(), kind), 0) << "shares the program's " << kind;
+      }
+    }
+  }
+
+  static constexpr std::pair<const char*, const char*> kFolders[] = {{"XDG_CACHE_HOME", "cache"},
+                                                                     {"XDG_DATA_HOME", "data"},
+                                                                     {"XDG_CONFIG_HOME", "config"},
+                                                                     {"XDG_STATE_HOME", "state"}};
   FixtureFolder fixture_{"journey"};
+  FixtureFolder folders_{"journey-home"};
   FileDialogAnswers dialogs_{fixture_.path()};
   json menu_;
 };
 
 TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndARestart) {
   if (!test_sound_server()) GTEST_SKIP() << "no test sound server in this run";
-  ASSERT_NO_FATAL_FAILURE(start_program({fixture_.argument()}));
+  fs::create_directories(recent_files().parent_path());
+  std::ofstream(recent_files(), std::ios::binary) << kRecentFiles;
+  ASSERT_NO_FATAL_FAILURE(start());
   Page& page = *page_;
 
   // Sign-in by one-time code: a phone the service has never seen makes a new account.
   ASSERT_TRUE(page.find(field("Celular com DDD"))) << page.why();
+  ASSERT_NO_FATAL_FAILURE(expect_confined_web_process());
   ASSERT_NO_FATAL_FAILURE(shot("01-sign-in"));
   ASSERT_NO_FATAL_FAILURE(sign_in_by_code(page, kPhone));
   EXPECT_TRUE(token_stored()) << "the session's refresh token is not in the Secret Service";
@@ -325,7 +399,7 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_NO_FATAL_FAILURE(shot("21-signed-out"));
 
   // A restart after the sign-out resumes nothing; signing in again needs no set-up.
-  ASSERT_NO_FATAL_FAILURE(start_program({fixture_.argument()}));
+  ASSERT_NO_FATAL_FAILURE(start());
   Page& second = *page_;
   ASSERT_TRUE(second.find(field("Celular com DDD"))) << second.why();
   ASSERT_NO_FATAL_FAILURE(shot("22-restart-signed-out"));
@@ -337,7 +411,7 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   ASSERT_NO_FATAL_FAILURE(shot("23-signed-in-again"));
 
   // The next restart resumes that session: the consent again, then her home, her history.
-  ASSERT_NO_FATAL_FAILURE(start_program({fixture_.argument()}));
+  ASSERT_NO_FATAL_FAILURE(start());
   Page& third = *page_;
   ASSERT_TRUE(third.find(heading("Autorizar envio de dados à IA"))) << third.why();
   EXPECT_EQ(third.eval("return document.getElementById('login-phone');"), nullptr) << "the sign-in was shown";
@@ -354,6 +428,11 @@ TEST_F(JourneyTest, ANewPhysicianFromSignInToTheIssuedReportItsRectificationAndA
   EXPECT_EQ(history_rows().size(), 3u);
   EXPECT_EQ(ledger(), charged);
   ASSERT_NO_FATAL_FAILURE(shot("25-resumed-history"));
+
+  // Three runs of the program, two picks and a save: nothing under its folders, and the
+  // desktop's recent files as they were, with none of the walk's files and nothing erased.
+  EXPECT_EQ(written(), std::vector<std::string>{});
+  EXPECT_EQ(read_file(recent_files()), kRecentFiles);
 }
 
 }  // namespace

@@ -1,38 +1,39 @@
 // The release program under Xvfb, started as a physician's desktop might start it: with
-// WebKit's remote-inspector variables left in its environment, it still opens no port, so no
-// local process can reach its page.
+// WebKit's remote-inspector variables, a TLS key log, GTK's inspector and core files asked for
+// in its environment and limits, it still opens no port, writes no key, shows no inspector and
+// cannot be dumped; its web process runs confined by WebKit's sandbox, and nothing of WebKit's
+// reaches the program's folders.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "shell/shown_windows.hpp"
 #include "shell/webdriver_session.hpp"
 #include "support/file_bytes.hpp"
+#include "support/process_confinement.hpp"
 #include "support/process_tree.hpp"
+#include "support/refused_namespaces.hpp"
 
 namespace quillora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool any_named(const std::vector<pid_t>& pids, std::string_view prefix) {
-  for (const pid_t pid : pids) {
-    if (read_file("/proc/" + std::to_string(pid) + "/comm").starts_with(prefix)) return true;
-  }
-  return false;
-}
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // The TCP ports on which any of these processes listens.
 std::set<unsigned> listening_ports(const std::vector<pid_t>& pids) {
@@ -72,48 +73,185 @@ bool accepts_connections(int port) {
   return connected;
 }
 
+// One run of the release program, its XDG folders of its own, core files allowed by its
+// limits, no right to trace other processes (as on a desktop), and `environment` added to what
+// it inherits; `namespaces` false: it may make none. Ended with SIGTERM, after which it must
+// have closed cleanly.
+class ReleaseRun {
+ public:
+  explicit ReleaseRun(const Environment& environment, bool namespaces = true)
+      : home_(fs::path(::testing::TempDir()) / ("quillora-release-" + std::to_string(getpid()))) {
+    fs::remove_all(home_);
+    for (const char* folder : {"cache", "data", "config", "state"}) fs::create_directories(home_ / folder);
+    log_ = home_ / "program.log";
+    pid_ = fork();
+    if (pid_ == 0) {
+      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_CORE, &unlimited);
+      give_up_tracing();
+      if (!namespaces && !refuse_namespaces()) _exit(126);
+      setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+      setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+      setenv("XDG_STATE_HOME", (home_ / "state").c_str(), 1);
+      setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+      // A bus without a Secret Service: the program finds no stored session and asks the
+      // service nothing, whatever listens on its compiled-in address.
+      if (const char* bare = std::getenv("QUILLORA_TEST_BARE_BUS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", bare, 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      if (FILE* out = std::freopen(log_.c_str(), "w", stdout)) dup2(fileno(out), STDERR_FILENO);
+      execl(QUILLORA_RELEASE_BINARY, QUILLORA_RELEASE_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ReleaseRun(const ReleaseRun&) = delete;
+  ReleaseRun& operator=(const ReleaseRun&) = delete;
+
+  ~ReleaseRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);  // the program closes its window and ends
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+    }
+    fs::remove_all(home_);
+  }
+
+  pid_t pid() const { return pid_; }
+  const fs::path& home() const { return home_; }
+  std::string log() const { return read_file(log_); }
+
+  // Until the web process that loads the page is there (WebKit reads its environment when it
+  // makes its first web context, before it starts that process) and the page has drawn its
+  // first screen into the window; its pid, or 0.
+  pid_t web_process() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      const auto found = named_in_tree(pid_, "WebKitWebProces");
+      const auto windows = shown_windows({pid_});
+      if (!found.empty() && std::count(windows.begin(), windows.end(), "Quillora")) return found.front();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the program did not start its web process: " << log();
+    return 0;
+  }
+
+ private:
+  fs::path home_;
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+bool skip_without_display() { return std::getenv("DISPLAY") == nullptr; }
+
 TEST(ReleaseProgramTest, OpensNoRemoteInspectorPortWhateverItsEnvironmentSays) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
   const int http_port = free_loopback_port();
   int inspector_port = free_loopback_port();
   while (inspector_port == http_port) inspector_port = free_loopback_port();
-  const fs::path log =
-      fs::path(::testing::TempDir()) / ("quillora-release-" + std::to_string(getpid()) + ".log");
+  ReleaseRun program({{"WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(http_port)},
+                      {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector_port)}});
+  ASSERT_GT(program.pid(), 0);
+  if (!program.web_process()) return;
+  EXPECT_EQ(listening_ports(process_tree(program.pid())), std::set<unsigned>{});
+  EXPECT_FALSE(accepts_connections(http_port)) << "the inspector's HTTP server listens";
+  EXPECT_FALSE(accepts_connections(inspector_port)) << "the inspector server listens";
+}
 
-  const pid_t program = fork();
-  if (program == 0) {
-    setenv("WEBKIT_INSPECTOR_HTTP_SERVER", ("127.0.0.1:" + std::to_string(http_port)).c_str(), 1);
-    setenv("WEBKIT_INSPECTOR_SERVER", ("127.0.0.1:" + std::to_string(inspector_port)).c_str(), 1);
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
-    // A bus without a Secret Service: the program finds no stored session and asks the service
-    // nothing, whatever listens on its compiled-in address.
-    if (const char* bare = std::getenv("QUILLORA_TEST_BARE_BUS")) setenv("DBUS_SESSION_BUS_ADDRESS", bare, 1);
-    if (FILE* out = std::freopen(log.c_str(), "w", stdout)) dup2(fileno(out), STDERR_FILENO);
-    execl(QUILLORA_RELEASE_BINARY, QUILLORA_RELEASE_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
+// libcurl opens the key log named when it initialises, before its first connection, and keeps
+// appending every connection's secrets to it; GnuTLS in WebKit's network process opens it at
+// its first handshake. Neither file may come to be, and no process below the program inherits
+// a variable that asks for one, or for GTK's inspector, or for a looser sandbox.
+TEST(ReleaseProgramTest, WritesNoTlsKeyLogAndShowsNoGtkInspector) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  const fs::path keys = fs::path(::testing::TempDir()) / ("quillora-keys-" + std::to_string(getpid()));
+  fs::remove_all(keys);
+  fs::create_directories(keys);
+  const Environment switches = {{"SSLKEYLOGFILE", (keys / "ssl.log").string()},
+                                {"GNUTLS_KEYLOGFILE", (keys / "gnutls.log").string()},
+                                {"GTK_DEBUG", "interactive"},
+                                {"WEBKIT_ENABLE_DBUS_PROXY_LOGGING", "1"},
+                                {"GTK_USE_PORTAL", "1"}};
+  {
+    ReleaseRun program(switches);
+    ASSERT_GT(program.pid(), 0);
+    if (!program.web_process()) return;
+    EXPECT_EQ(shown_windows(process_tree(program.pid())), std::vector<std::string>{"Quillora"});
+    for (const pid_t child : process_tree(program.pid())) {
+      if (child == program.pid()) continue;
+      const auto names = environment_names(child);
+      for (const auto& [name, value] : switches) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0)
+            << process_name(child) << " inherits " << name;
+      }
+    }
   }
-  ASSERT_GT(program, 0);
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(keys)) written.push_back(entry.path().filename());
+  EXPECT_EQ(written, std::vector<std::string>{});
+  fs::remove_all(keys);
+}
 
-  // WebKit reads the variables when its first web context is made, before it starts the web
-  // process that loads the page: once that process is there, a port would be open.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool started = false;
-  while (!started && std::chrono::steady_clock::now() < deadline && waitpid(program, nullptr, WNOHANG) == 0) {
-    started = any_named(process_tree(program), "WebKitWebProces");
-    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// A crash writes no core file holding the session's tokens or the patients on screen, and no
+// other process of the user may read the program's memory.
+TEST(ReleaseProgramTest, CannotBeDumpedAndItsWebProcessesWriteNoCore) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  ReleaseRun program({});
+  ASSERT_GT(program.pid(), 0);
+  if (!program.web_process()) return;
+  EXPECT_FALSE(memory_readable_by_same_user(program.pid())) << "the program is dumpable";
+  for (const pid_t pid : process_tree(program.pid())) {
+    EXPECT_EQ(core_limits(pid), "0 0") << process_name(pid);
   }
-  EXPECT_TRUE(started) << "the program did not start its web process: " << read_file(log);
-  if (started) {
-    EXPECT_EQ(listening_ports(process_tree(program)), std::set<unsigned>{});
-    EXPECT_FALSE(accepts_connections(http_port)) << "the inspector's HTTP server listens";
-    EXPECT_FALSE(accepts_connections(inspector_port)) << "the inspector server listens";
-  }
+}
 
-  kill(program, SIGTERM);  // the program closes its window and ends
-  int status = 0;
-  waitpid(program, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(log);
-  fs::remove(log);
+// The web process has namespaces of its own (no network, its own view of the files) and a
+// system-call filter, whatever switches of WebKit's the environment holds; and the program's
+// cache, data and configuration folders stay empty.
+TEST(ReleaseProgramTest, ConfinesItsWebProcessAndKeepsNoWebsiteData) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  ReleaseRun program({{"WEBKIT_FORCE_SANDBOX", "0"},
+                      {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+                      {"WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX", "1"},
+                      {"SNAP", "/snap/quillora/1"},
+                      {"SNAP_NAME", "quillora"},
+                      {"SNAP_REVISION", "1"}});
+  ASSERT_GT(program.pid(), 0);
+  const pid_t web = program.web_process();
+  if (!web) return;
+  EXPECT_EQ(status_field(web, "Seccomp"), "2");
+  EXPECT_EQ(status_field(web, "NoNewPrivs"), "1");
+  EXPECT_NE(status_field(web, "NSpid").find(' '), std::string::npos) << "not in a pid namespace of its own";
+  // The IPC namespace stays shared on X11, whose shared-memory images the web process uses.
+  for (const char* kind : {"mnt", "pid", "net", "uts"}) {
+    const auto shared = shared_namespaces(web, program.pid());
+    EXPECT_EQ(std::count(shared.begin(), shared.end(), kind), 0)
+        << "shares the program's " << kind << " namespace";
+  }
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(program.home())) {
+    if (entry.path().filename() != "program.log")
+      written.push_back(fs::relative(entry.path(), program.home()));
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"cache", "config", "data", "state"}));
+}
+
+// Where no namespaces can be made, WebKit would abort the program as it starts its first web
+// process: the program starts without the sandbox instead, and says so.
+TEST(ReleaseProgramTest, WithoutNamespacesStartsUnconfinedAndSaysSo) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  ReleaseRun program({}, false);
+  ASSERT_GT(program.pid(), 0);
+  const pid_t web = program.web_process();
+  if (!web) return;
+  EXPECT_EQ(shared_namespaces(web, program.pid()).size(), 7u);
+  EXPECT_NE(
+      program.log().find("Quillora desktop sem o isolamento do processo web: /usr/bin/bwrap não pôde criar "
+                         "os namespaces do processo web"),
+      std::string::npos)
+      << program.log();
 }
 
 }  // namespace

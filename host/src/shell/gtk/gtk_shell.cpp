@@ -9,18 +9,50 @@
 #include "shell/gtk/scheme_responses.hpp"
 
 namespace quillora::shell {
+namespace {
+
+// Nothing of WebKit's reaches the disk (no cache, no storage, no HSTS or media-key records:
+// a page's storage would hold what the physician typed), and the web process that runs the
+// pages, pdf.js and the decoders of whatever the service sends is confined by WebKit's
+// sandbox (bubblewrap with a system-call filter, xdg-dbus-proxy for the buses): its own
+// namespaces, no network, a read-only view of the system's files and none of the home
+// folder (off only where it cannot run: program/web_sandbox.hpp). Set before the first web
+// process starts.
+WebKitWebContext* confined_web_context(bool sandbox) {
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_sandbox_enabled(context, sandbox ? TRUE : FALSE);
+  return context;
+}
+
+void ignore_recent_files_change(GtkRecentManager*) {}
+
+// The file dialogs add nothing to the desktop's recent files, which other programs list and
+// the desktop's search reads: the exam files, logos and saved copies carry the patients'
+// names. With GTK's setting off the dialogs show no recent files, but they still hand every
+// pick to the recent-files manager, which would then write the desktop's list out emptied,
+// erasing what other programs put there; its write on a change is the class's handler of
+// "changed", so this process never writes the list (nor, since the program does not end
+// through gtk_main, at the end). Before the manager exists and before the setting changes.
+void keep_recent_files_untouched() {
+  auto* manager_class = static_cast<GtkRecentManagerClass*>(g_type_class_ref(GTK_TYPE_RECENT_MANAGER));
+  manager_class->changed = ignore_recent_files_change;
+  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
+}
+
+}  // namespace
 
 GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& context, ShellSettings settings)
     : state_(state),
       context_info_(context),
       settings_(std::move(settings)),
-      context_(webkit_web_context_get_default()),
+      context_(confined_web_context(settings_.web_sandbox)),
       content_(webkit_user_content_manager_new()),
       web_settings_(webkit_settings_new()),
       router_(dispatcher, *this),
       assets_(&app_assets()),
       browser_(std::make_shared<DesktopBrowser>(
           [this]() -> GtkWindow* { return window_ ? window_->window() : nullptr; })) {
+  keep_recent_files_untouched();
   bridge_ = std::make_unique<IpcBridge>(queue_, IpcGate(settings_.page_origins, new_bridge_token()), router_,
                                         [this] { return main_view(); });
 

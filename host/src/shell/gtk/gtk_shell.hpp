@@ -24,6 +24,7 @@ struct ShellSettings {
   std::string start_url;                  // the embedded pages, or the development server
   std::vector<std::string> page_origins;  // the origins whose pages may call commands
   bool developer_tools = false;
+  bool web_sandbox = true;  // WebKit's sandbox of the web process (off only where it cannot run)
 };
 
 class GtkShell final : public WindowLookup, public WindowStateSource {

@@ -44,6 +44,7 @@ class AutomationHooks final : public StartupHooks {
   void shell_built(GtkShell& shell) override;
   bool creates_main_window() override { return options_.webdriver; }
   bool keeps_remote_inspector() override { return true; }
+  bool stays_dumpable() override { return true; }
   // <fixture>/exit.json: {"dictation": "running" | "stop" | "cancel" | "none"}.
   void window_destroyed(AppState& state) override;
 

@@ -14,7 +14,8 @@
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/identity/app_context.hpp"
-#include "shell/program/remote_inspector.hpp"
+#include "shell/program/release_environment.hpp"
+#include "shell/program/web_sandbox.hpp"
 #include "store/secret_service_store.hpp"
 
 namespace quillora::shell {
@@ -34,12 +35,19 @@ ShellSettings shell_settings() {
 #endif
 }
 
+// The event loop is GLib's own rather than gtk_main(), which as it ends writes the desktop's
+// recent-files list out (gtk_shell.cpp keeps the file dialogs' picks out of it).
+GMainLoop* event_loop() {
+  static GMainLoop* const loop = g_main_loop_new(nullptr, FALSE);
+  return loop;
+}
+
 gboolean close_on_signal(gpointer raw) {
   auto* shell = static_cast<GtkShell*>(raw);
   if (MainWindow* window = shell->main_window()) {
     gtk_widget_destroy(GTK_WIDGET(window->window()));
   } else {
-    gtk_main_quit();
+    g_main_loop_quit(event_loop());
   }
   return G_SOURCE_CONTINUE;
 }
@@ -47,9 +55,13 @@ gboolean close_on_signal(gpointer raw) {
 }  // namespace
 
 void run(int argc, char** argv, const RunOptions& options) {
-  // 0. No port for WebKit's remote inspector, whatever the environment says (the test
-  // program keeps WebDriver's).
-  if (!options.hooks || !options.hooks->keeps_remote_inspector()) remove_remote_inspector_variables();
+  // 0. No port for WebKit's remote inspector, no TLS key log, no GTK inspector and no looser
+  // sandbox, whatever the environment says (the test program keeps WebDriver's way in); no
+  // core file of this process or its children.
+  remove_unsafe_variables(options.hooks && options.hooks->keeps_remote_inspector());
+  if (!options.hooks || !options.hooks->stays_dumpable()) {
+    if (auto refused = forbid_core_dumps()) stop("falha ao executar Quillora desktop: " + *refused);
+  }
 
   // 1. TLS for every later connection; a second initialisation is harmless.
   OPENSSL_init_ssl(0, nullptr);
@@ -77,7 +89,12 @@ void run(int argc, char** argv, const RunOptions& options) {
   auto context = build_app_context_on_own_thread(app_assets());
   if (!context) stop(context.error());
 
-  auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, shell_settings());
+  ShellSettings settings = shell_settings();
+  if (auto refused = web_sandbox_refusal()) {
+    settings.web_sandbox = false;
+    std::fprintf(stderr, "Quillora desktop sem o isolamento do processo web: %s\n", refused->c_str());
+  }
+  auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, std::move(settings));
   state->dialogs = std::make_shared<GtkFileDialogs>(shell->queue(), [raw = shell.get()]() -> GtkWindow* {
     return raw->main_window() ? raw->main_window()->window() : nullptr;
   });
@@ -88,7 +105,7 @@ void run(int argc, char** argv, const RunOptions& options) {
     // A running dictation must not outlive its window.
     stop_active_dictation(state.dictation, true);
     if (hooks) hooks->window_destroyed(state);
-    gtk_main_quit();
+    g_main_loop_quit(event_loop());
   });
   g_unix_signal_add(SIGTERM, close_on_signal, shell.get());
   g_unix_signal_add(SIGINT, close_on_signal, shell.get());
@@ -96,7 +113,7 @@ void run(int argc, char** argv, const RunOptions& options) {
 
   // 5. The window "main" (unless a WebDriver session brings it), then 6. the loop.
   if (!options.hooks || !options.hooks->creates_main_window()) shell->create_main_window(false);
-  gtk_main();
+  g_main_loop_run(event_loop());
 
   // The loop has ended with the window. Tasks still running (a slow upload, a dialog that
   // will never answer) are not waited for: the process ends with the window.

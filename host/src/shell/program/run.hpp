@@ -1,7 +1,8 @@
 #pragma once
-// The program's start-up, in order: no remote inspector, TLS, the state, the shell with its
-// schemes and the command bridge, the application context, the window "main", the event loop. Every start-up
-// failure writes its message to standard error and ends the process with status 101.
+// The program's start-up, in order: an environment without debugging switches and no core
+// dumps, TLS, the state, the shell with its schemes and the command bridge, the application
+// context, the window "main", the event loop. Every start-up failure writes its message to
+// standard error and ends the process with status 101.
 #include <string_view>
 
 #include "commands/dispatcher.hpp"
@@ -21,6 +22,8 @@ class StartupHooks {
   virtual bool creates_main_window() { return false; }
   // True: WebKit may open the remote inspector its environment names (WebDriver's way in).
   virtual bool keeps_remote_inspector() { return false; }
+  // True: the process may be dumped and traced (the benchmarks read its memory from /proc).
+  virtual bool stays_dumpable() { return false; }
   virtual void window_destroyed(AppState&) {}
 };
 
