@@ -33,13 +33,25 @@ export class AccountRecords {
   readonly #patientsSending = new SvelteMap<string, Partial<PatientRecord>>();
   // Set when a change of the clinics failed without the service plainly refusing it: which
   // clinic the service holds active is unknown until a list read sent after it is taken.
+  // Infinite while a change an earlier session left out may still reach the service.
   #clinicsDoubt = $state<Ticket | null>(null);
+  // The changes of the clinics under way, and those of the physician's name, numbers and signature.
+  readonly #clinicWrites = new Set<Promise<unknown>>();
+  readonly #physicianWrites = new Set<Promise<unknown>>();
   #newPatients = 0;
   readonly #preferences: PreferenceQueue;
   readonly #profileLoad: Latest;
 
-  constructor(session: Lifetime) {
+  /** `earlier`: the records of the session before, whose changes may still be under way. */
+  constructor(session: Lifetime, earlier?: AccountRecords) {
     this.#session = session;
+    const left = earlier === undefined ? [] : [...earlier.#clinicWrites];
+    if (left.length > 0) {
+      this.#clinicsDoubt = Number.POSITIVE_INFINITY;
+      void Promise.allSettled(left).then(() => {
+        this.#clinicsDoubt = this.#clock.read();
+      });
+    }
     this.saves = new SessionSaves(session);
     this.#preferences = new PreferenceQueue(
       () => this.#profile?.reference_preferences ?? {},
@@ -92,6 +104,11 @@ export class AccountRecords {
     return this.#clinicsDoubt !== null;
   }
 
+  /** A change of the clinics an earlier session left out has not ended: no other may start. */
+  get clinicsHeld(): boolean {
+    return this.#clinicsDoubt === Number.POSITIVE_INFINITY;
+  }
+
   /** A read goes out now: its ticket orders its answer against the writes. */
   read(): Ticket {
     return this.#clock.read();
@@ -99,12 +116,13 @@ export class AccountRecords {
 
   /** The profile read at `ticket` (`get_me`) has come: each part a newer write has not touched applies. */
   profileRead(ticket: Ticket, answer: MeProfile): void {
+    if (!this.#session.alive) return;
     this.#mergeProfile(answer, (part) => this.#clock.takeRead(part, ticket));
   }
 
   /** The clinics listed at `ticket` have come. */
   clinicsRead(ticket: Ticket, list: readonly ClinicRecord[]): void {
-    if (!this.#clock.takeRead('clinics', ticket)) return;
+    if (!this.#session.alive || !this.#clock.takeRead('clinics', ticket)) return;
     this.#setClinics(list);
     if (this.#clinicsDoubt !== null && ticket > this.#clinicsDoubt) this.#clinicsDoubt = null;
   }
@@ -112,13 +130,15 @@ export class AccountRecords {
   /** The patients a search sent at `ticket` found, each as the home has it once the answer is in. */
   patientsRead(ticket: Ticket, found: readonly PatientRecord[]): PatientRecord[] {
     return found.map((patient) => {
-      if (this.#clock.takeRead(patientKey(patient.id), ticket)) this.#patients.set(patient.id, patient);
+      if (this.#session.alive && this.#clock.takeRead(patientKey(patient.id), ticket))
+        this.#patients.set(patient.id, patient);
       return this.#patients.get(patient.id) ?? patient;
     });
   }
 
   /** The balance an emission left (its answer carries it); a profile read sent before it keeps away. */
   emissionBalance(balanceCents: number): void {
+    if (!this.#session.alive) return;
     const write = this.#clock.write(['account']);
     const shown = this.#profile;
     if (shown !== null && this.#clock.takeWrite('account', write.ticket))
@@ -277,15 +297,29 @@ export class AccountRecords {
     });
   }
 
+  /**
+   * Settles once no save of the physician's name, council numbers or signature is out, which a
+   * report issued meanwhile could print as they were before; never once the session has ended.
+   */
+  async physicianSaved(): Promise<void> {
+    while (this.#physicianWrites.size > 0)
+      await this.#session.answer(Promise.allSettled([...this.#physicianWrites]));
+    await this.#session.answer(Promise.resolve());
+  }
+
   #savePhysician(kind: SaveKind, screen: Lifetime, send: () => Promise<MeProfile>): Promise<MeProfile> {
-    return this.saves.run(kind, screen, () =>
-      this.#write(['physician'], send, (saved, ticket) =>
+    return this.saves.run(kind, screen, () => {
+      const written = this.#write(['physician'], send, (saved, ticket) =>
         // The rest of the profile it carries is as the service had it then: a read's.
         this.#mergeProfile(saved, (part) =>
           part === 'physician' ? this.#clock.takeWrite(part, ticket) : this.#clock.takeRead(part, ticket),
         ),
-      ),
-    );
+      );
+      this.#physicianWrites.add(written);
+      const ended = () => this.#physicianWrites.delete(written);
+      written.then(ended, ended);
+      return written;
+    });
   }
 
   /**
@@ -309,11 +343,15 @@ export class AccountRecords {
 
   /** A write of the clinics; one that may have acted without saying so leaves them in doubt. */
   async #clinicWrite<T>(send: () => Promise<T>, apply: (answer: T, ticket: Ticket) => void): Promise<T> {
+    const written = this.#write(['clinics'], send, apply);
+    this.#clinicWrites.add(written);
     try {
-      return await this.#write(['clinics'], send, apply);
+      return await written;
     } catch (failure) {
-      if (!plainlyRefused(failure)) this.#clinicsDoubt = this.#clock.read();
+      if (!plainlyRefused(failure) && !this.clinicsHeld) this.#clinicsDoubt = this.#clock.read();
       throw failure;
+    } finally {
+      this.#clinicWrites.delete(written);
     }
   }
 

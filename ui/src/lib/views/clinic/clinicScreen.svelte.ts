@@ -116,7 +116,7 @@ export class ClinicScreen {
 
   /** An action runs, begun here or on an earlier visit: no other may start. */
   get locked(): boolean {
-    return this.#work.busy || this.#records.saves.running('clinic');
+    return this.#work.busy || this.#records.saves.running('clinic') || this.#records.clinicsHeld;
   }
 
   get saving(): boolean {
