@@ -1,7 +1,8 @@
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PreparedLogoView } from '$lib/host/records/files';
 import { MeProfile, type ClinicRecord } from '$lib/host/records/profile';
+import { Lifetime } from '$lib/lifetime';
 import type { AccountRecords } from '$lib/records';
 import { controlledServices } from '../../../test/controlled';
 import { clinicRecord, NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
@@ -39,7 +40,7 @@ const LOGO: PreparedLogoView = {
 let fakes: ReturnType<typeof controlledServices<ClinicServices>>['fakes'];
 let records: AccountRecords;
 
-function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
+function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = [], earlier?: AccountRecords) {
   const made = controlledServices<ClinicServices>([
     'list',
     'create',
@@ -52,7 +53,11 @@ function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
     'deleteLogo',
   ]);
   fakes = made.fakes;
-  records = recordsWith({ ...MeProfile.parse(sampleProfile()), clinic: active, clinics });
+  records = recordsWith(
+    { ...MeProfile.parse(sampleProfile()), clinic: active, clinics },
+    new Lifetime(),
+    earlier,
+  );
   return render(ClinicView, {
     get profile() {
       return shown();
@@ -520,5 +525,27 @@ describe('a change whose answer was lost', () => {
     expect(actives()).toEqual([B.id]);
     expect(rowLogo('Clínica Boa Vista')).toBe(LOGO.previewDataUrl);
     expect(rowLogo('Clínica Aurora')).toBeNull();
+  });
+
+  it('holds a new session’s logo until a change the last one left out has ended and a read told the active clinic', async () => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.click(row('Clínica Boa Vista'));
+    const activation = fakes.activate.last();
+    const earlier = records;
+    cleanup();
+
+    // Signed in again while the activation is still on its way.
+    mount(A, [A, B], earlier);
+    await adopt([A, B]);
+    expect(screen.getByRole('button', { name: 'Adicionar logo' })).toBeDisabled();
+    activation.resolve(activeOnly(B));
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Adicionar logo' }));
+    await flush();
+    expect(fakes.pickLogo.calls).toHaveLength(0);
+    await adopt(activeOnly(B));
+    expect(fakes.pickLogo.calls).toHaveLength(0);
+    expect(shown().clinic.id).toBe(B.id);
   });
 });
