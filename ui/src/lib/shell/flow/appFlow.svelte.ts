@@ -147,7 +147,8 @@ export class AppFlow {
   #renewSession(): Lifetime {
     this.#session.end();
     this.#session = new Lifetime();
-    this.#records = new AccountRecords(this.#session);
+    // The service may still take a change of the clinics the last session left out.
+    this.#records = new AccountRecords(this.#session, this.#records);
     this.signingOut = false;
     this.aiConsentGiven = false;
     return this.#session;

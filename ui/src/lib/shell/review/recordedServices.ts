@@ -5,7 +5,9 @@ import type { ReviewServices } from '../../review/types';
 /**
  * The review's host calls as the shell makes them: the patient the review resolves (and may
  * correct on the service) is a write of that patient in the session's records, so a patient
- * search answered after it cannot show the record as it was.
+ * search answered after it cannot show the record as it was; and a report goes out only once no
+ * save of the physician's name, numbers or signature is out, since the service prints what it
+ * holds when it issues.
  */
 export function recordedReviewServices(
   records: () => AccountRecords,
@@ -13,6 +15,10 @@ export function recordedReviewServices(
 ): ReviewServices {
   return reviewServices({
     ...base,
+    generate: async (input) => {
+      await records().physicianSaved();
+      return base.generate(input);
+    },
     resolvePatient: (input) =>
       records().writePatient(
         input.patientId,

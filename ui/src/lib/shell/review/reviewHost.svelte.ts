@@ -125,14 +125,6 @@ export class ReviewHost {
   readonly #today: () => string;
   // Ended by every reset, so that a late reply of an abandoned reopening is ignored.
   readonly #reopening = new Latest(() => this.#shell.session());
-  readonly #profileLoad = new Latest(() => this.#shell.session());
-  // Counts the preference saves, so that only the newest one lets go of what it asked for.
-  #preferenceRequest = 0;
-  /**
-   * Preferences asked for and not yet confirmed, so overlapping saves build on one another;
-   * only within the session that asked for them.
-   */
-  #requestedPreferences: { session: Lifetime; preferences: Record<string, string> } | null = null;
 
   constructor(
     shell: ReviewHostShell,
@@ -366,53 +358,21 @@ export class ReviewHost {
     if (session.alive) await this.#shell.loadWorkspace();
   }
 
-  /**
-   * The balance after an emission (null: unknown), then the profile as the service has it; a
-   * save begun meanwhile keeps what it wrote.
-   */
+  /** The balance after an emission (null: unknown), then the profile as the service has it. */
   onbalance(balanceCents: number | null): Promise<void> {
-    const records = this.#shell.records();
-    if (balanceCents !== null) records.emissionBalance(balanceCents);
-    const request = this.#profileLoad.begin();
-    return request.run(async () => {
-      const read = records.read();
-      try {
-        records.profileRead(read, await request.answer(this.#services.getMe()));
-      } catch {
-        // The balance given by the review stands.
-      }
-    });
+    return this.#shell.records().reloadAfterEmission(balanceCents, () => this.#services.getMe());
   }
 
   /**
-   * Saves a reference chosen in the review as the physician's preference.
-   * Saves may overlap: each builds on the ones still running, and the
-   * session's records keep the answer of the newest, so a late reply cannot
-   * bring back older preferences. A reply that arrives in another session
-   * than the one that asked changes nothing. Failures go back to the review,
-   * or to the shell once the review has closed.
+   * Saves a reference chosen in the review as the physician's preference, in the session's
+   * records. Failures go back to the review, or to the shell once the review has closed.
    */
   async onreference(key: string, value: string): Promise<void> {
-    const records = this.#shell.records();
-    const profile = records.profile;
-    if (profile === null) return;
-    const session = this.#shell.session();
-    const running =
-      this.#requestedPreferences?.session === session ? this.#requestedPreferences.preferences : null;
-    const preferences = { ...(running ?? profile.reference_preferences), [key]: value };
-    this.#requestedPreferences = { session, preferences };
-    // Not a lifetime: the failure of a save overtaken by a newer one still goes back to the review.
-    const request = ++this.#preferenceRequest;
-    const current = () => request === this.#preferenceRequest && session.alive;
-    try {
-      await records.savePreferences(this.reviewLifetime, () =>
+    await this.#shell
+      .records()
+      .choosePreference(this.reviewLifetime, key, value, (preferences) =>
         this.#services.updateReferencePreferences(preferences),
       );
-      if (current()) this.#requestedPreferences = null;
-    } catch (failure) {
-      if (current()) this.#requestedPreferences = null;
-      throw failure;
-    }
   }
 
   onnavigate(route: Route): Promise<void> {

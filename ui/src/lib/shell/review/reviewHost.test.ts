@@ -378,19 +378,26 @@ describe('leaving a review whose emission is at stake', () => {
 });
 
 describe('reference preferences', () => {
-  it('keeps the newest save when replies come out of order, each save building on the ones still running', async () => {
+  it('sends one save at a time, the next carrying every choice made meanwhile over the saved map', async () => {
     const { host, state, preferenceSaves } = hostHarness();
     const first = host.onreference('crl', 'intergrowth2014');
     const second = host.onreference('biometry', 'who2017');
+    const third = host.onreference('efw', 'hadlock1991');
+    await settle();
+    // Two whole maps out at once could land in either order and the older one stay.
+    expect(preferenceSaves.map((save) => save.preferences)).toEqual([{ crl: 'intergrowth2014' }]);
+    preferenceSaves[0]?.reply.resolve({ crl: 'intergrowth2014', dating: 'service' });
+    await first;
+    await settle();
     expect(preferenceSaves.map((save) => save.preferences)).toEqual([
       { crl: 'intergrowth2014' },
-      { crl: 'intergrowth2014', biometry: 'who2017' },
+      { crl: 'intergrowth2014', dating: 'service', biometry: 'who2017', efw: 'hadlock1991' },
     ]);
-    preferenceSaves[1]?.reply.resolve({ crl: 'intergrowth2014', biometry: 'who2017' });
-    await second;
-    preferenceSaves[0]?.reply.resolve({ crl: 'intergrowth2014' });
-    await first;
-    expect(state.profile?.reference_preferences).toEqual({ crl: 'intergrowth2014', biometry: 'who2017' });
+    const saved = { crl: 'intergrowth2014', dating: 'service', biometry: 'who2017', efw: 'hadlock1991' };
+    preferenceSaves[1]?.reply.resolve(saved);
+    await Promise.all([second, third]);
+    expect(state.profile?.reference_preferences).toEqual(saved);
+    expect(preferenceSaves).toHaveLength(2);
   });
 
   it('hands a failure back to the review and keeps the saved preferences', async () => {

@@ -1,7 +1,8 @@
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PreparedLogoView } from '$lib/host/records/files';
 import { MeProfile, type ClinicRecord } from '$lib/host/records/profile';
+import { Lifetime } from '$lib/lifetime';
 import type { AccountRecords } from '$lib/records';
 import { controlledServices } from '../../../test/controlled';
 import { clinicRecord, NETWORK_ERROR, sampleProfile } from '../../../test/profiles';
@@ -39,7 +40,7 @@ const LOGO: PreparedLogoView = {
 let fakes: ReturnType<typeof controlledServices<ClinicServices>>['fakes'];
 let records: AccountRecords;
 
-function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
+function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = [], earlier?: AccountRecords) {
   const made = controlledServices<ClinicServices>([
     'list',
     'create',
@@ -52,7 +53,11 @@ function mount(active: ClinicRecord = A, clinics: ClinicRecord[] = []) {
     'deleteLogo',
   ]);
   fakes = made.fakes;
-  records = recordsWith({ ...MeProfile.parse(sampleProfile()), clinic: active, clinics });
+  records = recordsWith(
+    { ...MeProfile.parse(sampleProfile()), clinic: active, clinics },
+    new Lifetime(),
+    earlier,
+  );
   return render(ClinicView, {
     get profile() {
       return shown();
@@ -268,7 +273,9 @@ describe('the logo', () => {
     expect(screen.getByRole('img', { name: 'Prévia da logo' })).toHaveAttribute('src', LOGO.previewDataUrl);
     expect(screen.getByRole('status', { name: 'Enviando logo' })).toBeInTheDocument();
     expect(fakes.uploadLogo.last().args).toEqual([LOGO.id]);
-    fakes.uploadLogo.last().reject({ code: 'file_too_large', message: 'A logomarca excede 2 MB.' });
+    fakes.uploadLogo
+      .last()
+      .reject({ code: 'file_too_large', message: 'A logomarca excede 2 MB.', status: 413 });
     await flush();
     expect(screen.getByRole('alert')).toHaveTextContent('A logomarca excede 2 MB.');
     expect(screen.getByRole('img', { name: 'Prévia da logo' })).toBeInTheDocument();
@@ -445,5 +452,117 @@ describe('what was typed into the form', () => {
     expect(field('Nome da clínica').value).toBe(A.name);
     await fireEvent.submit(document.getElementById('clinic-profile-form')!);
     expect(fakes.update.last().args).toMatchObject([A.id, { name: A.name }]);
+  });
+});
+
+describe('a change whose answer was lost', () => {
+  const activeOnly = (active: ClinicRecord) =>
+    [A, B].map((clinic) => ({ ...clinic, is_active: clinic.id === active.id }));
+  const actives = () =>
+    shown()
+      .clinics.filter((clinic) => clinic.is_active)
+      .map((clinic) => clinic.id);
+
+  it('reads the list again, and takes the read that arrived during the change', async () => {
+    mount(A, [A, B]);
+    const opening = fakes.list.last();
+    await fireEvent.click(row('Clínica Boa Vista'));
+    // Served after the activation had acted; answered while its answer was still on the way.
+    opening.resolve(activeOnly(B));
+    await flush();
+    fakes.activate.last().reject(NETWORK_ERROR);
+    await flush();
+    expect(screen.getByRole('alert')).toHaveTextContent(NETWORK_ERROR.message);
+    expect(fakes.list.calls).toHaveLength(2);
+    await adopt(activeOnly(B));
+    expect(shown().clinic.id).toBe(B.id);
+    expect(field('Nome da clínica').value).toBe(B.name);
+  });
+
+  it.each<[string, () => Promise<unknown>, 'pickLogo' | 'deleteLogo']>([
+    ['picks no logo', () => fireEvent.click(screen.getByRole('button', { name: 'Trocar logo' })), 'pickLogo'],
+    ['removes no logo', () => fireEvent.click(screen.getByRole('button', { name: 'Remover' })), 'deleteLogo'],
+  ])('%s before a read has told which clinic is active', async (_case, act, command) => {
+    const withLogo = { ...A, has_logo: true };
+    mount(withLogo, [withLogo, B]);
+    await adopt([withLogo, B]);
+    await fireEvent.click(row('Clínica Boa Vista'));
+    fakes.activate.last().reject(NETWORK_ERROR);
+    await flush();
+    // The read again fails too: the screen still shows Aurora as active.
+    fakes.list.last().reject(NETWORK_ERROR);
+    await flush();
+    expect(shown().clinic.id).toBe(A.id);
+
+    await act();
+    await flush();
+    expect(fakes[command].calls).toHaveLength(0);
+    // The service did activate Boa Vista: the logo command would have acted on it.
+    await adopt(activeOnly(B));
+    expect(fakes[command].calls).toHaveLength(0);
+    expect(shown().clinic.id).toBe(B.id);
+    expect(actives()).toEqual([B.id]);
+  });
+
+  it('acts on the shown clinic once the read confirms it is the active one', async () => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.click(row('Clínica Boa Vista'));
+    fakes.activate.last().reject({ code: 'internal_error', message: 'Erro interno.', status: 502 });
+    await flush();
+    await adopt(activeOnly(A));
+    await fireEvent.click(screen.getByRole('button', { name: 'Adicionar logo' }));
+    fakes.pickLogo.last().resolve(LOGO);
+    await flush();
+    expect(fakes.uploadLogo.last().args).toEqual([LOGO.id]);
+  });
+
+  it('reads nothing again after a plain refusal', async () => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.click(row('Clínica Boa Vista'));
+    fakes.activate
+      .last()
+      .reject({ code: 'clinic_not_found', message: 'Clínica não encontrada.', status: 404 });
+    await flush();
+    expect(fakes.list.calls).toHaveLength(1);
+    await fireEvent.click(screen.getByRole('button', { name: 'Adicionar logo' }));
+    expect(fakes.pickLogo.calls).toHaveLength(1);
+  });
+
+  it('keeps one clinic active when a logo answer names another as the active one', async () => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.click(screen.getByRole('button', { name: 'Adicionar logo' }));
+    fakes.pickLogo.last().resolve(LOGO);
+    await flush();
+    fakes.uploadLogo.last().resolve({ ...B, is_active: true, has_logo: true });
+    await flush();
+    expect(shown().clinic.id).toBe(B.id);
+    expect(actives()).toEqual([B.id]);
+    expect(rowLogo('Clínica Boa Vista')).toBe(LOGO.previewDataUrl);
+    expect(rowLogo('Clínica Aurora')).toBeNull();
+  });
+
+  it('holds a new session’s logo until a change the last one left out has ended and a read told the active clinic', async () => {
+    mount(A, [A, B]);
+    await adopt([A, B]);
+    await fireEvent.click(row('Clínica Boa Vista'));
+    const activation = fakes.activate.last();
+    const earlier = records;
+    cleanup();
+
+    // Signed in again while the activation is still on its way.
+    mount(A, [A, B], earlier);
+    await adopt([A, B]);
+    expect(screen.getByRole('button', { name: 'Adicionar logo' })).toBeDisabled();
+    activation.resolve(activeOnly(B));
+    await flush();
+    await fireEvent.click(screen.getByRole('button', { name: 'Adicionar logo' }));
+    await flush();
+    expect(fakes.pickLogo.calls).toHaveLength(0);
+    await adopt(activeOnly(B));
+    expect(fakes.pickLogo.calls).toHaveLength(0);
+    expect(shown().clinic.id).toBe(B.id);
   });
 });

@@ -31,7 +31,9 @@ interface ClinicScreenOptions {
  * commands act on whichever clinic is active, so the actions go one at a time: the active clinic
  * may not change while a logo is picked, sent or removed, nor while its form is saved, and a save
  * names the active clinic by its id. The changes are the session's: one left running by an
- * earlier visit holds this one's actions back too, and its answer reaches the records.
+ * earlier visit holds this one's actions back too, and its answer reaches the records. After a
+ * change that may have acted without saying so, the list is read again, and no logo goes out or
+ * is removed before a read has told which clinic the service holds active.
  */
 export class ClinicScreen {
   readonly #profile: () => MeProfile;
@@ -114,7 +116,7 @@ export class ClinicScreen {
 
   /** An action runs, begun here or on an earlier visit: no other may start. */
   get locked(): boolean {
-    return this.#work.busy || this.#records.saves.running('clinic');
+    return this.#work.busy || this.#records.saves.running('clinic') || this.#records.clinicsHeld;
   }
 
   get saving(): boolean {
@@ -162,14 +164,35 @@ export class ClinicScreen {
 
   /** The list asked for as the screen opens; a failure keeps the profile's and loads no logo. */
   load(): void {
+    this.#read().catch(() => undefined);
+  }
+
+  async #read(): Promise<void> {
     const read = this.#records.read();
-    this.#life.answer(this.#services.list()).then(
-      (list) => {
-        this.#records.clinicsRead(read, list);
-        this.#logos.load(this.#clinics);
-      },
-      () => undefined,
-    );
+    const list = await this.#life.answer(this.#services.list());
+    this.#records.clinicsRead(read, list);
+    this.#logos.load(this.#clinics);
+  }
+
+  /**
+   * Whether the logo commands, which act on whichever clinic the service holds active, may act
+   * for the one shown: after a change of unknown outcome, once a list read has told which it is
+   * and it is still the one shown.
+   */
+  async #activeKnown(): Promise<boolean> {
+    if (!this.#records.clinicsInDoubt) return true;
+    const shown = this.#active.id;
+    await this.#read();
+    return !this.#records.clinicsInDoubt && this.#active.id === shown;
+  }
+
+  /** After a change that failed: read the list again if the change may have acted. */
+  #afterFailure(succeeded: boolean): void {
+    if (!succeeded && this.#records.clinicsInDoubt) this.load();
+  }
+
+  #record(clinic: ClinicRecord): { key: string; name: string } {
+    return { key: clinic.id, name: clinic.name };
   }
 
   addClinic(): Promise<void> {
@@ -181,56 +204,71 @@ export class ClinicScreen {
 
   choose(clinic: ClinicRecord): void {
     if (clinic.id === this.#active.id) return;
-    void this.#listAction(() => this.#services.activate(clinic.id));
+    void this.#listAction(() => this.#services.activate(clinic.id), clinic);
   }
 
   archive(clinic: ClinicRecord): Promise<void> {
-    return this.#listAction(() => this.#services.archive(clinic.id));
+    return this.#listAction(() => this.#services.archive(clinic.id), clinic);
   }
 
   async save(): Promise<void> {
     if (this.saveBlocked) return;
     const id = this.#active.id;
+    const record = this.#record(this.#active);
     const sent = { ...this.#draft.values };
-    await this.#work.run('save', async () => {
-      await this.#records.saveClinic(this.#life, () =>
-        this.#services.update(id, {
-          label: sent.label,
-          name: sent.name,
-          address: sent.address,
-          phone: sent.phone,
-          whatsapp: sent.whatsapp,
-          email: sent.email,
-          website: sent.website,
-          cnpj: sent.cnpj,
-          reportRetentionYears: sent.retentionYears,
-        }),
+    const saved = await this.#work.run('save', async () => {
+      await this.#records.saveClinic(
+        this.#life,
+        () =>
+          this.#services.update(id, {
+            label: sent.label,
+            name: sent.name,
+            address: sent.address,
+            phone: sent.phone,
+            whatsapp: sent.whatsapp,
+            email: sent.email,
+            website: sent.website,
+            cnpj: sent.cnpj,
+            reportRetentionYears: sent.retentionYears,
+          }),
+        record,
       );
       // A field emptied by the save stays in the form.
       this.#keep(this.#shown);
       this.#draft.saved(sent);
     });
+    this.#afterFailure(saved);
   }
 
   async pickLogo(): Promise<void> {
     if (this.locked) return;
-    await this.#work.run('logo', async () => {
+    const record = this.#record(this.#active);
+    const done = await this.#work.run('logo', async () => {
+      if (!(await this.#activeKnown())) return;
       const logo = await this.#life.answer(this.#services.pickLogo());
       if (logo === null) return;
       this.#picked = logo;
-      const clinic = await this.#records.saveClinic(this.#life, () => this.#services.uploadLogo(logo.id));
+      const clinic = await this.#records.saveClinic(
+        this.#life,
+        () => this.#services.uploadLogo(logo.id),
+        record,
+      );
       this.#logos.put(clinic.id, logo.previewDataUrl);
       this.#picked = null;
     });
+    this.#afterFailure(done);
   }
 
   async removeLogo(): Promise<void> {
     if (this.locked) return;
-    await this.#work.run('logo', async () => {
-      const clinic = await this.#records.saveClinic(this.#life, () => this.#services.deleteLogo());
+    const record = this.#record(this.#active);
+    const done = await this.#work.run('logo', async () => {
+      if (!(await this.#activeKnown())) return;
+      const clinic = await this.#records.saveClinic(this.#life, () => this.#services.deleteLogo(), record);
       this.#logos.drop(clinic.id);
       this.#picked = null;
     });
+    this.#afterFailure(done);
   }
 
   #keep(fields: readonly OptionalClinicField[]): void {
@@ -238,12 +276,13 @@ export class ClinicScreen {
   }
 
   /** Runs one list-changing action, unless another action runs. */
-  async #listAction(action: () => Promise<ClinicRecord[]>): Promise<void> {
+  async #listAction(action: () => Promise<ClinicRecord[]>, record?: ClinicRecord): Promise<void> {
     if (this.locked) return;
-    await this.#work.run('list', async () => {
-      await this.#records.saveClinicList(this.#life, action);
+    const done = await this.#work.run('list', async () => {
+      await this.#records.saveClinicList(this.#life, action, record && this.#record(record));
       this.#picked = null;
       this.#logos.load(this.#clinics);
     });
+    this.#afterFailure(done);
   }
 }

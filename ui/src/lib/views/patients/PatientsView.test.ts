@@ -1,6 +1,7 @@
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PatientRecord } from '$lib/host/records/patients';
+import type { AccountRecords } from '$lib/records';
 import { controlledServices } from '../../../test/controlled';
 import { NETWORK_ERROR } from '../../../test/profiles';
 import { recordsWith } from '../../../test/records';
@@ -30,11 +31,12 @@ const MARIA = patient('1', 'Maria Clara Lima', '1990-05-17', '529.982.247-25');
 const JOANA = patient('2', 'Joana Prado', '1985-02-30');
 
 let fakes: ReturnType<typeof controlledServices<PatientServices>>['fakes'];
+let records: AccountRecords;
 
-function mount() {
+function mount(records = recordsWith(null)) {
   const made = controlledServices<PatientServices>(['search', 'create', 'update']);
   fakes = made.fakes;
-  return render(PatientsView, { records: recordsWith(null), services: made.services });
+  return render(PatientsView, { records, services: made.services });
 }
 
 const rows = () => screen.queryAllByRole('listitem').map((row) => row.querySelector('p')?.textContent);
@@ -288,5 +290,130 @@ describe('a search and a save that overlap', () => {
       () => search.resolve({ patients: [MARIA, JOANA] }),
     );
     expect(rows()).toEqual(['Maria C. Lima', 'Joana Prado']);
+  });
+});
+
+describe('a save still out', () => {
+  const saveButton = () => screen.getByRole('button', { name: 'Salvar paciente' });
+
+  async function editMaria(): Promise<void> {
+    await openMenu(/^Ações de Maria/);
+    await fireEvent.click(screen.getByText('Editar dados'));
+    await flush();
+  }
+
+  it.each<[string, () => Promise<unknown>]>([
+    ['the dialog was cancelled', () => fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }))],
+    [
+      'the screen was left',
+      async () => {
+        cleanup();
+        mount(records);
+        fakes.search.last().resolve({ patients: [JOANA, MARIA] });
+      },
+    ],
+  ])(
+    'opens her form from what it sends and holds a second save until it ends, when %s',
+    async (_case, away) => {
+      records = recordsWith(null);
+      mount(records);
+      fakes.search.last().resolve({ patients: [JOANA, MARIA] });
+      await flush();
+      await editMaria();
+      await type('Nome completo', 'Maria C. Lima');
+      await fireEvent.click(saveButton());
+      const first = fakes.update.last();
+      await away();
+      await flush();
+
+      await editMaria();
+      expect(fieldOf('Nome completo')).toHaveValue('Maria C. Lima');
+      await type('Data de nascimento', '1990-05-18');
+      expect(saveButton()).toBeDisabled();
+      await fireEvent.submit(saveButton().closest('form')!);
+      expect(fakes.update.calls.filter((call) => call !== first)).toHaveLength(0);
+
+      first.resolve({ ...MARIA, full_name: 'Maria C. Lima' });
+      await flush();
+      expect(fieldOf('Data de nascimento')).toHaveValue('1990-05-18');
+      await fireEvent.click(saveButton());
+      expect([first, fakes.update.last()].map((call) => call.args[1])).toEqual([
+        { fullName: 'Maria C. Lima', birthdateIso: '1990-05-17', cpf: '529.982.247-25' },
+        { fullName: 'Maria C. Lima', birthdateIso: '1990-05-18', cpf: '529.982.247-25' },
+      ]);
+    },
+  );
+});
+
+describe('a patient saved while a search is out', () => {
+  const ANA = patient('3', 'Ana Lima', '1990-01-02');
+
+  async function create(name: string): Promise<void> {
+    await fireEvent.click(screen.getByRole('button', { name: 'Nova paciente' }));
+    await flush();
+    await type('Nome completo', name);
+    await type('Data de nascimento', '1990-01-02');
+    await fireEvent.click(screen.getByRole('button', { name: 'Salvar paciente' }));
+  }
+
+  it.each<[string, (created: () => void, found: () => void) => Promise<void>]>([
+    [
+      'answered before the search',
+      async (created, found) => {
+        created();
+        await flush();
+        found();
+      },
+    ],
+    [
+      'answered after the search',
+      async (created, found) => {
+        found();
+        await flush();
+        created();
+      },
+    ],
+  ])('stays in the list the search answers, %s', async (_order, answer) => {
+    mount();
+    const opening = fakes.search.last();
+    await create('Ana Lima');
+    await answer(
+      () => fakes.create.last().resolve(ANA),
+      () => opening.resolve({ patients: [] }),
+    );
+    await flush();
+    expect(rows()).toEqual(['Ana Lima']);
+    expect(screen.queryByText(/Nenhuma paciente encontrada/)).toBeNull();
+  });
+
+  it('stays listed on the screen opened again while her creation was out', async () => {
+    const records = recordsWith(null);
+    mount(records);
+    fakes.search.last().resolve({ patients: [JOANA] });
+    await flush();
+    await create('Ana Lima');
+    const creation = fakes.create.last();
+    cleanup();
+
+    mount(records);
+    fakes.search.last().resolve({ patients: [JOANA] });
+    await flush();
+    creation.resolve(ANA);
+    await flush();
+    expect(rows()).toEqual(['Ana Lima', 'Joana Prado']);
+  });
+
+  it('leaves a later search to find her or not', async () => {
+    mount();
+    await create('Ana Lima');
+    fakes.create.last().resolve(ANA);
+    await flush();
+    fakes.search.last().resolve({ patients: [] });
+    await flush();
+    await fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'Joana' } });
+    await vi.advanceTimersByTimeAsync(300);
+    fakes.search.last().resolve({ patients: [JOANA] });
+    await flush();
+    expect(rows()).toEqual(['Joana Prado']);
   });
 });
