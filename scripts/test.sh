@@ -38,6 +38,8 @@ fi
 FUZZ_SECONDS=${FUZZ_SECONDS:-15} step fuzz bash scripts/fuzz.sh
 # Host tests under ASan + UBSan (GCC) in build-sanitize/; the README says which and why.
 step sanitizers bash scripts/sanitize.sh
+# The HTTP client's thread stress tests under ThreadSanitizer, in build-tsan/ (that one program).
+step "thread sanitizer" bash scripts/tsan.sh
 # Every benchmark once, from the plain build, so that `make bench` keeps building and running;
 # `make bench` itself measures in Release.
 BENCH_BRIEF=1 BENCH_BUILD_DIR=build step benchmarks bash scripts/bench.sh

@@ -1,16 +1,13 @@
-// The only translation unit of the host with Beast and Asio (about a minute to compile).
+// The only translation unit of the host with Beast (about a minute to compile); the connecting
+// race beside it, address_race.cpp, has Asio alone.
 #include "dictation/ws_connection.hpp"
 
-#include <netdb.h>
-#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
 
 #include <array>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -23,12 +20,15 @@
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "dictation/address_race.hpp"
+#include "dictation/name_lookup.hpp"
+#include "dictation/trusted_roots.hpp"
 
 namespace quillora {
 namespace {
@@ -47,62 +47,17 @@ bool is_ip_literal(const std::string& host) {
   return !ec;
 }
 
-// Adds every certificate of a PEM text to the context's trust store.
-bool trust_pem(ssl::context& context, std::string_view pem) {
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  if (!bio) return false;
-  STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
-  BIO_free(bio);
-  if (!infos) return false;
-  X509_STORE* store = SSL_CTX_get_cert_store(context.native_handle());
-  int added = 0;
-  for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
-    X509_INFO* info = sk_X509_INFO_value(infos, i);
-    if (info->x509 && X509_STORE_add_cert(store, info->x509) == 1) ++added;
+// The lookup's addresses as Asio's endpoints.
+std::vector<tcp::endpoint> endpoints_of(const std::vector<ResolvedAddress>& addresses) {
+  std::vector<tcp::endpoint> endpoints;
+  for (const auto& resolved : addresses) {
+    tcp::endpoint endpoint;
+    if (resolved.length > endpoint.capacity()) continue;
+    std::memcpy(endpoint.data(), &resolved.address, resolved.length);
+    endpoint.resize(resolved.length);
+    endpoints.push_back(endpoint);
   }
-  sk_X509_INFO_pop_free(infos, X509_INFO_free);
-  return added > 0;
-}
-
-// The C library's lookup cannot be interrupted, and Asio's resolver waits for it when it is
-// cancelled or destroyed: it runs on a thread of its own, which the opening leaves behind
-// when its limit passes first. None when the limit passed; an empty list when the name
-// has no address.
-std::optional<std::vector<tcp::endpoint>> look_up(const std::string& host, const std::string& port,
-                                                  std::chrono::steady_clock::time_point until) {
-  struct Lookup {
-    std::mutex lock;
-    std::condition_variable done_changed;
-    bool done = false;
-    std::vector<tcp::endpoint> endpoints;
-  };
-  auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host, port] {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    std::vector<tcp::endpoint> endpoints;
-    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) == 0) {
-      for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
-        tcp::endpoint endpoint;
-        if (entry->ai_addrlen > endpoint.capacity()) continue;
-        std::memcpy(endpoint.data(), entry->ai_addr, entry->ai_addrlen);
-        endpoint.resize(entry->ai_addrlen);
-        endpoints.push_back(endpoint);
-      }
-      ::freeaddrinfo(found);
-    }
-    std::lock_guard guard(lookup->lock);
-    lookup->endpoints = std::move(endpoints);
-    lookup->done = true;
-    lookup->done_changed.notify_all();
-  }).detach();
-  std::unique_lock guard(lookup->lock);
-  if (!lookup->done_changed.wait_until(guard, until, [&] { return lookup->done; })) return std::nullopt;
-  return std::move(lookup->endpoints);
+  return endpoints;
 }
 
 // What the connection holds of the service's messages before it stops reading until the
@@ -113,8 +68,9 @@ class Driver {
  public:
   virtual ~Driver() = default;
   // Connect, TLS, handshake; `done` is called once on the I/O thread.
-  virtual void open(const WsAddress& address, const std::vector<tcp::endpoint>& endpoints,
-                    std::string authorization, std::function<void(bool)> done) = 0;
+  virtual void open(net::io_context& io, const WsAddress& address,
+                    const std::vector<tcp::endpoint>& endpoints, std::string authorization,
+                    std::function<void(bool)> done) = 0;
   // Reads message after message while `arrived` answers true; then stops until called again.
   virtual void read(std::function<bool(WsInbound)> arrived) = 0;
   virtual void write(WsConnection::Frame frame, std::shared_ptr<std::string> payload,
@@ -128,16 +84,16 @@ class WsDriver final : public Driver {
   template <class... Args>
   explicit WsDriver(Args&&... args) : ws_(std::forward<Args>(args)...) {}
 
-  void open(const WsAddress& address, const std::vector<tcp::endpoint>& endpoints, std::string authorization,
-            std::function<void(bool)> done) override {
+  void open(net::io_context& io, const WsAddress& address, const std::vector<tcp::endpoint>& endpoints,
+            std::string authorization, std::function<void(bool)> done) override {
     address_ = address;
     authorization_ = std::move(authorization);
     done_ = std::move(done);
-    net::async_connect(beast::get_lowest_layer(ws_), endpoints,
-                       [this](const error_code& ec, const tcp::endpoint&) {
-                         if (ec) return finish(false);
-                         secure();
-                       });
+    race_ = AddressRace::start(io, endpoints, beast::get_lowest_layer(ws_), [this](bool connected) {
+      race_.reset();
+      if (!connected) return finish(false);
+      secure();
+    });
   }
 
   void read(std::function<bool(WsInbound)> arrived) override {
@@ -195,6 +151,7 @@ class WsDriver final : public Driver {
   }
 
   void abort() override {
+    if (race_) race_->abandon();
     error_code ec;
     beast::get_lowest_layer(ws_).close(ec);
   }
@@ -276,6 +233,7 @@ class WsDriver final : public Driver {
   WsAddress address_;
   std::string authorization_;
   std::function<void(bool)> done_;
+  std::shared_ptr<AddressRace> race_;  // while connecting
   bool reading_ = false;
   bool writing_ = false;
   bool closing_ = false;
@@ -348,19 +306,23 @@ Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& 
       SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
       impl->tls->set_verify_mode(ssl::verify_peer);
       // Only the compiled-in roots: the system's verify paths are never loaded.
-      if (!trust_pem(*impl->tls, web_root_certificates())) return false;
+      if (!trust_pem_certificates(context, web_root_certificates())) return false;
 #ifdef QUILLORA_DICTATION_TEST_TRUST
-      if (!settings.extra_ca_pem.empty() && !trust_pem(*impl->tls, settings.extra_ca_pem)) return false;
+      if (!settings.extra_ca_pem.empty() && !trust_pem_certificates(context, settings.extra_ca_pem))
+        return false;
 #endif
       impl->driver = std::make_unique<WsDriver<TlsWs>>(impl->io, *impl->tls);
     } else {
       impl->driver = std::make_unique<WsDriver<PlainWs>>(impl->io);
     }
 
-    const auto endpoints = look_up(address.host, address.port, started + settings.limit);
-    if (!endpoints || endpoints->empty()) return false;
+    const auto addresses = look_up_addresses(address.host, address.port, started + settings.limit);
+    if (!addresses) return false;
+    const auto endpoints = endpoints_of(*addresses);
+    if (endpoints.empty()) return false;
     std::optional<bool> opened;
-    impl->driver->open(address, *endpoints, std::move(authorization), [&opened](bool ok) { opened = ok; });
+    impl->driver->open(impl->io, address, endpoints, std::move(authorization),
+                       [&opened](bool ok) { opened = ok; });
     impl->io.run_until(started + settings.limit);
     if (!opened) {
       impl->driver->abort();

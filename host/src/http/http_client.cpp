@@ -34,12 +34,17 @@ bool is_valid_header_value(std::string_view value) {
   });
 }
 
+// Every easy handle keeps its own connections between transfers (curl_easy_reset leaves them
+// be), and a handle serves one transfer at a time: libcurl does not support a connection cache
+// shared by concurrent threads. Only the DNS and TLS session caches are shared, which libcurl
+// supports behind the locks below. Idle handles are taken last in, first out, so a call
+// mostly finds the connection the previous one left warm.
 struct Client::Impl {
   Settings settings;
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
   mutable std::mutex pool_lock;
-  mutable std::vector<CURL*> idle;  // easy handles kept for reuse
+  mutable std::vector<CURL*> idle;  // easy handles kept for reuse, each with its connections
 
   ~Impl() {
     for (CURL* easy : idle) curl_easy_cleanup(easy);
@@ -59,8 +64,14 @@ struct Client::Impl {
     return curl_easy_init();
   }
   void release(CURL* easy) const {
-    std::lock_guard lock(pool_lock);
-    idle.push_back(easy);
+    {
+      std::lock_guard lock(pool_lock);
+      if (idle.size() < static_cast<std::size_t>(std::max(settings.idle_handles, 0L))) {
+        idle.push_back(easy);
+        return;
+      }
+    }
+    curl_easy_cleanup(easy);  // closes its connections
   }
 };
 
@@ -238,7 +249,6 @@ Result<std::shared_ptr<Client>, std::string> Client::create(Settings settings) {
   curl_share_setopt(impl->share, CURLSHOPT_LOCKFUNC, lock_share);
   curl_share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
   curl_share_setopt(impl->share, CURLSHOPT_USERDATA, impl.get());
-  curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   return std::shared_ptr<Client>(new Client(std::move(impl)));
@@ -275,7 +285,8 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   if (!has_content_type) headers = curl_slist_append(headers, "Content-Type:");
 
   curl_easy_setopt(easy, CURLOPT_SHARE, impl_->share);
-  curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, s.max_connections);
+  // A handle talks to the one service: the connection it used last is all it keeps.
+  curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, 1L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_USERAGENT, s.user_agent.c_str());

@@ -1,6 +1,7 @@
 #pragma once
-// The host's one HTTP client: libcurl with a shared connection cache, TLS sessions and DNS,
-// so every request of the process reuses connections to the service.
+// The host's one HTTP client: libcurl easy handles kept for reuse, each with the connections it
+// made, sharing the TLS sessions and DNS answers, so a request mostly reuses a connection to
+// the service that an earlier one opened.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -60,8 +61,10 @@ struct Settings {
   Milliseconds connect_timeout{60'000};
   Milliseconds read_timeout{60'000};  // longest wait for the next bytes of a reply
   Milliseconds total_timeout{180'000};
-  long max_connections = 64;  // at least the number of task threads, or reuse collapses
-  std::string extra_ca_pem;   // tests only: trust this CA as well
+  // Idle easy handles kept, each with the one connection it used last (past that a finished
+  // handle is closed): at least the number of task threads, or reuse collapses.
+  long idle_handles = 64;
+  std::string extra_ca_pem;  // tests only: trust this CA as well
 };
 
 class Client {

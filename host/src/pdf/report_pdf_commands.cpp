@@ -1,11 +1,7 @@
 #include "pdf/report_pdf_commands.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "pdf/report_pdf_reply.hpp"
+#include "pdf/whole_file.hpp"
 
 namespace quillora {
 namespace {
@@ -28,24 +24,6 @@ CmdResult<std::string> open_report_pdf(AppState& state, const Uuid& report_id) {
 
 SaveDialogOptions report_copy_dialog_options(std::string suggested_name) {
   return {"Salvar cópia do laudo", {{"Documento PDF", {"pdf"}}}, std::move(suggested_name)};
-}
-
-bool write_whole_file(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
 }
 
 CmdResult<bool> save_report_pdf(AppState& state, const Uuid& handle) {

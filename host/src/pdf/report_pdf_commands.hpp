@@ -16,7 +16,4 @@ CmdResult<bool> save_report_pdf(AppState& state, const Uuid& handle);
 
 SaveDialogOptions report_copy_dialog_options(std::string suggested_name);
 
-// Creates the file or replaces its contents.
-bool write_whole_file(const std::string& path, std::string_view bytes);
-
 }  // namespace quillora

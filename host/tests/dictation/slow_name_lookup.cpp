@@ -1,4 +1,4 @@
-// Replaces getaddrinfo for the whole test program: names other than the held one go to the
+// Replaces getaddrinfo for the whole test program: names other than the held or listed one go to the
 // C library's own (or a sanitizer's interceptor of it), found after this program's symbol.
 #include "dictation/slow_name_lookup.hpp"
 
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace quillora::dictation_tests {
 namespace {
@@ -18,6 +19,8 @@ struct Hold {
   std::string host;  // empty: nothing is held
   bool released = true;
   int waiting = 0;
+  std::string listed_host;  // empty: no name is listed
+  std::vector<std::string> listed;
 };
 
 Hold& hold() {
@@ -52,6 +55,18 @@ bool HangingNameLookup::waiting() const {
   return hold().waiting > 0;
 }
 
+ListedNameLookup::ListedNameLookup(std::string host, std::vector<std::string> addresses) {
+  std::lock_guard guard(hold().lock);
+  hold().listed_host = std::move(host);
+  hold().listed = std::move(addresses);
+}
+
+ListedNameLookup::~ListedNameLookup() {
+  std::lock_guard guard(hold().lock);
+  hold().listed_host.clear();
+  hold().listed.clear();
+}
+
 }  // namespace quillora::dictation_tests
 
 extern "C" int getaddrinfo(const char* __restrict name, const char* __restrict service,
@@ -69,5 +84,26 @@ extern "C" int getaddrinfo(const char* __restrict name, const char* __restrict s
   }
   using Lookup = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
   static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
-  return next ? next(name, service, hints, result) : EAI_SYSTEM;
+  if (!next) return EAI_SYSTEM;
+  std::vector<std::string> listed;
+  {
+    std::lock_guard guard(hold().lock);
+    if (name && !hold().listed_host.empty() && hold().listed_host == name) listed = hold().listed;
+  }
+  if (listed.empty()) return next(name, service, hints, result);
+  // Each numeric address looked up by the C library itself, the answers chained in order:
+  // freeaddrinfo frees such a chain entry by entry.
+  addrinfo numeric = hints ? *hints : addrinfo{};
+  numeric.ai_flags = (numeric.ai_flags & ~AI_ADDRCONFIG) | AI_NUMERICHOST;
+  addrinfo* head = nullptr;
+  addrinfo** tail = &head;
+  for (const auto& address : listed) {
+    addrinfo* one = nullptr;
+    if (next(address.c_str(), service, &numeric, &one) != 0) continue;
+    *tail = one;
+    while (*tail) tail = &(*tail)->ai_next;
+  }
+  if (!head) return EAI_NONAME;
+  *result = head;
+  return 0;
 }

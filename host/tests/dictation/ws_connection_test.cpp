@@ -1,8 +1,16 @@
 // The dictation socket on its own: what goes on the wire (one message, one frame; a close
-// that does not wait for the peer's answer) and the opening's limit over the name lookup.
+// that does not wait for the peer's answer), the opening's limit over the name lookup, and a
+// name whose first address is dead.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <future>
+#include <vector>
 
 #include "dictation/dictation_session.hpp"
 #include "dictation/raw_ws_peer.hpp"
@@ -77,6 +85,87 @@ TEST(DictationSocket, TheOpeningLimitCoversTheNameLookup) {
   lookup.release();
   EXPECT_TRUE(gave_up) << "the opening waited for the name lookup";
   EXPECT_FALSE(opening.get());
+}
+
+// An address that drops connection attempts without refusing them, as a broken IPv6 path or a
+// dead node does: a listening socket on it whose accept queue is full (Linux then drops SYNs).
+class DeadAddress {
+ public:
+  DeadAddress(const std::string& ip, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, ip.c_str(), &address.sin_addr);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ready_ = listener_ >= 0 &&
+             ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+             ::listen(listener_, 0) == 0;
+    // A backlog of 0 holds one connection; the second one's SYN is already dropped.
+    for (int i = 0; ready_ && i < 2; ++i) {
+      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      fillers_.push_back(filler);
+    }
+  }
+  ~DeadAddress() {
+    for (const int fd : fillers_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  DeadAddress(const DeadAddress&) = delete;
+  DeadAddress& operator=(const DeadAddress&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  int listener_ = -1;
+  bool ready_ = false;
+  std::vector<int> fillers_;
+};
+
+// A name with two addresses: the socket reaches a live one behind a dead one well within its
+// limit, and gives up at the limit when both are dead. The service listens on 127.0.0.1; the
+// dead addresses are other loopback addresses at its port.
+TEST(DictationSocket, AnAddressThatDropsConnectionAttemptsIsPassedBy) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> addresses;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"dead first, live second", {"127.0.0.2", "127.0.0.1"}, true},
+      {"refusing first, live second", {"127.0.0.4", "127.0.0.1"}, true},
+      {"live first, dead second", {"127.0.0.1", "127.0.0.2"}, true},
+      {"all dead", {"127.0.0.2", "127.0.0.3"}, false},
+  };
+  fake::Server server;
+  std::atomic<int> handshakes{0};
+  server.on_websocket("/me/dictation", [&handshakes](const fake::Request&, fake::WsSession& ws) {
+    ++handshakes;
+    while (ws.read()) {
+    }
+  });
+  DeadAddress dead_2("127.0.0.2", server.port());
+  DeadAddress dead_3("127.0.0.3", server.port());
+  ASSERT_TRUE(dead_2.ready() && dead_3.ready()) << "no listening socket on 127.0.0.2 or 127.0.0.3";
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListedNameLookup lookup("nodes.quillora.test", c.addresses);
+    const auto address =
+        dictation_address("http://nodes.quillora.test:" + std::to_string(server.port()) + "/me/dictation");
+    ASSERT_TRUE(address);
+    WsOpenSettings settings;  // the one opening limit of 20 s
+    if (!c.opens) settings.limit = 2s;
+    const int before = handshakes.load();
+    auto opened = WsConnection::open(*address, "Bearer t", settings, std::make_shared<Wakeup>());
+    EXPECT_EQ(opened.ok(), c.opens);
+    if (opened.ok()) {
+      auto& socket = *opened.value();
+      auto wakeup = std::make_shared<Wakeup>();
+      for (int i = 0; i < 200 && handshakes.load() == before; ++i) wakeup->wait_for(10ms);
+      EXPECT_EQ(handshakes.load(), before + 1) << "the handshake reached the live address";
+      socket.abort();
+    }
+  }
 }
 
 // A service that sends faster than the loop takes: the connection holds about its bound and

@@ -6,6 +6,7 @@
 #include "files/scripted_dialogs.hpp"
 #include "files/temp_folder.hpp"
 #include "pdf/report_pdf_commands.hpp"
+#include "support/mounted_tmpfs.hpp"
 #include "support/service_fixture.hpp"
 
 namespace quillora::testing {
@@ -95,24 +96,85 @@ TEST_F(ReportPdfCommands, SavingACopy) {
   EXPECT_EQ(calls[0].filters[0].extensions, std::vector<std::string>{"pdf"});
 
   dir_.write("copia.pdf", std::string(100000, 'o'));  // an older, longer file is replaced
+  std::filesystem::permissions(target,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   dialogs_->answer_save(target);
   EXPECT_EQ(save_report_pdf(*state_, handle).value(), true);
   EXPECT_EQ(TempFolder::read(target), **state_->pdf_store.get(handle));
+  EXPECT_EQ(std::filesystem::status(target).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "the replaced file's permissions";
   EXPECT_TRUE(state_->pdf_store.get(handle).ok());  // still kept
 }
 
 TEST_F(ReportPdfCommands, SaveFailures) {
   const Uuid handle = *Uuid::parse(open(Uuid::random_v4())["handle"].get<std::string>());
+  const auto folder = dir_.path() / "pasta";
+  std::filesystem::create_directory(folder);
+  const std::string file = dir_.write("nota.txt", "n");
   for (const std::string& path :
-       {(dir_.path() / "no-such-folder" / "a.pdf").string(), dir_.path().string()}) {
+       {(dir_.path() / "no-such-folder" / "a.pdf").string(), folder.string(), file + "/a.pdf"}) {
     dialogs_->answer_save(path);
     auto saved = save_report_pdf(*state_, handle);
     ASSERT_FALSE(saved.ok()) << path;
     EXPECT_EQ(saved.error().code, "save_failed");
     EXPECT_EQ(saved.error().message, "Não foi possível salvar o PDF.");
   }
+  // A folder chosen as the file: what was written beside it went away again.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"nota.txt", "pasta"}));
   auto unknown = save_report_pdf(*state_, Uuid::random_v4());
   EXPECT_EQ(unknown.error().code, "pdf_not_found");
+}
+
+// A save that fails part-way leaves under the chosen name what stood there before, whole, or
+// nothing, and nothing beside it: a torn copy could later be sent to the patient.
+TEST_F(ReportPdfCommands, AFailedSaveLeavesNoTornCopy) {
+  const std::string pdf = "%PDF-1.7\n" + std::string(64 * 1024, 'n');
+  server_->on_prefix("GET", "/reports/", [pdf](const fake::Request&) {
+    fake::Reply reply = fake::Reply::text(200, pdf, "application/pdf");
+    reply.headers.push_back({"x-quillora-charged-cents", "0"});
+    return reply;
+  });
+  const Uuid handle = *Uuid::parse(open(Uuid::random_v4())["handle"].get<std::string>());
+  ASSERT_EQ(**state_->pdf_store.get(handle), pdf);
+  const std::string older(8 * 1024, 'o');
+
+  struct Case {
+    const char* name;
+    bool has_older;
+    bool read_only;  // else the folder fills while the copy is written
+  };
+  for (const Case& c : {Case{"fills, no older copy", false, false}, Case{"fills, older copy", true, false},
+                        Case{"read-only, older copy", true, true}}) {
+    SCOPED_TRACE(c.name);
+    MountedTmpfs folder("16k");  // four pages: room for the older copy, not for the new one
+    if (!folder.refusal().empty()) GTEST_SKIP() << folder.refusal();
+    const std::string target = (folder.path() / "laudo.pdf").string();
+    if (c.has_older) {
+      std::ofstream(target, std::ios::binary) << older;
+      ASSERT_EQ(TempFolder::read(target), older);
+    }
+    if (c.read_only) {
+      ASSERT_TRUE(folder.make_read_only());
+    }
+
+    dialogs_->answer_save(target);
+    auto saved = save_report_pdf(*state_, handle);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().code, "save_failed");
+    EXPECT_EQ(saved.error().message, "Não foi possível salvar o PDF.");
+    if (c.has_older) {
+      EXPECT_EQ(folder.names(), std::vector<std::string>{"laudo.pdf"});
+      EXPECT_TRUE(TempFolder::read(target) == older) << "the older copy was not kept whole";
+    } else {
+      EXPECT_EQ(folder.names(), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(ReportPdfCommands, APdfEvictedWhileTheDialogIsOpenIsStillWritten) {
