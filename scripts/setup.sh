@@ -16,6 +16,8 @@ packages=(
   libatspi2.0-dev  # the window tests read the accessibility tree a screen reader reads
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libexif-dev libqpdf-dev
   libpng-dev  # the image tests' second, independent PNG reader
+  liblcms2-dev  # Little CMS: exam images and logos turned into sRGB by their embedded ICC profile
+  libjpeg-turbo-progs  # cjpeg: the large progressive JPEG the image tests make at test time
   libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils libicu-dev ca-certificates
   locales  # the tests run some text handling under a Turkish locale
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes are only recommended by clang

@@ -21,7 +21,8 @@ CmdResult<std::string> pick_clinic_logo(AppState& state) {
 
   // The size is asked first so that a file too large is never loaded.
   const auto size = picked_file_size(path);
-  if (!size || *size == 0 || *size > kMaxLogoPickBytes) return invalid_logo_error();
+  if (size && *size > kMaxLogoPickBytes) return logo_pick_too_large();
+  if (!size || *size == 0) return invalid_logo_error();
   auto bytes = read_picked_file(path, kMaxLogoPickBytes);
   if (!bytes) return invalid_logo_error();
 

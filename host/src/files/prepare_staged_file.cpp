@@ -6,6 +6,7 @@
 #include "files/worksheet_pdf.hpp"
 #include "images/area_resize.hpp"
 #include "images/data_url.hpp"
+#include "images/decode_refusal.hpp"
 #include "images/image_decoder.hpp"
 #include "images/image_format.hpp"
 #include "images/jpeg_encoder.hpp"
@@ -54,7 +55,7 @@ CmdResult<PreparedFile> prepare_image(std::string_view bytes, std::string_view p
   // Decoding, the turn and the fit to 2000 happen in one pass (the JPEG decoder reduces at
   // a DCT scale that still covers 2000 first).
   auto stored = images::decode_upright(bytes, *format, kStagedImageSide);
-  if (!stored) return file_errors::unsupported_image();
+  if (!stored) return images::decode_refusal(stored.error(), file_errors::unsupported_image());
   auto jpeg = images::encode_jpeg(*stored, kStagedJpegQuality);
   if (!jpeg) return std::move(jpeg).error();
   const std::uint32_t width = stored->width(), height = stored->height();

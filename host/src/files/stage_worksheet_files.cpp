@@ -26,7 +26,8 @@ bool has_repeat(const std::vector<Uuid>& ids) {
 
 OpenDialogOptions worksheet_dialog_options() {
   return {"Selecionar imagens ou arquivos PDF do exame",
-          {{"Imagens e PDF", {"jpg", "jpeg", "png", "webp", "pdf"}}},
+          // HEIC and HEIF are listed so that an iPhone photo can be picked and its refusal read.
+          {{"Imagens e PDF", {"jpg", "jpeg", "png", "webp", "pdf", "heic", "heif"}}},
           true};
 }
 

@@ -18,6 +18,16 @@ CommandError unreadable() {
 CommandError password_protected() {
   return {"unsupported_file", "PDF protegido por senha não é compatível."};
 }
+// Opened with the empty password, as owner-password files (copying or printing restricted)
+// are: the bytes are staged as they came, still encrypted, so it is refused with what is true.
+CommandError restricted() {
+  return {"unsupported_file",
+          "Este PDF abre sem senha, mas é criptografado pelo autor e não pode ser enviado assim. Use "
+          "uma cópia do arquivo sem criptografia."};
+}
+CommandError pages_unreadable() {
+  return {"unsupported_file", "O PDF selecionado está danificado: não foi possível ler suas páginas."};
+}
 CommandError page_count_refused() {
   return {"invalid_file", "Cada PDF deve ter entre 1 e " + std::to_string(kMaxPdfPages) + " páginas."};
 }
@@ -34,7 +44,17 @@ bool trailer_names_encryption(QPDF& pdf) {
   }
 }
 
-enum class Verdict { pages, unreadable, protected_pdf };
+// The page tree is reachable when the catalogue's "Pages" is a dictionary; an empty one is a
+// document without pages, not a damaged one.
+bool page_tree_reachable(QPDF& pdf) {
+  try {
+    return pdf.getRoot().getKey("/Pages").isDictionary();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+enum class Verdict { pages, unreadable, password, restricted, damaged_pages };
 
 }  // namespace
 
@@ -53,22 +73,30 @@ CmdResult<std::uint64_t> check_worksheet_pdf(std::string_view bytes) {
     // cross-reference data, and every viewer opens such files. What it cannot rebuild throws.
     pdf.processMemoryFile("worksheet", bytes.data(), bytes.size(), nullptr);
     if (!budget.tripped()) {
-      if (pdf.isEncrypted() || trailer_names_encryption(pdf)) {
-        verdict = Verdict::protected_pdf;
+      if (pdf.isEncrypted()) {
+        verdict = Verdict::restricted;
+      } else if (trailer_names_encryption(pdf)) {
+        verdict = Verdict::password;
       } else {
+        verdict = Verdict::damaged_pages;
         pages = pdf.getAllPages().size();
-        verdict = Verdict::pages;
+        if (pages > 0 || page_tree_reachable(pdf)) verdict = Verdict::pages;
       }
     }
+  } catch (const QPDFExc& e) {
+    // Opening needs a password the physician would have to type; the reader tried the empty one.
+    if (verdict == Verdict::unreadable && e.getErrorCode() == qpdf_e_password) verdict = Verdict::password;
   } catch (const std::exception&) {
-    verdict = Verdict::unreadable;
+    // A failure while the pages were listed keeps that verdict: the document itself opened.
   }
   // Objects the reader could not unpack (past a limit, or damaged) read as null; a document
   // whose structure needed them is refused as unreadable rather than counted.
   if (budget.tripped()) verdict = Verdict::unreadable;
   switch (verdict) {
     case Verdict::unreadable: return unreadable();
-    case Verdict::protected_pdf: return password_protected();
+    case Verdict::password: return password_protected();
+    case Verdict::restricted: return restricted();
+    case Verdict::damaged_pages: return pages_unreadable();
     case Verdict::pages: break;
   }
   if (pages == 0 || pages > kMaxPdfPages) return page_count_refused();

@@ -18,10 +18,19 @@ struct DecodeLimits {
 };
 inline constexpr DecodeLimits kImageDecodeLimits{20000, 20000, std::size_t(256) << 20};
 
+// libjpeg's own working memory, bounded apart from the picture: a progressive file (or one
+// that sends its components in separate scans) keeps every DCT coefficient until its last
+// scan, 2 bytes a sample, so a 4:4:4 colour picture needs twice its decoded size and a
+// four-component one 8/3 of it. This covers that buffer for every picture the limits admit
+// (683 MiB for a CMYK one at the 256 MiB limit) and libjpeg's row buffers.
+inline constexpr std::size_t kJpegWorkingBytes = std::size_t(768) << 20;
+
 enum class DecodeFailure {
-  header,  // no readable header for the format
-  limits,  // a side or the picture's size beyond the limits
-  pixels,  // damaged or truncated picture data
+  header,    // no readable header for the format
+  limits,    // a side or the picture's size beyond the limits
+  pixels,    // damaged or truncated picture data
+  animated,  // an animation (WebP), not one picture
+  depth,     // a sample precision the decoder does not read (12-bit JPEG)
 };
 
 // The picture turned upright by its EXIF orientation and, when fit_side is not 0, reduced by

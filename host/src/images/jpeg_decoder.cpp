@@ -1,14 +1,19 @@
 // JPEG through libjpeg-turbo's own API: DCT-scaled decoding, the saved APP1 marker for the
-// orientation, and a firm line between damaged data (refused) and harmless oddities.
+// orientation, the APP2 ones for the colour profile, and a firm line between damaged data
+// (refused) and harmless oddities.
 #include <cstdio>  // jpeglib.h needs FILE
 
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
+#include "images/colour_profile.hpp"
 #include "images/decode_pipeline.hpp"
 #include "images/exif_orientation.hpp"
 #include "images/format_decoders.hpp"
@@ -109,6 +114,23 @@ std::optional<Orientation> orientation_of(j_decompress_ptr cinfo) {
 
 unsigned scaled(unsigned side, unsigned denom) { return (side + denom - 1) / denom; }
 
+// The coefficient buffer libjpeg keeps for a file read in several scans: every block of every
+// component, padded to whole MCUs, 64 coefficients of 2 bytes. A file read in one scan needs
+// only an MCU row.
+unsigned long long coefficient_bytes(j_decompress_ptr cinfo) {
+  if (!jpeg_has_multiple_scans(cinfo)) return 0;
+  unsigned long long bytes = 0;
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& component = cinfo->comp_info[c];
+    const auto h = static_cast<unsigned long long>(std::max(1, component.h_samp_factor));
+    const auto v = static_cast<unsigned long long>(std::max(1, component.v_samp_factor));
+    const unsigned long long blocks_wide = (component.width_in_blocks + h - 1) / h * h;
+    const unsigned long long blocks_high = (component.height_in_blocks + v - 1) / v * v;
+    bytes += blocks_wide * blocks_high * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
 // Everything C++ lives here, outside the frames that libjpeg may longjmp across.
 struct Job {
   std::string_view bytes;
@@ -119,6 +141,7 @@ struct Job {
   Size stored;
   PixelLayout layout = PixelLayout::rgb8;
   Orientation orientation = Orientation::normal;
+  std::string icc_profile;
   bool cmyk = false;
   bool inverted_cmyk = false;
   std::optional<detail::UprightPipeline> pipeline;
@@ -143,11 +166,12 @@ struct Job {
         break;
       default: cinfo->out_color_space = JCS_RGB; break;
     }
-    if (!detail::within_limits(stored, layout, limits)) {
+    if (!detail::within_limits(stored, layout, limits) || coefficient_bytes(cinfo) > kJpegWorkingBytes) {
       failure = DecodeFailure::limits;
       return false;
     }
     orientation = orientation_of(cinfo).value_or(Orientation::normal);
+    keep_icc_profile(cinfo);
     const Size target = detail::stored_target(stored, orientation, fit_side);
     unsigned denom = 1;
     for (unsigned d : {8u, 4u, 2u}) {
@@ -161,6 +185,16 @@ struct Job {
     cinfo->dct_method = JDCT_ISLOW;
     failure = DecodeFailure::pixels;
     return true;
+  }
+
+  // libjpeg joins the APP2 chunks and checks their numbering; a profile it finds incomplete
+  // is left out.
+  void keep_icc_profile(j_decompress_ptr cinfo) {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(cinfo, &data, &length)) return;
+    icc_profile.assign(reinterpret_cast<const char*>(data), length);
+    std::free(data);
   }
 
   // After jpeg_start_decompress: the output size is known.
@@ -203,10 +237,11 @@ bool run(Job& job, jpeg_decompress_struct& cinfo, ErrorManager& err) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &job.progress->pub;  // creation clears it
-  cinfo.mem->max_memory_to_use = static_cast<long>(job.limits.max_bytes);
+  cinfo.mem->max_memory_to_use = static_cast<long>(kJpegWorkingBytes);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job.bytes.data()),
                static_cast<unsigned long>(job.bytes.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (!job.plan(&cinfo)) return false;
   jpeg_start_decompress(&cinfo);
@@ -242,9 +277,19 @@ Result<Image, DecodeFailure> decode_jpeg_upright(std::string_view bytes, std::ui
     ok = false;
     job.failure = DecodeFailure::pixels;
   }
+  const int last_message = err.pub.msg_code;
   jpeg_destroy_decompress(&cinfo);
-  if (!ok) return job.failure;
-  return job.pipeline->take();
+  if (!ok) {
+    if (last_message == JERR_BAD_PRECISION) return DecodeFailure::depth;
+    if (last_message == JERR_OUT_OF_MEMORY || last_message == JERR_NO_BACKING_STORE) {
+      return DecodeFailure::limits;
+    }
+    return job.failure;
+  }
+  Image image = job.pipeline->take();
+  // After the reduction: the same colours on a sixth of the pixels of a phone photo.
+  if (!job.icc_profile.empty()) convert_to_srgb(image, job.icc_profile);
+  return image;
 }
 
 }  // namespace quillora::images

@@ -4,7 +4,9 @@
 #include <spng.h>
 
 #include <optional>
+#include <string>
 
+#include "images/colour_profile.hpp"
 #include "images/decode_pipeline.hpp"
 #include "images/exif_orientation.hpp"
 #include "images/format_decoders.hpp"
@@ -61,6 +63,13 @@ std::optional<Orientation> exif_orientation_of(spng_ctx* ctx) {
   return exif_orientation(std::string_view(exif.data, exif.length));
 }
 
+// iCCP comes before the image data; libspng inflates it within the chunk limits.
+std::string icc_profile_of(spng_ctx* ctx) {
+  spng_iccp iccp{};
+  if (spng_get_iccp(ctx, &iccp) != 0 || !iccp.profile) return {};
+  return std::string(iccp.profile, iccp.profile_len);
+}
+
 // The rows stop at the picture's end; the rest of the stream still holds the last IDAT's CRC
 // and may hold an eXIf chunk, which PNG allows after the image data.
 bool read_to_the_end(spng_ctx* ctx) { return spng_decode_chunks(ctx) == 0; }
@@ -83,16 +92,17 @@ Result<Image, DecodeFailure> decode_png_upright(std::string_view bytes, std::uin
   const bool has_trns = spng_get_trns(c.ctx, &trns) == 0;
   const Plan plan = plan_for(ihdr, has_trns);
   const Size stored{ihdr.width, ihdr.height};
+  if (!detail::within_limits(stored, plan.layout, limits)) return DecodeFailure::limits;
+  // The size needs the chunks before the image data: a file that ends among them is damaged.
   std::size_t decoded_size = 0;
-  if (!detail::within_limits(stored, plan.layout, limits) ||
-      spng_decoded_image_size(c.ctx, plan.format, &decoded_size) != 0 || decoded_size > limits.max_bytes) {
-    return DecodeFailure::limits;
-  }
+  if (spng_decoded_image_size(c.ctx, plan.format, &decoded_size) != 0) return DecodeFailure::pixels;
+  if (decoded_size > limits.max_bytes) return DecodeFailure::limits;
 
   // Only the chunks before the image data are known yet. Without an eXIf among them the rows
   // go through unturned and a late eXIf turns the result: the fit into a square does not
   // depend on the turn, and the reduction runs in stored orientation either way.
   const std::optional<Orientation> early = exif_orientation_of(c.ctx);
+  const std::string icc_profile = icc_profile_of(c.ctx);
   const Orientation o = early.value_or(Orientation::normal);
   const Size target = detail::stored_target(stored, o, fit_side);
   const std::size_t stride = std::size_t(stored.width) * pixel_bytes(plan.layout);
@@ -130,6 +140,7 @@ Result<Image, DecodeFailure> decode_png_upright(std::string_view bytes, std::uin
       const Orientation late = exif_orientation_of(c.ctx).value_or(Orientation::normal);
       if (late != Orientation::normal) result = apply_orientation(result, late);
     }
+    if (!icc_profile.empty()) convert_to_srgb(result, icc_profile);
     return result;
   } catch (const std::bad_alloc&) {
     return DecodeFailure::pixels;

@@ -1,9 +1,12 @@
-// WebP through libwebp; the orientation comes from the RIFF container's EXIF chunk.
+// WebP through libwebp; the orientation comes from the RIFF container's EXIF chunk, the colour
+// profile from its ICCP chunk.
 #include <webp/decode.h>
 
 #include <cstring>
 #include <optional>
+#include <string>
 
+#include "images/colour_profile.hpp"
 #include "images/decode_pipeline.hpp"
 #include "images/exif_orientation.hpp"
 #include "images/format_decoders.hpp"
@@ -17,15 +20,15 @@ std::uint32_t le32(const char* p) {
          std::uint32_t(u[3]) << 24;
 }
 
-// Walks the chunks after "RIFF" size "WEBP" for the first "EXIF" one.
-std::optional<std::string_view> exif_chunk(std::string_view bytes) {
+// Walks the chunks after "RIFF" size "WEBP" for the first one named `name`.
+std::optional<std::string_view> riff_chunk(std::string_view bytes, std::string_view name) {
   std::size_t at = 12;
   while (at + 8 <= bytes.size()) {
     const std::string_view fourcc = bytes.substr(at, 4);
     const std::uint32_t size = le32(bytes.data() + at + 4);
     at += 8;
     if (size > bytes.size() - at) return std::nullopt;
-    if (fourcc == "EXIF") return bytes.substr(at, size);
+    if (fourcc == name) return bytes.substr(at, size);
     at += size + (size & 1);
   }
   return std::nullopt;
@@ -57,6 +60,23 @@ Result<Image, DecodeFailure> decode_reduced(const std::uint8_t* data, std::size_
   return apply_orientation(reduced, orientation);
 }
 
+// The picture upright and fitted: reduced while it decodes where it has no alpha, else
+// decoded whole and reduced after.
+Result<Image, DecodeFailure> decode_picture(const std::uint8_t* data, std::size_t size, bool alpha,
+                                            Size stored, Size target, Orientation orientation) {
+  if (!alpha && !(target == stored)) return decode_reduced(data, size, target, orientation);
+  const PixelLayout layout = alpha ? PixelLayout::rgba8 : PixelLayout::rgb8;
+  Image whole(stored.width, stored.height, layout);
+  const int stride = static_cast<int>(whole.stride());
+  const std::uint8_t* done = alpha ? WebPDecodeRGBAInto(data, size, whole.data(), whole.size_bytes(), stride)
+                                   : WebPDecodeRGBInto(data, size, whole.data(), whole.size_bytes(), stride);
+  if (!done) return DecodeFailure::pixels;
+  if (target == stored && orientation == Orientation::normal) return whole;
+  detail::UprightPipeline pipeline(stored, target, layout, orientation);
+  for (std::uint32_t y = 0; y < stored.height; ++y) pipeline.put_row(whole.row(y));
+  return pipeline.take();
+}
+
 }  // namespace
 
 Result<Image, DecodeFailure> decode_webp_upright(std::string_view bytes, std::uint32_t fit_side,
@@ -70,24 +90,17 @@ Result<Image, DecodeFailure> decode_webp_upright(std::string_view bytes, std::ui
   const PixelLayout layout = features.has_alpha ? PixelLayout::rgba8 : PixelLayout::rgb8;
   const Size stored{static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height)};
   if (!detail::within_limits(stored, layout, limits)) return DecodeFailure::limits;
-  if (features.has_animation) return DecodeFailure::pixels;
+  if (features.has_animation) return DecodeFailure::animated;
 
   std::optional<Orientation> orientation;
-  if (const auto chunk = exif_chunk(bytes)) orientation = exif_orientation(*chunk);
+  if (const auto chunk = riff_chunk(bytes, "EXIF")) orientation = exif_orientation(*chunk);
   const Orientation o = orientation.value_or(Orientation::normal);
   const Size target = detail::stored_target(stored, o, fit_side);
+  const std::string_view icc_profile = riff_chunk(bytes, "ICCP").value_or(std::string_view());
   try {
-    if (!features.has_alpha && !(target == stored)) return decode_reduced(data, bytes.size(), target, o);
-    Image whole(stored.width, stored.height, layout);
-    const int stride = static_cast<int>(whole.stride());
-    const std::uint8_t* done =
-        features.has_alpha ? WebPDecodeRGBAInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride)
-                           : WebPDecodeRGBInto(data, bytes.size(), whole.data(), whole.size_bytes(), stride);
-    if (!done) return DecodeFailure::pixels;
-    if (target == stored && o == Orientation::normal) return whole;
-    detail::UprightPipeline pipeline(stored, target, layout, o);
-    for (std::uint32_t y = 0; y < stored.height; ++y) pipeline.put_row(whole.row(y));
-    return pipeline.take();
+    auto picture = decode_picture(data, bytes.size(), features.has_alpha, stored, target, o);
+    if (picture && !icc_profile.empty()) convert_to_srgb(*picture, icc_profile);
+    return picture;
   } catch (const std::bad_alloc&) {
     return DecodeFailure::pixels;
   }

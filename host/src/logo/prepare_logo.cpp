@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "images/decode_refusal.hpp"
 #include "images/image_decoder.hpp"
 #include "images/jpeg_encoder.hpp"
 #include "images/png_encoder.hpp"
@@ -16,6 +17,10 @@ CommandError unsupported_logo() {
 
 }  // namespace
 
+CommandError logo_pick_too_large() {
+  return {"invalid_file", "A logomarca escolhida excede 20 MB. Escolha uma imagem menor."};
+}
+
 CommandError invalid_logo_error() { return {"invalid_file", "Não foi possível preparar essa logomarca."}; }
 
 CmdResult<void> check_prepared_logo_size(std::size_t encoded_bytes) {
@@ -27,12 +32,13 @@ CmdResult<void> check_prepared_logo_size(std::size_t encoded_bytes) {
 }
 
 CmdResult<PreparedLogo> prepare_logo(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > kMaxLogoPickBytes) return invalid_logo_error();
+  if (bytes.empty()) return invalid_logo_error();
+  if (bytes.size() > kMaxLogoPickBytes) return logo_pick_too_large();
   const auto format = images::guess_image_format(bytes);
   if (!format) return unsupported_logo();
   try {
     auto image = images::decode_upright(bytes, *format, kLogoSide);
-    if (!image) return unsupported_logo();
+    if (!image) return images::decode_refusal(image.error(), unsupported_logo());
     PreparedLogo logo;
     logo.width = image->width();
     logo.height = image->height();

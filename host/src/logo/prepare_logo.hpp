@@ -34,5 +34,7 @@ CmdResult<PreparedLogo> prepare_logo(std::string_view bytes);
 CmdResult<void> check_prepared_logo_size(std::size_t encoded_bytes);
 
 CommandError invalid_logo_error();
+// A picked file above kMaxLogoPickBytes ("invalid_file", with the bound in its text).
+CommandError logo_pick_too_large();
 
 }  // namespace quillora

@@ -144,7 +144,8 @@ TEST_F(AccountClinicLogo, PicksThatPrepareNothingLeaveTheStagedLogoInPlace) {
       {"cancelled", std::nullopt, "null"},
       {"no file", std::vector<std::string>{}, "null"},
       {"empty file", std::vector<std::string>{write_file("empty.png", "")}, kPickFailed},
-      {"one byte over 20 MiB", std::vector<std::string>{sparse_file("big.png", 20971521)}, kPickFailed},
+      {"one byte over 20 MiB", std::vector<std::string>{sparse_file("big.png", 20971521)},
+       R"({"code":"invalid_file","message":"A logomarca escolhida excede 20 MB. Escolha uma imagem menor."})"},
       // Exactly 20 MiB is read and handed to the preparation, which finds no picture in it.
       {"exactly 20 MiB", std::vector<std::string>{sparse_file("max.png", 20971520)},
        R"({"code":"unsupported_file","message":"Use uma logomarca JPEG, PNG ou WebP. SVG não é aceito por segurança."})"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "files/prepare_staged_file.hpp"
+#include "files/refusal_fixtures.hpp"
 #include "images/data_url.hpp"
 #include "images/image_fixtures.hpp"
 
@@ -10,6 +11,38 @@ namespace {
 
 const char* const kHeic =
     "Use imagens JPEG, PNG ou WebP, ou arquivos PDF. HEIC/HEIF ainda não é compatível no desktop.";
+const char* const kTooLarge =
+    "A imagem é grande demais para ser preparada. Reduza a resolução e tente novamente.";
+const char* const kAnimated = "WebP animado não é compatível. Use uma imagem estática.";
+const char* const kTwelveBit = "JPEG de 12 bits não é compatível. Salve a imagem como JPEG de 8 bits.";
+const char* const kDamaged = "A imagem está danificada ou incompleta e não pôde ser lida.";
+
+// The JPEG's frame header rewritten: its marker, precision and sides.
+std::string with_frame(std::string jpeg, std::uint8_t marker, std::uint8_t precision, std::uint16_t width,
+                       std::uint16_t height) {
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    const auto m = static_cast<unsigned char>(jpeg[i + 1]);
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC2)) {
+      jpeg[i + 1] = static_cast<char>(marker);
+      jpeg[i + 4] = static_cast<char>(precision);
+      jpeg[i + 5] = static_cast<char>(height >> 8);
+      jpeg[i + 6] = static_cast<char>(height & 0xFF);
+      jpeg[i + 7] = static_cast<char>(width >> 8);
+      jpeg[i + 8] = static_cast<char>(width & 0xFF);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// A lossless WebP whose header claims the largest sides WebP can hold.
+std::string claiming_16384_square(std::string webp) {
+  EXPECT_EQ(webp.substr(12, 4), "VP8L");
+  const std::uint32_t bits = 16383u | 16383u << 14;
+  for (unsigned i = 0; i < 4; ++i) webp[21 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return webp;
+}
 
 std::string base64_decode(std::string_view text) {
   std::string out;
@@ -53,7 +86,7 @@ TEST(PrepareStagedFile, RefusedPictures) {
         kHeic}},
       {"four bytes %PDF", {"%PDF", kHeic}},
       {"damaged JPEG header", {damaged_jpeg, kHeic}},
-      {"PNG 20001 x 1", {encode_test_png(solid_image(20001, 1, PixelLayout::grey8, {5})), kHeic}},
+      {"PNG 20001 x 1", {encode_test_png(solid_image(20001, 1, PixelLayout::grey8, {5})), kTooLarge}},
       {"empty", {"", "Selecione até 5 imagens ou PDFs, somando no máximo 12 MB."}},
       // A 13 MB "PNG" is refused for its size before its format is looked at.
       {"above 12 MiB",
@@ -64,8 +97,33 @@ TEST(PrepareStagedFile, RefusedPictures) {
     auto prepared = prepare_staged_file(c.first, "scan.png");
     ASSERT_FALSE(prepared.ok()) << name;
     EXPECT_EQ(prepared.error().message, c.second) << name;
-    EXPECT_EQ(prepared.error().code, c.second == kHeic ? "unsupported_file" : "invalid_file") << name;
+    EXPECT_EQ(prepared.error().code, c.second.starts_with("Selecione") ? "invalid_file" : "unsupported_file")
+        << name;
     EXPECT_FALSE(prepared.error().status) << name;
+  }
+}
+
+// Pictures of an accepted format that cannot be prepared: the message says what is wrong
+// with that file, not that its format is not accepted.
+TEST(PrepareStagedFile, PictureRefusalsSayWhatIsWrong) {
+  const Image photo = make_image(64, 48, PixelLayout::rgb8,
+                                 [](auto x, auto y, unsigned c) { return (x * 3 + y * 5 + c * 40) & 0xFF; });
+  const std::string jpeg = encode_test_jpeg(photo);
+  std::string cut_jpeg = encode_test_jpeg(photo, {.progressive = true});
+  cut_jpeg.resize(cut_jpeg.size() * 2 / 3);
+  const std::pair<const char*, std::pair<std::string, const char*>> cases[] = {
+      {"JPEG claiming 30000 x 30000", {with_frame(jpeg, 0xC0, 8, 30000, 30000), kTooLarge}},
+      // Within 20000 a side, 805 MB decoded.
+      {"WebP claiming 16384 x 16384", {claiming_16384_square(encode_test_webp(photo)), kTooLarge}},
+      {"animated WebP (img2webp)", {refusal_fixture("animated.webp"), kAnimated}},
+      {"12-bit JPEG", {with_frame(jpeg, 0xC1, 12, 64, 48), kTwelveBit}},
+      {"JPEG cut inside its scans", {cut_jpeg, kDamaged}},
+  };
+  for (const auto& [name, c] : cases) {
+    auto prepared = prepare_staged_file(c.first, "foto.jpg");
+    ASSERT_FALSE(prepared.ok()) << name;
+    EXPECT_EQ(prepared.error().code, "unsupported_file") << name;
+    EXPECT_EQ(prepared.error().message, c.second) << name;
   }
 }
 

@@ -87,7 +87,8 @@ TEST_F(StageWorksheetFiles, PicturesAndPdfsAreStagedWithTheirViews) {
   EXPECT_EQ(calls[0].title, "Selecionar imagens ou arquivos PDF do exame");
   ASSERT_EQ(calls[0].filters.size(), 1u);
   EXPECT_EQ(calls[0].filters[0].name, "Imagens e PDF");
-  EXPECT_EQ(calls[0].filters[0].extensions, (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "pdf"}));
+  EXPECT_EQ(calls[0].filters[0].extensions,
+            (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "pdf", "heic", "heif"}));
   EXPECT_TRUE(calls[0].multiple);
 }
 

@@ -4,6 +4,7 @@
 
 #include "files/pdf_fixtures.hpp"
 #include "files/prepare_staged_file.hpp"
+#include "files/refusal_fixtures.hpp"
 #include "files/worksheet_pdf.hpp"
 #include "images/image_fixtures.hpp"
 
@@ -14,6 +15,10 @@ const char* const kUnreadable = "O PDF selecionado é inválido ou protegido por
 const char* const kProtected = "PDF protegido por senha não é compatível.";
 const char* const kPages = "Cada PDF deve ter entre 1 e 10 páginas.";
 const char* const kLimits = "Selecione até 5 imagens ou PDFs, somando no máximo 12 MB.";
+const char* const kRestricted =
+    "Este PDF abre sem senha, mas é criptografado pelo autor e não pode ser enviado assim. Use uma "
+    "cópia do arquivo sem criptografia.";
+const char* const kPagesDamaged = "O PDF selecionado está danificado: não foi possível ler suas páginas.";
 
 struct Expect {
   std::string code;
@@ -86,12 +91,12 @@ TEST(WorksheetPdf, Refusals) {
       {"eleven pages, repaired", {with_line_after_header(plain_pdf(11), "%\n"), {"invalid_file", kPages}}},
       {"empty page tree", {plain_pdf(0), {"invalid_file", kPages}}},
       {"one byte above 12 MiB", {plain_pdf_of_size(1, kMaxStagedBytes + 1), {"invalid_file", kLimits}}},
-      {"encrypted, openable", {encrypted_pdf(""), {"unsupported_file", kProtected}}},
+      {"encrypted, openable", {encrypted_pdf(""), {"unsupported_file", kRestricted}}},
       {"encrypted, openable, repaired",
-       {with_line_after_header(encrypted_pdf(""), "%\n"), {"unsupported_file", kProtected}}},
-      {"encrypted with a password", {encrypted_pdf("segredo"), {"unsupported_file", kUnreadable}}},
+       {with_line_after_header(encrypted_pdf(""), "%\n"), {"unsupported_file", kRestricted}}},
+      {"encrypted with a password", {encrypted_pdf("segredo"), {"unsupported_file", kProtected}}},
       {"encrypted with a password, repaired",
-       {with_line_after_header(encrypted_pdf("segredo"), "%\n"), {"unsupported_file", kUnreadable}}},
+       {with_line_after_header(encrypted_pdf("segredo"), "%\n"), {"unsupported_file", kProtected}}},
       // Beyond repair: no trailer or catalog left to find.
       {"cut in half", {two.substr(0, two.size() / 2), {"unsupported_file", kUnreadable}}},
       {"garbled after the header", {garbled, {"unsupported_file", kUnreadable}}},
@@ -99,6 +104,32 @@ TEST(WorksheetPdf, Refusals) {
       {"bare header", {std::string("%PDF-"), {"unsupported_file", kUnreadable}}},
   };
   for (const auto& [name, c] : cases) expect_refused(c.first, c.second, name);
+}
+
+// Files qpdf wrote (refusals/make_fixtures.sh). Encrypted with an owner password only, every
+// viewer opens them without asking; they are still encrypted, so they are refused, and the
+// message says what is true of them. One that needs its user password says that.
+TEST(WorksheetPdf, RefusalsOfFilesMadeByQpdfSayWhatIsWrong) {
+  const std::pair<const char*, Expect> cases[] = {
+      {"one-page.pdf", {"", ""}},
+      {"owner-rc4-40.pdf", {"unsupported_file", kRestricted}},
+      {"owner-rc4-128.pdf", {"unsupported_file", kRestricted}},
+      {"owner-aes-128.pdf", {"unsupported_file", kRestricted}},
+      {"owner-aes-256.pdf", {"unsupported_file", kRestricted}},
+      {"user-aes-256.pdf", {"unsupported_file", kProtected}},
+      // The catalogue's /Pages names an object that is not there: damaged, not a count.
+      {"unreachable-pages.pdf", {"unsupported_file", kPagesDamaged}},
+  };
+  for (const auto& [name, e] : cases) {
+    const std::string pdf = refusal_fixture(name);
+    if (e.code.empty()) {
+      auto prepared = prepare_staged_file(pdf, name);
+      ASSERT_TRUE(prepared.ok()) << name << ": " << prepared.error().message;
+      EXPECT_EQ(prepared->page_count, 1u) << name;
+    } else {
+      expect_refused(pdf, e, name);
+    }
+  }
 }
 
 // 13 MiB of blanks deflate to a few kilobytes; the reader would unpack them whole.

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "files/refusal_fixtures.hpp"
 #include "images/image_fixtures.hpp"
 #include "logo/prepare_logo.hpp"
 
@@ -15,7 +16,9 @@ const char* const kInvalid = "Não foi possível preparar essa logomarca.";
 TEST(PrepareLogo, RefusedInputs) {
   const std::pair<const char*, std::pair<std::string, std::pair<std::string, std::string>>> cases[] = {
       {"empty", {"", {"invalid_file", kInvalid}}},
-      {"one byte above 20 MiB", {std::string(kMaxLogoPickBytes + 1, '\xFF'), {"invalid_file", kInvalid}}},
+      {"one byte above 20 MiB",
+       {std::string(kMaxLogoPickBytes + 1, '\xFF'),
+        {"invalid_file", "A logomarca escolhida excede 20 MB. Escolha uma imagem menor."}}},
       // Exactly 20 MiB goes on to the format test.
       {"20 MiB of no format", {std::string(kMaxLogoPickBytes, 'x'), {"unsupported_file", kSvgText}}},
       {"SVG",
@@ -30,7 +33,10 @@ TEST(PrepareLogo, RefusedInputs) {
         {"unsupported_file", kSvgText}}},
       {"PNG cut short",
        {encode_test_png(solid_image(50, 50, PixelLayout::rgb8, {1, 2, 3})).substr(0, 40),
-        {"unsupported_file", kSvgText}}},
+        {"unsupported_file", "A imagem está danificada ou incompleta e não pôde ser lida."}}},
+      {"animated WebP (img2webp)",
+       {refusal_fixture("animated.webp"),
+        {"unsupported_file", "WebP animado não é compatível. Use uma imagem estática."}}},
   };
   for (const auto& [name, c] : cases) {
     auto logo = prepare_logo(c.first);
