@@ -148,8 +148,9 @@ void walk(AtspiAccessible* accessible, std::vector<AccessibleNode>& out, int dep
 }
 
 bool is_field(const AccessibleNode& node) {
-  static const char* const kRoles[] = {"entry", "password text", "spin button", "combo box", "check box",
-                                       "radio button", "list box", "slider", "date editor"};
+  static const char* const kRoles[] = {"entry",     "password text", "spin button",
+                                       "combo box", "check box",     "radio button",
+                                       "list box",  "slider",        "date editor"};
   return std::any_of(std::begin(kRoles), std::end(kRoles), [&](const char* r) { return node.role == r; }) ||
          (node.editable && node.focusable);
 }
@@ -215,7 +216,8 @@ std::unique_ptr<AccessibleTree> AccessibleTree::connect(std::string& why) {
   }
   auto state = std::make_unique<State>();
   state->listener = atspi_event_listener_new(on_event, state.get(), nullptr);
-  for (const char* type : {"object:state-changed:focused", "object:children-changed:add", "object:text-changed:insert"}) {
+  for (const char* type :
+       {"object:state-changed:focused", "object:children-changed:add", "object:text-changed:insert"}) {
     GError* error = nullptr;
     if (!atspi_event_listener_register(state->listener, type, &error)) {
       why = std::string("cannot listen to ") + type + ": " + (error != nullptr ? error->message : "");
@@ -230,7 +232,8 @@ std::unique_ptr<AccessibleTree> AccessibleTree::connect(std::string& why) {
 AccessibleTree::AccessibleTree(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 AccessibleTree::~AccessibleTree() {
-  for (const char* type : {"object:state-changed:focused", "object:children-changed:add", "object:text-changed:insert"})
+  for (const char* type :
+       {"object:state-changed:focused", "object:children-changed:add", "object:text-changed:insert"})
     atspi_event_listener_deregister(state_->listener, type, nullptr);
   g_object_unref(state_->listener);
   pump();
@@ -262,8 +265,8 @@ std::vector<AccessibleEvent> AccessibleTree::events() {
   return out;
 }
 
-std::optional<AccessibleEvent> AccessibleTree::until(const std::function<bool(const AccessibleEvent&)>& wanted,
-                                                     double seconds) {
+std::optional<AccessibleEvent> AccessibleTree::until(
+    const std::function<bool(const AccessibleEvent&)>& wanted, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     pump();

@@ -30,8 +30,9 @@ std::vector<AccessibleNode> ScreenReaderStops::stop(const std::string& screen) {
   for (const auto& problem : unreadable(page)) problems += "\n  " + problem;
   EXPECT_TRUE(problems.empty()) << screen << ":" << problems;
   const TreeCounts counts = count(page);
-  table_ << "| " << screen << " | " << counts.named_fields << "/" << counts.fields << " | " << counts.titled_headings
-         << "/" << counts.headings << " | " << named_focus_events_ << "/" << focus_events_ << " |\n";
+  table_ << "| " << screen << " | " << counts.named_fields << "/" << counts.fields << " | "
+         << counts.titled_headings << "/" << counts.headings << " | " << named_focus_events_ << "/"
+         << focus_events_ << " |\n";
   focus_events_ = named_focus_events_ = 0;
   return page;
 }
@@ -56,7 +57,8 @@ void ScreenReaderStops::focus_after(Page& page, const std::string& action) {
       1.0);
   ASSERT_TRUE(last.has_value() || !settled) << "after " << action << " no focus event reached AT-SPI";
   if (last) {
-    EXPECT_FALSE(last->node.name.empty()) << "after " << action << " the focus is on " << describe(last->node);
+    EXPECT_FALSE(last->node.name.empty())
+        << "after " << action << " the focus is on " << describe(last->node);
   }
 }
 

@@ -40,7 +40,8 @@ class ScreenReaderStops {
   std::string unnamed_;
   void counted(const AccessibleEvent& focus, const std::string& where);
   std::ostringstream table_{
-      "| Screen (WebKitGTK, AT-SPI) | named fields | titled headings | named focus events |\n|---|---|---|---|\n",
+      "| Screen (WebKitGTK, AT-SPI) | named fields | titled headings | named focus events "
+      "|\n|---|---|---|---|\n",
       std::ios::ate};
 };
 

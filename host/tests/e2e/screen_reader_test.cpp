@@ -33,7 +33,9 @@ std::optional<AccessibleNode> named(const std::vector<AccessibleNode>& page, con
   return std::nullopt;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The parts of the date field whose name starts with `name`, in their order ("[dia] [mês] [ano]"),
 // as the locale lays them out.
@@ -161,13 +163,15 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
   std::string walked;
   for (const auto& name : cycle) walked += " → " + name;
   for (const char* stop : {"Área para desenhar assinatura", "Salvar e continuar"})
-    EXPECT_NE(std::find(cycle.begin(), cycle.end(), stop), cycle.end()) << stop << " not in the Tab order:" << walked;
+    EXPECT_NE(std::find(cycle.begin(), cycle.end(), stop), cycle.end())
+        << stop << " not in the Tab order:" << walked;
   notes_ += "Profile set-up, Tab from \"Nome completo\":" + walked + "\n\n";
 
   ASSERT_TRUE(page.type(field("Nome completo"), "Helena Prado Castro")) << page.why();
   ASSERT_TRUE(page.type(field("CRM"), "654321")) << page.why();
   ASSERT_TRUE(page.click(option("RJ — Rio de Janeiro"))) << page.why();
-  ASSERT_TRUE(page.draw({"application", "Área para desenhar assinatura"}, handwritten_signature())) << page.why();
+  ASSERT_TRUE(page.draw({"application", "Área para desenhar assinatura"}, handwritten_signature()))
+      << page.why();
   ASSERT_TRUE(page.click(button("Salvar e continuar"))) << page.why();
   ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
   stops_.focus_after(page, "\"Salvar e continuar\"");
@@ -187,8 +191,8 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
       EXPECT_TRUE(input->required) << describe(*input);
       EXPECT_FALSE(input->invalid) << "invalid before anything was typed: " << describe(*input);
     }
-    notes_ += "\"Data de nascimento\" under LANG=pt_BR.UTF-8, its parts:" + date_parts(dialog, "Data de nascimento") +
-              "\n\n";
+    notes_ += "\"Data de nascimento\" under LANG=pt_BR.UTF-8, its parts:" +
+              date_parts(dialog, "Data de nascimento") + "\n\n";
   }
   ASSERT_TRUE(page.eval("document.getElementById('patient-name').focus(); return true;") == true);
   ASSERT_TRUE(page.press({kTab})) << page.why();
@@ -205,7 +209,8 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
   ASSERT_TRUE(menu) << page.why();
   ASSERT_NO_FATAL_FAILURE(go_to(*menu, "Clínicas", true));
   ASSERT_TRUE(page.click(button("Adicionar clínica"))) << page.why();
-  ASSERT_TRUE(page.until("return document.getElementById('clinic-name')?.value === 'Nova clínica';")) << page.why();
+  ASSERT_TRUE(page.until("return document.getElementById('clinic-name')?.value === 'Nova clínica';"))
+      << page.why();
   {
     const auto clinic = stops_.stop("clinics: a new clinic");
     const auto whatsapp = named(clinic, "WhatsApp");
@@ -224,7 +229,8 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
     ASSERT_TRUE(kind) << "no field \"Classificação da retificação\"";
     EXPECT_TRUE(kind->required) << describe(*kind);
     EXPECT_FALSE(kind->invalid) << "invalid before anything was chosen: " << describe(*kind);
-    notes_ += "\"Data do exame\" under LANG=pt_BR.UTF-8, its parts:" + date_parts(form, "Data do exame") + "\n\n";
+    notes_ +=
+        "\"Data do exame\" under LANG=pt_BR.UTF-8, its parts:" + date_parts(form, "Data do exame") + "\n\n";
   }
   stops_.tree().events();
   ASSERT_TRUE(type_into("bpd", "7a")) << page.why();
