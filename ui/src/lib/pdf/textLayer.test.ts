@@ -95,7 +95,9 @@ describe("a drawn page's text layer", () => {
     } as unknown as PDFPageProxy;
     render(PdfPageCanvas, { page: failed, number: 2, drawText });
     render(PdfPageCanvas, { page, number: 3 });
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    // Past the frame in which the words of a drawn page would be laid.
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
     expect(drawText).toHaveBeenCalledOnce();
     expect(textLayerOf(3)).toBeNull();
   });
