@@ -11,6 +11,7 @@
 
 #include "commands/register_all.hpp"
 #include "http/http_client.hpp"
+#include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/identity/app_context.hpp"
@@ -50,6 +51,9 @@ void run(int argc, char** argv, const RunOptions& options) {
   // 0. No port for WebKit's remote inspector, whatever the environment says (the test
   // program keeps WebDriver's).
   if (!options.hooks || !options.hooks->keeps_remote_inspector()) remove_remote_inspector_variables();
+  // The drawing mode is found while the rest starts (it loads the OpenGL driver); the window
+  // waits for it only if it is not known by then.
+  const CompositingProbe compositing = CompositingProbe::start();
 
   // 1. TLS for every later connection; a second initialisation is harmless.
   OPENSSL_init_ssl(0, nullptr);
@@ -77,7 +81,9 @@ void run(int argc, char** argv, const RunOptions& options) {
   auto context = build_app_context_on_own_thread(app_assets());
   if (!context) stop(context.error());
 
-  auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, shell_settings());
+  ShellSettings settings = shell_settings();
+  settings.compositing = [compositing] { return compositing.choice(); };
+  auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, std::move(settings));
   state->dialogs = std::make_shared<GtkFileDialogs>(shell->queue(), [raw = shell.get()]() -> GtkWindow* {
     return raw->main_window() ? raw->main_window()->window() : nullptr;
   });
