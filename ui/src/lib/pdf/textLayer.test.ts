@@ -2,26 +2,13 @@ import { render, screen } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import PdfPageCanvas from './PdfPageCanvas.svelte';
 import { drawPageText, type DrawPageText, type PDFPageProxy } from './pdfjs';
-import { warmUpDocument } from './warmUpDocument';
+import { openWarmUpDocument } from '../../test/legacyPdfjs';
 
 // The page's words over its drawing, laid out by the renderer's own text layer (its legacy build,
 // which runs here) from a document made as the service makes its reports.
 
-// Node 20 lacks this one of the renderer's newer needs.
-(Promise as unknown as { withResolvers: unknown }).withResolvers ??= <T>() => {
-  let resolve!: (value: T) => void, reject!: (reason?: unknown) => void;
-  const promise = new Promise<T>((yes, no) => ((resolve = yes), (reject = no)));
-  return { promise, resolve, reject };
-};
-
 async function openReport() {
-  const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
-  const task = pdfjs.getDocument({
-    data: warmUpDocument(),
-    useSystemFonts: false,
-    stopAtErrors: true,
-    verbosity: 0,
-  });
+  const { pdfjs, task } = await openWarmUpDocument();
   const page = await (await task.promise).getPage(1);
   // The drawing itself is not what is tested here: it succeeds at once.
   const drawn = Object.assign(page, {
