@@ -25,15 +25,28 @@ fi
 cmake --build "$build_dir" --target benchmarks e2e_soak_figures
 flags=()
 [ -n "${BENCH_BRIEF:-}" ] && flags=(--benchmark_min_time=0)
+# The window's figures both ways: composited, and not (the program's choice on a software
+# renderer); the engine's own variables set the mode of the program and of the bare web view alike.
+source scripts/drawing-modes.sh
 bash scripts/with-test-services.sh bash -c '
-  for bench in "$0"/host/bench/*_bench; do echo "== $(basename "$bench")"; "$bench" "${@}"; done
+  for bench in "$0"/host/bench/*_bench; do
+    [ "$(basename "$bench")" = startup_bench ] && continue
+    echo "== $(basename "$bench")"; "$bench" "${@}"
+  done
 ' "$build_dir" "${flags[@]}"
+for mode in "${drawing_modes[@]}"; do
+  echo "== startup_bench, $mode (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+  env $(drawing_mode_env "$mode") bash scripts/with-test-services.sh "$build_dir/host/bench/startup_bench" "${flags[@]}"
+done
 # The soak: many reports in a row in the real window, the memory of every process after each
-# ($build_dir/soak-figures.json). Brief, it issues two.
-echo "== soak: the program's memory over many reports in one window"
-QUILLORA_SOAK_REPORTS="${QUILLORA_SOAK_REPORTS:-${BENCH_BRIEF:+2}}" QUILLORA_SOAK_RESULTS="$PWD/$build_dir/soak-figures.json" \
-  bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_soak_figures" --gtest_brief=1
+# ($build_dir/soak-figures-<mode>.json). Brief, it issues two.
+for mode in "${drawing_modes[@]}"; do
+  echo "== soak, $mode: the program's memory over many reports in one window (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+  env $(drawing_mode_env "$mode") QUILLORA_SOAK_REPORTS="${QUILLORA_SOAK_REPORTS:-${BENCH_BRIEF:+2}}" \
+    QUILLORA_SOAK_RESULTS="$PWD/$build_dir/soak-figures-${mode// /-}.json" \
+    bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_soak_figures" --gtest_brief=1
+done
 # The page benchmarks: a keystroke to the next painted frame in the review screen, in chromium
-# and WebKitGTK, and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
+# and WebKitGTK (both ways), and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
 echo "== page benchmarks"
 (cd ui && BENCH_BRIEF="${BENCH_BRIEF:-}" npm run --silent bench:pages)

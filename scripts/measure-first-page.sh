@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The first-page figure: how soon an issued report's copy shows after "Abrir" in the real window
 # against the demo service, with the program and the front end in Release (build-release/, beside
-# the benchmarks). Prints the machine's load, the renderer's chunk sizes and the figures;
-# QUILLORA_MEASURE_OPENINGS sets how many openings (10 by default).
+# the benchmarks), composited and not. Prints the machine's load, the renderer's chunk sizes and
+# the figures; QUILLORA_MEASURE_OPENINGS sets how many openings (10 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-release
@@ -17,4 +17,9 @@ echo "== the renderer's chunks (bytes as built, and as embedded with Brotli):"
 for chunk in ui/dist/assets/pdf-*.js ui/dist/assets/pdf.worker.min-*.mjs; do
   printf '  %-44s %9d %9d\n' "$(basename "$chunk")" "$(stat -c %s "$chunk")" "$(brotli -c -q 11 -w 22 "$chunk" | wc -c)"
 done
-bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_first_page_figures" --gtest_brief=1
+source scripts/drawing-modes.sh
+for mode in "${drawing_modes[@]}"; do
+  echo "== $mode (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+  env $(drawing_mode_env "$mode") bash scripts/with-test-services.sh \
+    "$build_dir/host/tests/e2e/e2e_first_page_figures" --gtest_brief=1
+done

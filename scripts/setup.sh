@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config gperf git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
+  libegl-dev  # EGL: which renderer OpenGL runs on, for the window's drawing mode
   libxtst-dev  # real input events for the window tests WebDriver cannot drive (context menus)
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11

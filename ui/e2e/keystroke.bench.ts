@@ -45,7 +45,14 @@ declare global {
 
 let server: StaticServer;
 let browser: Browser | undefined;
-let webkit: WebKitDriver | undefined;
+// WebKitGTK both ways: composited (the engine's own choice in a browser, even on a software
+// renderer) and not (the program's choice there).
+const DRAWING_MODES = {
+  composited: { WEBKIT_FORCE_COMPOSITING_MODE: '1' },
+  'not composited': { WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
+} as const;
+type DrawingMode = keyof typeof DRAWING_MODES;
+const webkits = new Map<DrawingMode, WebKitDriver>();
 const pages: Page[] = [];
 const figures: Record<string, unknown> = {};
 
@@ -56,7 +63,7 @@ beforeAll(async () => {
 
 afterEach(async () => {
   await Promise.all(pages.splice(0).map((page) => page.context().close()));
-  await webkit?.endSessions();
+  await Promise.all([...webkits.values()].map((webkit) => webkit.endSessions()));
 });
 
 afterAll(async () => {
@@ -66,7 +73,7 @@ afterAll(async () => {
   );
   console.info('keystroke benchmark (ms, bytes)', JSON.stringify(figures));
   await browser?.close();
-  await webkit?.close();
+  await Promise.all([...webkits.values()].map((webkit) => webkit.close()));
   await server?.close();
 });
 
@@ -94,8 +101,18 @@ async function openChromium(query: string): Promise<Engine> {
   };
 }
 
-async function openWebKit(query: string): Promise<Engine> {
-  webkit ??= await launchWebKit();
+async function openWebKit(mode: DrawingMode, query: string): Promise<Engine> {
+  // One browser at a time: the other mode's goes before this one starts.
+  for (const [other, driver] of webkits) {
+    if (other === mode) continue;
+    await driver.close();
+    webkits.delete(other);
+  }
+  let webkit = webkits.get(mode);
+  if (webkit === undefined) {
+    webkit = await launchWebKit(DRAWING_MODES[mode]);
+    webkits.set(mode, webkit);
+  }
   const session = await webkit.newSession();
   await session.command('POST', '/window/rect', { width: 1280, height: 900 });
   await session.command('POST', '/url', { url: server.url + query });
@@ -103,6 +120,9 @@ async function openWebKit(query: string): Promise<Engine> {
     Backspace: ['\uE003'],
     End: ['\uE010'],
     TextEnd: ['\uE009', '\uE010'],
+    Home: ['\uE011'],
+    PageUp: ['\uE00E'],
+    PageDown: ['\uE00F'],
   };
   return {
     evaluate: (fn, arg) => session.evaluate(fn, arg),
@@ -178,7 +198,8 @@ async function settledPaperLength(engine: Engine): Promise<number> {
 
 describe.each([
   ['chromium', openChromium],
-  ['WebKitGTK', openWebKit],
+  ['WebKitGTK', (query: string) => openWebKit('composited', query)],
+  ['WebKitGTK not composited', (query: string) => openWebKit('not composited', query)],
 ])('a keystroke in the review screen in %s', (engineName, open) => {
   it('in a decimal that changes the fields shown (fetal echo)', async () => {
     // 140 is within 120–180; Backspace makes it 14, which brings the rhythm fields.
@@ -199,6 +220,16 @@ describe.each([
     await ready(engine, '#bpd', 'End');
     figures[`${engineName}: decimal in morfologico2_tri, full`] = summary(
       await timeKeys(engine, ['Backspace', '4'], RUNS),
+    );
+  });
+
+  it('scrolling the largest form a page at a time, down and back up', async () => {
+    const engine = await open('?kind=morfologico2_tri&values=full');
+    await ready(engine, '#bpd', 'End');
+    await ready(engine, '#main-content', 'Home');
+    const pages = ['PageDown', 'PageDown', 'PageDown', 'PageUp', 'PageUp', 'PageUp'];
+    figures[`${engineName}: a page down or up in morfologico2_tri, full`] = summary(
+      await timeKeys(engine, pages, RUNS),
     );
   });
 

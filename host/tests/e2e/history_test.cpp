@@ -1,9 +1,9 @@
 // The history and the PDF viewer in the real window, against the demo service: a report issued
 // through the host commands is listed, its copy opens from the private PDF scheme and is drawn,
-// "Salvar para compartilhar" writes the PDF's bytes through the real save dialog, "Concluir"
-// releases the copy, a copy gone from the store shows the copy's text, "Retificar laudo" over an
-// open review asks first, and signing out leaves no copy in the host. Screenshots go to
-// <build>/host/tests/e2e/screenshots/.
+// its words lie in a selectable text layer over the drawing, "Salvar para compartilhar" writes
+// the PDF's bytes through the real save dialog, "Concluir" releases the copy, a copy gone from the
+// store shows the copy's text, "Retificar laudo" over an open review asks first, and signing out
+// leaves no copy in the host. Screenshots go to <build>/host/tests/e2e/screenshots/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -163,6 +163,19 @@ TEST_F(HistoryTest, AnIssuedReportOpensDrawnSavesItsBytesAndIsRectifiedOnlyAfter
   EXPECT_EQ(url.rfind("quillora-pdf://localhost/", 0), 0u) << url;
   EXPECT_TRUE(page.find(text("laudo-" + report_id_ + ".pdf"))) << page.why();
   ASSERT_TRUE(page.shot("history-02-copy")) << page.why();
+
+  // The copy's words lie over its drawing in the text layer: there for assistive technology, and
+  // a drag of the pointer across the title selects it.
+  const std::string words =
+      "(document.querySelector('canvas[aria-label=\"Página 1 do PDF\"]')?.parentElement"
+      "?.querySelector('.text-layer')?.textContent ?? '')";
+  ASSERT_TRUE(page.until("return " + words + ".includes('Laudo de ultrassonografia') && " + words +
+                         ".includes('Paciente: ');"))
+      << page.eval("return " + words + ";").dump();
+  ASSERT_TRUE(page.draw(text("Laudo de ultrassonografia"), {{0.02, 0.5}, {0.5, 0.5}, {0.98, 0.5}}))
+      << page.why();
+  const json selected = page.eval("return window.getSelection().toString();");
+  EXPECT_NE(selected.get<std::string>().find("ultrassonografia"), std::string::npos) << selected.dump();
 
   // "Salvar para compartilhar" through the real save dialog: the file is the PDF's bytes.
   ASSERT_NO_FATAL_FAILURE(save_copy(*session_, page, dialogs_, fixture_.path() / "compartilhar", url,

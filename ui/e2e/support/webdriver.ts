@@ -78,13 +78,16 @@ export interface WebKitDriver {
   close(): Promise<void>;
 }
 
-/** WebKitWebDriver on a free port inside its own Xvfb; MiniBrowser is the browser. */
-export async function launchWebKit(): Promise<WebKitDriver> {
+/**
+ * WebKitWebDriver on a free port inside its own Xvfb; MiniBrowser is the browser. `env` is added
+ * to the browser's environment (the engine's drawing mode, for the benchmarks).
+ */
+export async function launchWebKit(env: Record<string, string> = {}): Promise<WebKitDriver> {
   const port = await freePort();
   const child: ChildProcess = spawn(
     'xvfb-run',
     ['-a', '-s', '-screen 0 1280x900x24', 'WebKitWebDriver', `--port=${port}`],
-    { detached: true, stdio: 'ignore' },
+    { detached: true, stdio: 'ignore', env: { ...process.env, ...env } },
   );
   const base = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 30_000;

@@ -32,6 +32,13 @@ export function fakeRenderer(): PdfRenderer & { documents: FakeDocument[] } {
   const renderer = {
     documents,
     warm: vi.fn(),
+    /** Lays "Texto da página N" into the layer at once. */
+    drawText: vi.fn((page: PDFPageProxy, container: HTMLElement) => {
+      const words = document.createElement('span');
+      words.textContent = `Texto da página ${(page as unknown as FakePage).number}`;
+      container.append(words);
+      return { promise: Promise.resolve(), cancel: vi.fn() };
+    }),
     /** Bytes held by the page open as the URL "bytes:" and their length. */
     openBytes: (data: Uint8Array): PDFDocumentLoadingTask => renderer.open(`bytes:${data.length}`),
     open(url: string): PDFDocumentLoadingTask {

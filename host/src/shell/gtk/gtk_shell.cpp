@@ -4,6 +4,7 @@
 #include "shell/assets/asset_server.hpp"
 #include "shell/assets/asset_set.hpp"
 #include "shell/bridge/page_script.hpp"
+#include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/desktop_browser.hpp"
 #include "shell/gtk/scheme_responses.hpp"
@@ -83,6 +84,7 @@ GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& co
 }
 
 WebKitWebView* GtkShell::create_main_window(bool automation) {
+  if (settings_.compositing) apply_compositing(web_settings_, settings_.compositing());
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, "settings",
       web_settings_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));

@@ -12,6 +12,7 @@
 #include "commands/dispatcher.hpp"
 #include "shell/assets/asset_source.hpp"
 #include "shell/bridge/command_router.hpp"
+#include "shell/drawing/compositing_policy.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/ipc_bridge.hpp"
 #include "shell/gtk/main_loop_queue.hpp"
@@ -25,6 +26,8 @@ struct ShellSettings {
   std::vector<std::string> page_origins;  // the origins whose pages may call commands
   bool developer_tools = false;
   bool web_sandbox = true;  // WebKit's sandbox of the web process (off only where it cannot run)
+  // The drawing mode, asked for when the window's web view is made (unset: the engine decides).
+  std::function<Compositing()> compositing;
 };
 
 class GtkShell final : public WindowLookup, public WindowStateSource {

@@ -11,6 +11,7 @@
 
 #include "commands/register_all.hpp"
 #include "http/http_client.hpp"
+#include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/identity/app_context.hpp"
@@ -62,6 +63,9 @@ void run(int argc, char** argv, const RunOptions& options) {
   if (!options.hooks || !options.hooks->stays_dumpable()) {
     if (auto refused = forbid_core_dumps()) stop("falha ao executar Quillora desktop: " + *refused);
   }
+  // The drawing mode is found while the rest starts (it loads the OpenGL driver); the window
+  // waits for it only if it is not known by then.
+  const CompositingProbe compositing = CompositingProbe::start();
 
   // 1. TLS for every later connection; a second initialisation is harmless.
   OPENSSL_init_ssl(0, nullptr);
@@ -94,6 +98,7 @@ void run(int argc, char** argv, const RunOptions& options) {
     settings.web_sandbox = false;
     std::fprintf(stderr, "Quillora desktop sem o isolamento do processo web: %s\n", refused->c_str());
   }
+  settings.compositing = [compositing] { return compositing.choice(); };
   auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, std::move(settings));
   state->dialogs = std::make_shared<GtkFileDialogs>(shell->queue(), [raw = shell.get()]() -> GtkWindow* {
     return raw->main_window() ? raw->main_window()->window() : nullptr;

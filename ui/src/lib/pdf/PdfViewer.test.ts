@@ -112,12 +112,16 @@ describe('PdfViewer', () => {
       drawing[1]!.resolve();
       await settle();
       expect(pagesShown()).toBe(false);
+      // A drawn page's words lie over it in its text layer, readable and selectable.
+      await vi.waitFor(() => expect(within(pageArea()).getByText('Texto da página 2')).toBeInTheDocument());
 
       finish(drawing[0]!);
       await settle();
       expect(pagesShown()).toBe(true);
       expect(pageArea()).toHaveAttribute('aria-busy', 'false');
       expect(within(pageArea()).queryByText('Abrindo o PDF emitido…')).toBeNull();
+      await vi.waitFor(() => expect(renderer.drawText).toHaveBeenCalledTimes(_how === 'is drawn' ? 2 : 1));
+      expect(within(pageArea()).queryByText('Texto da página 1') !== null).toBe(_how === 'is drawn');
     },
   );
 

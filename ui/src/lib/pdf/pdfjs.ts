@@ -5,6 +5,23 @@ import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PDFWorker 
 import { warmUpDocument } from './warmUpDocument';
 
 export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy };
+export type PageViewport = ReturnType<PDFPageProxy['getViewport']>;
+
+/** A page's words being laid into its text layer; cancelled when the page goes. */
+export interface TextLayerTask {
+  promise: Promise<void>;
+  cancel(): void;
+}
+
+/**
+ * Lays the page's words into `container` as transparent, selectable text at their places on the
+ * page drawn at `viewport` (in CSS pixels): what assistive technology reads and a selection takes.
+ */
+export type DrawPageText = (
+  page: PDFPageProxy,
+  container: HTMLElement,
+  viewport: PageViewport,
+) => TextLayerTask;
 
 /** What the viewer needs of the renderer. */
 export interface PdfRenderer {
@@ -17,6 +34,18 @@ export interface PdfRenderer {
   warm(): void;
   /** Starts loading a document the page already holds (its bytes pass to the renderer). */
   openBytes(data: Uint8Array): PDFDocumentLoadingTask;
+  drawText: DrawPageText;
+}
+
+/** The renderer's own text layer, fed the page's words as the worker reads them. */
+export function drawPageText(
+  library: Pick<typeof import('pdfjs-dist'), 'TextLayer'>,
+  page: PDFPageProxy,
+  container: HTMLElement,
+  viewport: PageViewport,
+): TextLayerTask {
+  const layer = new library.TextLayer({ textContentSource: page.streamTextContent(), container, viewport });
+  return { promise: layer.render(), cancel: () => layer.cancel() };
 }
 
 interface Modules {
@@ -82,6 +111,8 @@ export function createPdfRendererLoader(modules: Modules = MODULES): () => Promi
         },
         open: (url: string) => load({ url }),
         openBytes: (data: Uint8Array) => load({ data }),
+        drawText: (page: PDFPageProxy, container: HTMLElement, viewport: PageViewport) =>
+          drawPageText(pdfjs, page, container, viewport),
       };
     })().catch((failure: unknown) => {
       // A chunk that failed to arrive is fetched again next time.

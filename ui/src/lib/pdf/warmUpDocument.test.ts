@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
+import { openWarmUpDocument } from '../../test/legacyPdfjs';
 import { warmUpDocument } from './warmUpDocument';
 
 describe('the warm-up document', () => {
@@ -17,20 +18,7 @@ describe('the warm-up document', () => {
   });
 
   it('is read by the renderer itself as one page with its text in both fonts', async () => {
-    // The renderer's legacy build runs in Node; Node 20 lacks this one of its newer needs.
-    const withResolvers = <T>() => {
-      let resolve!: (value: T) => void, reject!: (reason?: unknown) => void;
-      const promise = new Promise<T>((yes, no) => ((resolve = yes), (reject = no)));
-      return { promise, resolve, reject };
-    };
-    (Promise as unknown as { withResolvers: unknown }).withResolvers ??= withResolvers;
-    const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
-    const task = pdfjs.getDocument({
-      data: warmUpDocument(),
-      useSystemFonts: false,
-      stopAtErrors: true,
-      verbosity: 0,
-    });
+    const { task } = await openWarmUpDocument();
     try {
       const document = await task.promise;
       expect(document.numPages).toBe(1);
