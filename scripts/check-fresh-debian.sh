@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# A stranger's first hour on stock Debian 12, run by hand (not by the test command), as root.
-# Builds a clean bookworm root with debootstrap, copies a clean clone of this checkout's HEAD in
-# and runs the README's two commands there: `bash scripts/run.sh` until its window shows the
-# first screen, then `bash scripts/test.sh` (on a loopback network of its own, so that its
-# servers and displays meet no one else's).
+# A stranger's first hour on stock Debian 12 or 13, run by hand (not by the test command), as
+# root. Builds a clean root of the release with debootstrap, copies a clean clone of this
+# checkout's HEAD in and runs the README's two commands there: `bash scripts/run.sh` until its
+# window shows the first screen, then `bash scripts/test.sh` (on a loopback network of its own,
+# so that its servers and displays meet no one else's).
 # With --package: builds the package in such a root (`make package`), installs it with apt-get
 # into a second clean root and starts the installed program until its window shows the first
 # screen.
 # The windows go to an Xvfb of this machine whose socket alone is shared with the root; the
 # screenshots are left in the work folder.
 #
-#   scripts/check-fresh-debian.sh [--package] [--deb FILE] [--work DIR] [--ccache DIR]
-#     --work DIR    the roots and screenshots (default /var/tmp/quillora-fresh-debian); the
-#                   debootstrapped base is kept there and copied afresh for every run
+#   scripts/check-fresh-debian.sh [--release bookworm|trixie] [--package] [--deb FILE]
+#                                 [--work DIR] [--ccache DIR] [--api URL]
+#     --release R   the Debian release: bookworm (12, the default) or trixie (13)
+#     --work DIR    the roots and screenshots (default /var/tmp/quillora-fresh-debian/RELEASE);
+#                   the debootstrapped base is kept there and copied afresh for every run
 #     --deb FILE    with --package: install this package rather than build one
 #     --ccache DIR  lend the root this compiler cache (the default is a cold one)
 #     --api URL     the service origin the package is built for (default https://api.example.com.br)
@@ -21,18 +23,25 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 here="$repo/scripts/fresh-debian"
 source "$here/chroot-lib.sh"
 
-mode=commands work=/var/tmp/quillora-fresh-debian deb="" ccache_dir="" api=https://api.example.com.br
+usage="usage: $0 [--release bookworm|trixie] [--package] [--deb FILE] [--work DIR] [--ccache DIR] [--api URL]"
+release=bookworm mode=commands work="" deb="" ccache_dir="" api=https://api.example.com.br
 while [ $# -gt 0 ]; do
   case "$1" in
+    --release) release=$2; shift ;;
     --package) mode=package ;;
     --deb) deb=$(realpath "$2"); shift ;;
     --work) work=$2; shift ;;
     --ccache) ccache_dir=$(realpath "$2"); shift ;;
     --api) api=$2; shift ;;
-    *) echo "usage: $0 [--package] [--deb FILE] [--work DIR] [--ccache DIR] [--api URL]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
 done
+case "$release" in
+  bookworm | trixie) ;;
+  *) echo "check-fresh-debian: the release is bookworm or trixie, not \"$release\"" >&2; exit 2 ;;
+esac
+[ -n "$work" ] || work=/var/tmp/quillora-fresh-debian/$release
 mkdir -p "$work"
 work=$(realpath "$work")
 log() { echo "fresh-debian: $*"; }

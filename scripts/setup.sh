@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs everything the build, the app and the tests need on Debian 12 (run as root).
+# Installs everything the build, the app and the tests need on Debian 12 or 13 (run as root).
 # Idempotent and quick when all is in place: apt runs only when a package is missing,
-# npm ci only when the lockfile changed since the last install.
+# npm ci only when the lockfile changed since the last install. Where the two releases name a
+# package differently (Boost, clang's runtime), the name is chosen from what apt offers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libegl-dev  # EGL: which renderer OpenGL runs on, for the window's drawing mode
   libxtst-dev  # real input events for the window tests WebDriver cannot drive (context menus)
-  libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
   at-spi2-core  # the accessibility bus GTK's bridge asks for; a desktop has it, a bare root not
   libatspi2.0-dev  # the window tests read the accessibility tree a screen reader reads
@@ -21,11 +22,55 @@ packages=(
   libjpeg-turbo-progs  # cjpeg: the large progressive JPEG the image tests make at test time
   libbrotli-dev brotli libpulse-dev pulseaudio pulseaudio-utils libicu-dev ca-certificates
   locales  # the tests run some text handling under a Turkish locale
-  clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes are only recommended by clang
+  clang
   chromium
   bubblewrap  # WebKit's sandbox of the web process
   xdg-dbus-proxy  # the sandbox's filtered view of the session and accessibility buses
 )
+
+# The version apt would install of a package, empty when it offers none.
+candidate() { apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p' | grep -vx '(none)' || true; }
+# Boost 1.81 or later (the first with Boost.URL): the release's default Boost when it is that new
+# (Debian 13: 1.83), otherwise the highest versioned one offered (Debian 12: 1.81, beside its
+# default 1.74).
+boost_packages() {
+  local default url
+  default=$(candidate libboost-dev)
+  url=$(candidate libboost-url-dev)
+  if [ -n "$default" ] && [ -n "$url" ] && dpkg --compare-versions "$default" ge 1.81 &&
+    dpkg --compare-versions "$url" ge 1.81; then
+    echo libboost-dev libboost-url-dev
+    return
+  fi
+  local version best=""
+  for version in $(apt-cache pkgnames libboost-url1. | sed -n 's/^libboost-url\(1\.[0-9]*\)-dev$/\1/p' | sort -V); do
+    if dpkg --compare-versions "$version" ge 1.81 && [ -n "$(candidate "libboost$version-dev")" ] &&
+      [ -n "$(candidate "libboost-url$version-dev")" ]; then
+      best=$version
+    fi
+  done
+  [ -n "$best" ] || { echo "setup: apt offers no Boost 1.81 or later with Boost.URL" >&2; exit 1; }
+  echo "libboost$best-dev libboost-url$best-dev"
+}
+# libFuzzer and the sanitizer runtimes, which clang only recommends, of clang's major version
+# (the installed one's, else the one apt would install): Debian 12 has 14, Debian 13 19.
+clang_runtime() {
+  local version
+  version=$(dpkg-query -W -f='${db:Status-Status} ${Version}' clang 2>/dev/null || true)
+  case "$version" in
+    "installed "*) version=${version#installed } ;;
+    *) version=$(candidate clang) ;;
+  esac
+  [ -n "$version" ] || { echo "setup: apt offers no clang" >&2; exit 1; }
+  version=${version#*:}
+  echo "libclang-rt-${version%%.*}-dev"
+}
+
+# The package lists of a fresh root may be empty; the choices below read them.
+[ -n "$(candidate clang)" ] || apt-get update -qq
+boost=$(boost_packages)
+runtime=$(clang_runtime)
+packages+=($boost "$runtime")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Stages the built program of BUILD_DIR, its desktop entry and the icons of icons/linux, and
-# writes BUILD_DIR/<package>_<version>_<arch>.deb. The package's name, version, maintainer and
-# description are the application's identity (host/src/shell/identity/app_identity.hpp); the
-# dependencies are those of the binary (dpkg-shlibdeps).
+# writes BUILD_DIR/<package>_<version>~deb<release>_<arch>.deb. The package's name, version,
+# maintainer and description are the application's identity
+# (host/src/shell/identity/app_identity.hpp); the dependencies are those of the binary
+# (dpkg-shlibdeps), which make the package one for the release it is built on.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=$(realpath "$1")
@@ -23,6 +24,14 @@ description=$(field kDescription)
 maintainer=$(field kAuthors)
 package=$(field kPackageName)
 arch=$(dpkg --print-architecture)
+# The dependencies are the building release's library versions, so the package is for that
+# release: its version says which (0.1.0~deb12, 0.1.0~deb13; the later release's sorts higher).
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+if ! [[ "$release" =~ ^[0-9]+$ ]]; then
+  echo "make-deb: build on a Debian release (/etc/os-release has no numeric VERSION_ID)" >&2
+  exit 1
+fi
+version="$version~deb$release"
 
 # dpkg-shlibdeps reads a source package's layout: debian/control and the package's root in
 # debian/<package>.

@@ -1,5 +1,6 @@
-# Sourced by scripts/check-fresh-debian.sh: clean Debian 12 roots, the commands run in them, and
-# the display their windows go to. Uses $work, $repo, $here, $ccache_dir and log() of the caller.
+# Sourced by scripts/check-fresh-debian.sh: clean Debian roots, the commands run in them, and
+# the display their windows go to. Uses $work, $repo, $here, $ccache_dir, $release and log() of
+# the caller.
 
 mounted_roots=()
 bg_pid=""
@@ -23,20 +24,21 @@ host_tools() {
   fi
 }
 
-# The debootstrapped bookworm, made once; every run copies it. Its sources are those of an
-# installed Debian 12 (with the updates and the security archive); an installed system also has
-# the web roots, which npm needs.
+# The debootstrapped release, made once; every run copies it. Its sources are those of an
+# installed system of that release (with the updates and the security archive); an installed
+# system also has the web roots, which npm needs.
 make_base() {
   local base=$1
   [ -f "$base/.quillora-base" ] && return 0
   if [ ! -f "$base/etc/debian_version" ]; then
-    log "debootstrap bookworm into $base (log: $work/debootstrap.log)"
-    debootstrap --include=ca-certificates bookworm "$base" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1
+    log "debootstrap $release into $base (log: $work/debootstrap.log)"
+    debootstrap --include=ca-certificates "$release" "$base" http://deb.debian.org/debian \
+      >"$work/debootstrap.log" 2>&1
   fi
-  cat >"$base/etc/apt/sources.list" <<'EOF'
-deb http://deb.debian.org/debian bookworm main
-deb http://deb.debian.org/debian bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
+  cat >"$base/etc/apt/sources.list" <<EOF
+deb http://deb.debian.org/debian $release main
+deb http://deb.debian.org/debian $release-updates main
+deb http://deb.debian.org/debian-security $release-security main
 EOF
   touch "$base/.quillora-base"
 }

@@ -21,7 +21,7 @@ struct Fd {
 }  // namespace
 
 std::optional<std::uint64_t> picked_file_size(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
@@ -29,7 +29,7 @@ std::optional<std::uint64_t> picked_file_size(const std::string& path) {
 Result<std::string, ReadRefusal> read_picked_file(const std::string& path, std::size_t limit) {
   Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return ReadRefusal::unreadable;
-  struct stat st {};
+  struct stat st = {};
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadRefusal::unreadable;
   std::string bytes;
   const std::size_t want = limit + 1;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "json/parse.hpp"
+#include "util/member_pointer.hpp"
 #include "util/uuid.hpp"
 
 namespace quillora::json {
@@ -77,22 +78,22 @@ enum class Presence {
 template <class T, class M>
 struct Field {
   std::string_view key;
-  M T::*member;
+  MemberPointer<T, M> member;
   Presence presence;
 };
 
 // Required, or optional when the member is a std::optional.
 template <class T, class M>
-constexpr Field<T, M> field(std::string_view key, M T::*member) {
+constexpr Field<T, M> field(std::string_view key, MemberPointer<T, M> member) {
   return {key, member, is_optional<M>::value ? Presence::optional : Presence::required};
 }
 template <class T, class M>
-constexpr Field<T, M> field_with_default(std::string_view key, M T::*member) {
+constexpr Field<T, M> field_with_default(std::string_view key, MemberPointer<T, M> member) {
   return {key, member, Presence::defaulted};
 }
 // The key must be there; null stands for nothing.
 template <class T, class M>
-constexpr Field<T, M> nullable(std::string_view key, M T::*member) {
+constexpr Field<T, M> nullable(std::string_view key, MemberPointer<T, M> member) {
   static_assert(is_optional<M>::value, "a nullable member is a std::optional");
   return {key, member, Presence::required};
 }

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "util/member_pointer.hpp"
+
 namespace quillora::schema {
 
 using KeySet = std::unordered_set<std::string_view>;
@@ -15,7 +17,8 @@ bool all_distinct(const std::vector<std::string>& texts);
 
 // Every text that `member` lists in any of `records`.
 template <class Record>
-KeySet referenced_keys(const std::vector<Record>& records, std::vector<std::string> Record::*member) {
+KeySet referenced_keys(const std::vector<Record>& records,
+                       MemberPointer<Record, std::vector<std::string>> member) {
   KeySet set;
   for (const auto& record : records) {
     for (const auto& text : record.*member) set.insert(text);
@@ -25,7 +28,8 @@ KeySet referenced_keys(const std::vector<Record>& records, std::vector<std::stri
 
 // The texts that `member` holds, one per record (ids, keys, option values).
 template <class Record>
-std::vector<std::string_view> member_texts(const std::vector<Record>& records, std::string Record::*member) {
+std::vector<std::string_view> member_texts(const std::vector<Record>& records,
+                                           MemberPointer<Record, std::string> member) {
   std::vector<std::string_view> texts;
   texts.reserve(records.size());
   for (const auto& record : records) texts.push_back(record.*member);

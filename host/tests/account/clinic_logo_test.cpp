@@ -111,7 +111,7 @@ TEST_F(AccountClinicLogo, APickedLogoIsPreparedStagedAndPreviewed) {
 
   const auto id = Uuid::parse(view["id"].get<std::string>());
   ASSERT_TRUE(id);
-  EXPECT_EQ(id->to_string(), view["id"]);
+  EXPECT_EQ(view["id"], id->to_string());
   const auto logo = state_->staged_logos.copy(*id);
   ASSERT_TRUE(logo);
   EXPECT_EQ(logo->file_name, "logo.png");

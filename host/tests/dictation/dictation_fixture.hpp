@@ -161,11 +161,10 @@ class DictationTest : public ::testing::Test {
     EXPECT_TRUE(json::parse(args, *doc)) << args;
     auto promise = std::make_shared<std::promise<testing::Answer>>();
     call.answer = promise->get_future();
+    auto reply = [promise](bool ok, std::string text) { promise->set_value({true, ok, std::move(text)}); };
     const bool handled =
         dispatcher_->invoke("start_dictation", CommandArgs("start_dictation", std::move(doc), call.events),
-                            std::move(caller), [promise](bool ok, std::string text) {
-                              promise->set_value({true, ok, std::move(text)});
-                            });
+                            std::move(caller), std::move(reply));
     EXPECT_TRUE(handled);
     return call;
   }

@@ -59,7 +59,8 @@ inline void save_copy(WebDriverSession& session, Page& page, FileDialogAnswers& 
       << page.why();
   const std::string saved = read_file(folder / save_dialog->suggested_name);
   EXPECT_EQ(saved.substr(0, 5), "%PDF-");
-  EXPECT_EQ(images::base64_encode(saved), served.value["base64"]) << "the saved copy is not the PDF's bytes";
+  // The JSON on the left: nlohmann 3.11.3 in C++20 compares a JSON with a string, not the reverse.
+  EXPECT_EQ(served.value["base64"], images::base64_encode(saved)) << "the saved copy is not the PDF's bytes";
 }
 
 }  // namespace quillora::testing

@@ -340,10 +340,9 @@ RowAnswer FaultWorld::dictate() {
   EXPECT_TRUE(json::parse(R"({"events":{"__channel__":1},"builder":null})", *doc));
   auto promise = std::make_shared<std::promise<Answer>>();
   auto answered = promise->get_future();
+  auto reply = [promise](bool ok, std::string text) { promise->set_value({true, ok, std::move(text)}); };
   EXPECT_TRUE(dispatcher_->invoke("start_dictation", CommandArgs("start_dictation", std::move(doc), events),
-                                  {}, [promise](bool ok, std::string text) {
-                                    promise->set_value({true, ok, std::move(text)});
-                                  }));
+                                  {}, std::move(reply)));
   if (fault()["kind"] == "ws_stop_reading") {
     // Once the service's buffers are full the session is stuck in a send, which an audio
     // send's own limit of 5 s ends.

@@ -222,9 +222,8 @@ class FileCommands : public ::testing::Test {
     auto doc = std::make_shared<json::Document>();
     EXPECT_TRUE(json::parse(args, *doc));
     std::promise<std::pair<bool, std::string>> answered;
-    EXPECT_TRUE(dispatcher_->invoke(name, CommandArgs(name, doc), Caller{}, [&](bool ok, std::string text) {
-      answered.set_value({ok, text});
-    }));
+    auto reply = [&](bool ok, std::string text) { answered.set_value({ok, text}); };
+    EXPECT_TRUE(dispatcher_->invoke(name, CommandArgs(name, doc), Caller{}, std::move(reply)));
     return answered.get_future().get();
   }
 

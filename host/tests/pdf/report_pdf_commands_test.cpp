@@ -90,7 +90,7 @@ TEST_F(ReportPdfCommands, SavingACopy) {
   const auto calls = dialogs_->save_calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].title, "Salvar cópia do laudo");
-  EXPECT_EQ(calls[0].file_name, issued["fileName"]);
+  EXPECT_EQ(issued["fileName"], calls[0].file_name);
   ASSERT_EQ(calls[0].filters.size(), 1u);
   EXPECT_EQ(calls[0].filters[0].name, "Documento PDF");
   EXPECT_EQ(calls[0].filters[0].extensions, std::vector<std::string>{"pdf"});

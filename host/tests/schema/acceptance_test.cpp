@@ -223,13 +223,11 @@ TEST(SchemaAcceptance, SettingAndTechniqueRules) {
        true},
       {"a dependency on the setting itself",
        [](json& d) {
-         setting(d, "crl")["depends_on"] = {{"setting_key", "crl"}, {"value", "robinson1975"}};
+         setting(d, "crl")["depends_on"] = R"({"setting_key": "crl", "value": "robinson1975"})"_json;
        },
        false},
       {"a dependency on an unknown setting",
-       [](json& d) {
-         setting(d, "crl")["depends_on"] = {{"setting_key", "x"}, {"value", "y"}};
-       },
+       [](json& d) { setting(d, "crl")["depends_on"] = R"({"setting_key": "x", "value": "y"})"_json; },
        false},
       {"a dependency on a value the setting lacks",
        [](json& d) {
@@ -245,9 +243,7 @@ TEST(SchemaAcceptance, SettingAndTechniqueRules) {
       {"no transducers", [](json& d) { d["exam_technical"]["transducers"] = json::array(); }, false},
       {"a blank transducer help", [](json& d) { d["exam_technical"]["transducer_help"] = " "; }, false},
       {"a transducer with a blank value",
-       [](json& d) {
-         d["exam_technical"]["transducers"].push_back({{"value", " "}, {"label", "X"}});
-       },
+       [](json& d) { d["exam_technical"]["transducers"].push_back(R"({"value": " ", "label": "X"})"_json); },
        false},
       {"a route with a blank label", [](json& d) { d["exam_technical"]["routes"][1]["label"] = ""; }, false},
       {"two transducers with one value",
@@ -313,38 +309,16 @@ TEST(SchemaAcceptance, FieldRules) {
        on("bpd", [](json& f) { f["display_fraction_digits"] = nullptr; }), false},
       {"digits on an integer field", on("numero_fetos", [](json& f) { f["max_fraction_digits"] = 0; }),
        false},
-      {"equal integer bounds",
-       on("numero_fetos",
-          [](json& f) {
-            f["integer_bounds"] = {4, 4};
-          }),
+      {"equal integer bounds", on("numero_fetos", [](json& f) { f["integer_bounds"] = "[4, 4]"_json; }),
        true},
-      {"reversed integer bounds",
-       on("numero_fetos",
-          [](json& f) {
-            f["integer_bounds"] = {5, 4};
-          }),
+      {"reversed integer bounds", on("numero_fetos", [](json& f) { f["integer_bounds"] = "[5, 4]"_json; }),
        false},
-      {"bounds on a decimal field",
-       on("bpd",
-          [](json& f) {
-            f["integer_bounds"] = {0, 4};
-          }),
-       false},
-      {"bounds on a text field",
-       on("dorso",
-          [](json& f) {
-            f["integer_bounds"] = {0, 4};
-          }),
-       false},
+      {"bounds on a decimal field", on("bpd", [](json& f) { f["integer_bounds"] = "[0, 4]"_json; }), false},
+      {"bounds on a text field", on("dorso", [](json& f) { f["integer_bounds"] = "[0, 4]"_json; }), false},
       {"an option field without options", on("situacao", [](json& f) { f["options"] = json::array(); }),
        false},
       {"a text field with an option",
-       on("dorso",
-          [](json& f) {
-            f["options"] = {{{"value", "x"}, {"label", "X"}}};
-          }),
-       false},
+       on("dorso", [](json& f) { f["options"] = R"([{"value": "x", "label": "X"}])"_json; }), false},
       {"options repeating a value", on("situacao", [](json& f) { f["options"].push_back(f["options"][0]); }),
        false},
       {"an option with a blank label", on("situacao", [](json& f) { f["options"][0]["label"] = "  "; }),
@@ -429,9 +403,7 @@ TEST(SchemaAcceptance, TheFrontEndsDocumentRules) {
        },
        false},
       {"an option in array form",
-       [](json& d) {
-         field(d, "situacao")["options"][0] = {"longitudinal", "Longitudinal", nullptr};
-       },
+       [](json& d) { field(d, "situacao")["options"][0] = R"(["longitudinal", "Longitudinal", null])"_json; },
        false},
       {"a group in array form",
        [](json& d) {
@@ -440,20 +412,11 @@ TEST(SchemaAcceptance, TheFrontEndsDocumentRules) {
        },
        false},
       {"technical defaults in array form",
-       [](json& d) {
-         report(d, "mamas")["technical_defaults"] = {json::array(), {"linear"}};
-       },
-       false},
-      {"an input kind as an object",
-       [](json& d) {
-         field(d, "bpd")["input"] = {{"decimal", nullptr}};
-       },
+       [](json& d) { report(d, "mamas")["technical_defaults"] = R"([[], ["linear"]])"_json; }, false},
+      {"an input kind as an object", [](json& d) { field(d, "bpd")["input"] = R"({"decimal": null})"_json; },
        false},
       {"a capture policy as an object",
-       [](json& d) {
-         field(d, "bpd")["capture_policy"] = {{"ocr_allowed", nullptr}};
-       },
-       false},
+       [](json& d) { field(d, "bpd")["capture_policy"] = R"({"ocr_allowed": null})"_json; }, false},
       {"a compact label that is a number", [](json& d) { field(d, "bpd")["compact_label"] = 1; }, false},
       {"a report without requires_gestational_context",
        [](json& d) { report(d, "mamas").erase("requires_gestational_context"); }, false},
@@ -461,10 +424,7 @@ TEST(SchemaAcceptance, TheFrontEndsDocumentRules) {
        true},
       {"clinical_defaults null", [](json& d) { report(d, "mamas")["clinical_defaults"] = nullptr; }, false},
       {"integer bounds past JavaScript's exact integers",
-       [](json& d) {
-         field(d, "numero_fetos")["integer_bounds"] = {0, 9007199254740992};
-       },
-       false},
+       [](json& d) { field(d, "numero_fetos")["integer_bounds"] = "[0, 9007199254740992]"_json; }, false},
       {"no pathology catalogue", [](json& d) { d.erase("pathology_catalog"); }, false},
       {"a catalogue with an extra key", [](json& d) { d["pathology_catalog"]["extra"] = 1; }, false},
       {"a catalogue without version", [](json& d) { d["pathology_catalog"].erase("version"); }, false},

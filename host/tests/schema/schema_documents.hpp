@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -21,8 +22,10 @@ inline json compiled_schema() {
   return std::move(doc.value);
 }
 
-// The element of `list` whose `key` member equals `id`.
-inline json& find_in(json& list, const std::string& key, const std::string& id) {
+// The element of `list` whose `key` member equals `id`. The names are views, not references:
+// a reference returned from a call that bound a temporary text to a reference parameter is
+// taken by GCC 13 and later for a dangling one.
+inline json& find_in(json& list, std::string_view key, std::string_view id) {
   for (auto& e : list) {
     if (e.is_object() && e.value(key, std::string()) == id) return e;
   }
@@ -31,12 +34,10 @@ inline json& find_in(json& list, const std::string& key, const std::string& id) 
   return none;
 }
 
-inline json& field(json& doc, const std::string& key) { return find_in(doc["fields"], "key", key); }
-inline json& report(json& doc, const std::string& kind) {
-  return find_in(doc["reports"], "report_kind", kind);
-}
-inline json& group(json& doc, const std::string& id) { return find_in(doc["groups"], "id", id); }
-inline json& setting(json& doc, const std::string& key) {
+inline json& field(json& doc, std::string_view key) { return find_in(doc["fields"], "key", key); }
+inline json& report(json& doc, std::string_view kind) { return find_in(doc["reports"], "report_kind", kind); }
+inline json& group(json& doc, std::string_view id) { return find_in(doc["groups"], "id", id); }
+inline json& setting(json& doc, std::string_view key) {
   return find_in(doc["reference_settings"], "key", key);
 }
 

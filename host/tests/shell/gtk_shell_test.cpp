@@ -121,9 +121,8 @@ TEST_F(GtkTest, DialogsAnswerTheWaitingTaskThreadFromTheMainLoop) {
   EXPECT_EQ(saved.get(), (folder / "laudo-1.pdf").string());
 
   // Cancel: nothing.
-  auto cancelled = std::async(std::launch::async, [&] {
-    return dialogs.pick_files({"Cancelar este", {}, false});
-  });
+  auto pick_cancelled = [&] { return dialogs.pick_files({"Cancelar este", {}, false}); };
+  auto cancelled = std::async(std::launch::async, pick_cancelled);
   ASSERT_TRUE(spin_until([&] { return (dialog = open_dialog("Cancelar este")); }));
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(

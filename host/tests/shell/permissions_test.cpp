@@ -153,9 +153,8 @@ class RouterTest : public quillora::shell_tests::CommandDispatchTest {
                bool local = true) {
     CommandRouter router(*dispatcher_, window_);
     std::promise<Routed> answer;
-    router.route(args_of(command, args), caller, local, [&](bool ok, std::string text) {
-      answer.set_value({ok, std::move(text)});
-    });
+    auto reply = [&](bool ok, std::string text) { answer.set_value({ok, std::move(text)}); };
+    router.route(args_of(command, args), caller, local, std::move(reply));
     return answer.get_future().get();
   }
   FixedWindow window_;

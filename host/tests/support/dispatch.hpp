@@ -21,10 +21,9 @@ inline Answer call(Dispatcher& dispatcher, const std::string& name, std::string_
   if (!json::parse(args_json, *doc)) throw std::invalid_argument("test arguments are not JSON");
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  const bool handled = dispatcher.invoke(name, CommandArgs(name, std::move(doc)), std::move(caller),
-                                         [promise](bool ok, std::string text) {
-                                           promise->set_value({true, ok, std::move(text)});
-                                         });
+  auto reply = [promise](bool ok, std::string text) { promise->set_value({true, ok, std::move(text)}); };
+  const bool handled =
+      dispatcher.invoke(name, CommandArgs(name, std::move(doc)), std::move(caller), std::move(reply));
   if (!handled) return {};
   return future.get();
 }
