@@ -35,3 +35,28 @@ export function isCommandError(value: unknown): value is CommandError {
 export function commandErrorMessage(failure: unknown): string {
   return isCommandError(failure) ? failure.message : GENERIC_FAILURE_MESSAGE;
 }
+
+/**
+ * Codes the host answers, without a status, when it refused a call
+ * before sending anything (the report context, the pairs of the input, a body
+ * it could not write), and the bridge's own when there is no host at all.
+ */
+export const REFUSED_BEFORE_SENDING: ReadonlySet<string> = new Set([
+  'bad_request',
+  'invalid_request',
+  'native_host_unavailable',
+]);
+
+/**
+ * The service, or the host before sending, plainly refused a call: a
+ * reply with a 4xx status other than 408, or a refusal raised before the
+ * request left. Anything else (any 5xx whatever its body, a 408, a failure
+ * without a reply, the host's internal error, an unusable reply) may have
+ * acted (issued and charged a report, saved a record).
+ */
+export function plainlyRefused(failure: unknown): boolean {
+  if (!isCommandError(failure)) return false;
+  const status = failure.status;
+  if (typeof status === 'number') return status >= 400 && status <= 499 && status !== 408;
+  return REFUSED_BEFORE_SENDING.has(failure.code);
+}

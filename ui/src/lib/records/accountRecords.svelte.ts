@@ -2,7 +2,7 @@ import { SvelteMap } from 'svelte/reactivity';
 import type { PatientRecord } from '$lib/host/records/patients';
 import type { ClinicRecord, MeProfile } from '$lib/host/records/profile';
 import { Latest, type Lifetime } from '$lib/lifetime';
-import { plainlyRefused } from '$lib/review-screen/emissionOutcome';
+import { plainlyRefused } from '$lib/host/errors';
 import { RecordClock, type Ticket } from './clock';
 import { PreferenceQueue } from './preferenceQueue';
 import { mergeProfile, type ProfilePart } from './profileParts';

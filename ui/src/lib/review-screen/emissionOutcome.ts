@@ -1,4 +1,4 @@
-import { commandErrorMessage, isCommandError } from '$lib/host/errors';
+import { commandErrorMessage, isCommandError, plainlyRefused } from '$lib/host/errors';
 import { MISSING_REQUIRED_FIELDS, readMissingFieldIssues } from '$lib/host/missingFields';
 import type { ValidationIssue } from '$lib/host/records/validation';
 
@@ -35,31 +35,6 @@ export interface EmissionOutcome {
   keptNotice: string | null;
   creditsNotice: string | null;
   focusFirstIssue: boolean;
-}
-
-/**
- * Codes the host answers, without a status, when it refused an emission
- * before sending anything (the report context, the pairs of the input, a body
- * it could not write), and the bridge's own when there is no host at all.
- */
-export const REFUSED_BEFORE_SENDING: ReadonlySet<string> = new Set([
-  'bad_request',
-  'invalid_request',
-  'native_host_unavailable',
-]);
-
-/**
- * The service, or the host before sending, plainly refused the emission: a
- * reply with a 4xx status other than 408, or a refusal raised before the
- * request left. Anything else (any 5xx whatever its body, a 408, a failure
- * without a reply, the host's internal error, an unusable reply) may have
- * followed the issue and charge of the report.
- */
-export function plainlyRefused(failure: unknown): boolean {
-  if (!isCommandError(failure)) return false;
-  const status = failure.status;
-  if (typeof status === 'number') return status >= 400 && status <= 499 && status !== 408;
-  return REFUSED_BEFORE_SENDING.has(failure.code);
 }
 
 /**
