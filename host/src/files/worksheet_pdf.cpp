@@ -54,11 +54,22 @@ bool page_tree_reachable(QPDF& pdf) {
   }
 }
 
+// A PDF ends with its end-of-file marker; readers look for it in the last 1,024 bytes, which
+// leaves room for the padding some tools append. A file cut short has lost it with its last
+// pages, and the reader's recovery would count only the pages that are left (qpdf 12 rebuilds
+// a trailer where 11 gave up), so it is refused rather than read as whole.
+bool ends_with_end_marker(std::string_view bytes) {
+  constexpr std::size_t kTail = 1024;
+  const std::string_view tail = bytes.substr(bytes.size() > kTail ? bytes.size() - kTail : 0);
+  return tail.find("%%EOF") != std::string_view::npos;
+}
+
 enum class Verdict { pages, unreadable, password, restricted, damaged_pages };
 
 }  // namespace
 
 CmdResult<std::uint64_t> check_worksheet_pdf(std::string_view bytes) {
+  if (!ends_with_end_marker(bytes)) return unreadable();
   pdf_load::install_capped_filters();
   // Per stream the Part's 12 MiB; the whole load may unpack four times that, so that many
   // small bombs cannot add up to minutes of inflation.

@@ -1,7 +1,7 @@
 #pragma once
-// The checks a worksheet PDF passes before it is staged: loadable without a password (damage
-// the reader can repair is allowed; the bytes are staged as they came), not encrypted, 1 to
-// 10 pages. Its pages are never rendered.
+// The checks a worksheet PDF passes before it is staged: whole (its end-of-file marker in the
+// last 1,024 bytes), loadable without a password (damage the reader can repair is allowed; the
+// bytes are staged as they came), not encrypted, 1 to 10 pages. Its pages are never rendered.
 #include <cstdint>
 #include <string_view>
 

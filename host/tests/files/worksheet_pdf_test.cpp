@@ -69,6 +69,8 @@ TEST(WorksheetPdf, AcceptedDocumentsKeepTheirBytesAndName) {
       // Readers look for the header in the first 1,024 bytes.
       {"a CR LF before the header", "\r\n" + plain_pdf(2), 2},
       {"1,019 bytes before the header", std::string(1019, '#') + plain_pdf(1), 1},
+      // Padding after the end marker, as some tools append, within the last 1,024 bytes.
+      {"1,000 zero bytes after the end marker", plain_pdf(2) + std::string(1000, '\0'), 2},
   };
   for (const auto& c : cases) {
     auto prepared = prepare_staged_file(c.pdf, "Laudo Final.PDF");
@@ -97,8 +99,13 @@ TEST(WorksheetPdf, Refusals) {
       {"encrypted with a password", {encrypted_pdf("segredo"), {"unsupported_file", kProtected}}},
       {"encrypted with a password, repaired",
        {with_line_after_header(encrypted_pdf("segredo"), "%\n"), {"unsupported_file", kProtected}}},
-      // Beyond repair: no trailer or catalog left to find.
+      // Cut short: pages are lost, whatever the reader's recovery makes of what is left, and
+      // even when only the end marker went, every object being there.
       {"cut in half", {two.substr(0, two.size() / 2), {"unsupported_file", kUnreadable}}},
+      {"the end marker cut off", {two.substr(0, two.rfind("%%EOF")), {"unsupported_file", kUnreadable}}},
+      {"the end marker further than 1,024 bytes from the end",
+       {two + std::string(1020, '\0'), {"unsupported_file", kUnreadable}}},
+      // Beyond repair.
       {"garbled after the header", {garbled, {"unsupported_file", kUnreadable}}},
       {"header only", {std::string("%PDF-1.7\n"), {"unsupported_file", kUnreadable}}},
       {"bare header", {std::string("%PDF-"), {"unsupported_file", kUnreadable}}},
