@@ -47,7 +47,7 @@ bool write_whole_file(const std::string& path, std::string_view bytes) {
   const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = true;
-  struct stat older {};
+  struct stat older = {};
   if (::stat(path.c_str(), &older) == 0 && S_ISREG(older.st_mode)) {
     ok = ::fchmod(fd, older.st_mode & 07777) == 0;
   }
