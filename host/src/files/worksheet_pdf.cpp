@@ -97,6 +97,12 @@ CmdResult<std::uint64_t> check_worksheet_pdf(std::string_view bytes) {
   } catch (const QPDFExc& e) {
     // Opening needs a password the physician would have to type; the reader tried the empty one.
     if (verdict == Verdict::unreadable && e.getErrorCode() == qpdf_e_password) verdict = Verdict::password;
+    // qpdf 12 refuses to open a document whose catalogue leads to no page tree, which qpdf 11
+    // opened (and page_tree_reachable then finds): the same damage, told the same way.
+    if (verdict == Verdict::unreadable && e.getErrorCode() == qpdf_e_damaged_pdf &&
+        e.getMessageDetail().find("page tree") != std::string::npos) {
+      verdict = Verdict::damaged_pages;
+    }
   } catch (const std::exception&) {
     // A failure while the pages were listed keeps that verdict: the document itself opened.
   }
