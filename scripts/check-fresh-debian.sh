@@ -45,6 +45,10 @@ esac
 mkdir -p "$work"
 work=$(realpath "$work")
 log() { echo "fresh-debian: $*"; }
+# Two checks of one kind in one work folder would each remove the other's root, killing what
+# runs in it; the second is refused while the first holds the lock.
+exec {lock_fd}>"$work/.check-$mode.lock"
+flock -n "$lock_fd" || { log "a $mode check already runs in $work"; exit 1; }
 
 host_tools
 make_base "$work/base"
