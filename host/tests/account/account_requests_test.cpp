@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "account/account_fixture.hpp"
-#include "commands/register_all.hpp"
+#include "app/register_all.hpp"
 
 namespace quillora::testing {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "commands/dispatcher.hpp"
 #include "session/session_commands.hpp"
+#include "session/sign_in_commands.hpp"
 #include "store/secret_service_store.hpp"
 #include "support/dispatch.hpp"
 #include "support/service_fixture.hpp"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "commands/register_all.hpp"
+#include "app/register_all.hpp"
 #include "http/http_client.hpp"
 #include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/file_dialogs.hpp"
