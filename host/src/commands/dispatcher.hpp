@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.hpp"
 #include "commands/command_call.hpp"
 #include "runtime/task_pool.hpp"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "account/account_fixture.hpp"
+#include "app/app_state.hpp"
 #include "app/register_all.hpp"
 
 namespace quillora::testing {

@@ -1,4 +1,5 @@
 #include "faults/fault_world.hpp"
+#include "app/app_state.hpp"
 
 #include <atomic>
 #include <cstdlib>

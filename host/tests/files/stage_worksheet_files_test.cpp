@@ -6,6 +6,7 @@
 #include <future>
 #include <regex>
 
+#include "app/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "files/file_commands.hpp"
 #include "files/pdf_fixtures.hpp"

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "app/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "session/session_commands.hpp"
 #include "session/sign_in_commands.hpp"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/app_state.hpp"
 #include "app/register_all.hpp"
 #include "support/memory_store.hpp"
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "app/app_state.hpp"
 #include "app/command_names.hpp"
 #include "shell/dispatch_fixture.hpp"
 

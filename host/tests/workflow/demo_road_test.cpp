@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "api/session.hpp"
+#include "app/app_state.hpp"
 #include "app/register_all.hpp"
 #include "demo_service.hpp"
 #include "demo_state.hpp"

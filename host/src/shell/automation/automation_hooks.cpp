@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
 #include "shell/automation/automation_file_dialogs.hpp"
 #include "shell/automation/automation_menus.hpp"
 #include "shell/automation/automation_page_files.hpp"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/app_state.hpp"
 #include "app/register_all.hpp"
 #include "http/http_client.hpp"
 #include "shell/gtk/compositing_probe.hpp"
