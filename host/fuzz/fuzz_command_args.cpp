@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "account/account_command.hpp"
 #include "account/account_records.hpp"
 #include "commands/command_call.hpp"
 #include "json/write.hpp"
@@ -75,7 +74,7 @@ void read_key(const CommandArgs& args, std::string_view key) {
 
 template <class T>
 void read_account_input(const CommandArgs& args) {
-  read_twice<T>(args, "input", [](const CommandArgs& a) { return account::read_input<T>(a); });
+  read_twice<T>(args, "input", [](const CommandArgs& a) { return a.get<T>("input"); });
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 
 namespace quillora::account {
 

@@ -3,10 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_areas.hpp"
-#include "account/account_command.hpp"
 #include "account/account_records.hpp"
 #include "account/patient_search.hpp"
 #include "api/json_request.hpp"
+#include "app/app_state.hpp"
+#include "commands/command_arguments.hpp"
 
 namespace quillora::account {
 namespace {
@@ -17,44 +18,34 @@ std::string patient_path(const Uuid& id) { return "me/patients/" + id.to_string(
 
 void register_patient_commands(Dispatcher& dispatcher) {
   dispatcher.add_task(
-      "search_patients", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-        auto query = args.get<std::string>("query");
-        if (!query) return std::move(query).error();
-        return reply(state.api->request_json(http::Method::Get, patient_search_path(*query), nullptr));
-      });
+      "search_patients", with_argument<std::string>("query", [](AppState& state, const std::string& query) {
+        return state.api->request_json(http::Method::Get, patient_search_path(query), nullptr);
+      }));
 
   dispatcher.add_task(
-      "create_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-        auto input = read_input<PatientInput>(args);
-        if (!input) return std::move(input).error();
-        return reply(send_json_request(*state.api, http::Method::Post, "me/patients", body_of(*input)));
-      });
+      "create_patient", with_argument<PatientInput>("input", [](AppState& state, const PatientInput& input) {
+        return send_json_request(*state.api, http::Method::Post, "me/patients", body_of(input));
+      }));
 
-  dispatcher.add_task(
-      "update_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-        auto id = args.get<Uuid>("id");
-        if (!id) return std::move(id).error();
-        auto input = read_input<PatientInput>(args);
-        if (!input) return std::move(input).error();
-        return reply(send_json_request(*state.api, http::Method::Put, patient_path(*id), body_of(*input)));
-      });
+  dispatcher.add_task("update_patient",
+                      with_arguments<Uuid, PatientInput>(
+                          "id", "input", [](AppState& state, const Uuid& id, const PatientInput& input) {
+                            return send_json_request(*state.api, http::Method::Put, patient_path(id),
+                                                     body_of(input));
+                          }));
 
   // The body is JSON null, never an empty body.
-  dispatcher.add_task(
-      "delete_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-        auto id = args.get<Uuid>("id");
-        if (!id) return std::move(id).error();
-        return reply(
-            send_json_request(*state.api, http::Method::Delete, patient_path(*id), nlohmann::json(nullptr)));
-      });
+  dispatcher.add_task("delete_patient", with_argument<Uuid>("id", [](AppState& state, const Uuid& id) {
+                        return send_json_request(*state.api, http::Method::Delete, patient_path(id),
+                                                 nlohmann::json(nullptr));
+                      }));
 
-  dispatcher.add_task(
-      "resolve_review_patient", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-        auto input = read_input<ResolveReviewPatientInput>(args);
-        if (!input) return std::move(input).error();
-        return reply(
-            send_json_request(*state.api, http::Method::Post, "me/patients/resolve-review", body_of(*input)));
-      });
+  dispatcher.add_task("resolve_review_patient",
+                      with_argument<ResolveReviewPatientInput>(
+                          "input", [](AppState& state, const ResolveReviewPatientInput& input) {
+                            return send_json_request(*state.api, http::Method::Post,
+                                                     "me/patients/resolve-review", body_of(input));
+                          }));
 }
 
 }  // namespace quillora::account

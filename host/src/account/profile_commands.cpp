@@ -3,47 +3,44 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_areas.hpp"
-#include "account/account_command.hpp"
 #include "account/account_records.hpp"
 #include "api/json_request.hpp"
+#include "app/app_state.hpp"
+#include "commands/command_arguments.hpp"
 
 namespace quillora::account {
 
 void register_profile_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("get_me", [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
-    return reply(state.api->request_json(http::Method::Get, "me", nullptr));
-  });
+  dispatcher.add_task("get_me", without_arguments([](AppState& state) {
+                        return state.api->request_json(http::Method::Get, "me", nullptr);
+                      }));
 
   dispatcher.add_task("update_profile",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto input = read_input<ProfileInput>(args);
-                        if (!input) return std::move(input).error();
-                        return reply(send_json_request(*state.api, http::Method::Put, "me", body_of(*input)));
-                      });
+                      with_argument<ProfileInput>("input", [](AppState& state, const ProfileInput& input) {
+                        return send_json_request(*state.api, http::Method::Put, "me", body_of(input));
+                      }));
 
-  dispatcher.add_task("get_doctor_signature",
-                      [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
-                        return reply(state.api->request_json(http::Method::Get, "me/signature", nullptr));
-                      });
+  dispatcher.add_task("get_doctor_signature", without_arguments([](AppState& state) {
+                        return state.api->request_json(http::Method::Get, "me/signature", nullptr);
+                      }));
 
   // The drawing is the service's to judge: any JSON value goes out as it came, keys sorted.
   dispatcher.add_task(
-      "save_doctor_signature", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-        auto input = args.get<nlohmann::json>("input");
-        if (!input) return std::move(input).error();
-        return reply(send_json_request(*state.api, http::Method::Put, "me/signature", *input));
-      });
+      "save_doctor_signature",
+      with_argument<nlohmann::json>("input", [](AppState& state, const nlohmann::json& input) {
+        return send_json_request(*state.api, http::Method::Put, "me/signature", input);
+      }));
 
-  dispatcher.add_task(
-      "update_reference_preferences", [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-        auto input = read_input<ReferencePreferencesInput>(args);
-        if (!input) return std::move(input).error();
-        return reply(send_json_request(*state.api, http::Method::Put, "me/reference-preferences", *input));
-      });
+  dispatcher.add_task("update_reference_preferences",
+                      with_argument<ReferencePreferencesInput>(
+                          "input", [](AppState& state, const ReferencePreferencesInput& input) {
+                            return send_json_request(*state.api, http::Method::Put,
+                                                     "me/reference-preferences", input);
+                          }));
 
-  dispatcher.add_task("get_ledger", [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
-    return reply(state.api->request_json(http::Method::Get, "me/ledger", nullptr));
-  });
+  dispatcher.add_task("get_ledger", without_arguments([](AppState& state) {
+                        return state.api->request_json(http::Method::Get, "me/ledger", nullptr);
+                      }));
 }
 
 }  // namespace quillora::account

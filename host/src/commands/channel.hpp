@@ -10,15 +10,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace quillora {
+#include "shell/backend/channel_sink.hpp"
 
-// Where channel items go; the shell delivers them to the page in the order of these calls.
-class ChannelSink {
- public:
-  virtual ~ChannelSink() = default;
-  // Called from any thread.
-  virtual void deliver(std::uint64_t callback_id, std::string item_json) = 0;
-};
+namespace quillora {
 
 class Channel {
  public:

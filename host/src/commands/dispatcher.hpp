@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "commands/app_state.hpp"
 #include "commands/command_call.hpp"
 #include "runtime/task_pool.hpp"
 
 namespace quillora {
+
+// The program's state, put together by the composition root (app/); the dispatcher only hands
+// it on to the bodies.
+struct AppState;
 
 class Dispatcher {
  public:
@@ -46,8 +49,5 @@ class Dispatcher {
   TaskPool& pool_;
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> commands_;
 };
-
-// Registers the commands every build has (runtime_info, stop_dictation).
-void register_core_commands(Dispatcher& dispatcher);
 
 }  // namespace quillora

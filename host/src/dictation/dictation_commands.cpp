@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
 #include "dictation/dictation_events.hpp"
 #include "dictation/dictation_session.hpp"
 

@@ -1,7 +1,8 @@
 #include "files/file_commands.hpp"
 
+#include "app/app_state.hpp"
+#include "commands/command_arguments.hpp"
 #include "files/stage_worksheet_files.hpp"
-#include "pdf/report_pdf_commands.hpp"
 
 namespace quillora {
 namespace {
@@ -11,41 +12,22 @@ CommandError no_dialogs() { return {"internal_error", "Não foi possível conclu
 }  // namespace
 
 void register_file_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("pick_worksheet_files",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto current = args.get<std::vector<Uuid>>("current");
-                        if (!current) return std::move(current).error();
-                        if (!state.dialogs) return no_dialogs();
-                        auto views = stage_worksheet_files(state.staged_files, *state.dialogs, *current);
-                        if (!views) return std::move(views).error();
-                        return staged_views_json(*views);
-                      });
+  dispatcher.add_task(
+      "pick_worksheet_files",
+      with_argument<std::vector<Uuid>>(
+          "current", [](AppState& state, const std::vector<Uuid>& current) -> CmdResult<std::string> {
+            if (!state.dialogs) return no_dialogs();
+            auto views = stage_worksheet_files(state.staged_files, *state.dialogs, current);
+            if (!views) return std::move(views).error();
+            return staged_views_json(*views);
+          }));
 
-  dispatcher.add_task("discard_worksheet_file",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto id = args.get<Uuid>("id");
-                        if (!id) return std::move(id).error();
-                        state.staged_files.remove(*id);
-                        return answer_null();
-                      });
-
-  dispatcher.add_task("open_report_pdf",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto id = args.get<Uuid>("id");
-                        if (!id) return std::move(id).error();
-                        auto issued = open_report_pdf(state, *id);
-                        if (!issued) return std::move(issued).error();
-                        return std::move(issued).value();
-                      });
-
-  dispatcher.add_task("save_report_pdf",
-                      [](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                        auto handle = args.get<Uuid>("handle");
-                        if (!handle) return std::move(handle).error();
-                        auto saved = save_report_pdf(state, *handle);
-                        if (!saved) return std::move(saved).error();
-                        return std::string(*saved ? "true" : "false");
-                      });
+  dispatcher.add_task(
+      "discard_worksheet_file",
+      with_argument<Uuid>("id", [](AppState& state, const Uuid& id) -> CmdResult<nlohmann::json> {
+        state.staged_files.remove(id);
+        return nlohmann::json(nullptr);
+      }));
 }
 
 }  // namespace quillora

@@ -8,6 +8,19 @@
 #include "files/prepare_staged_file.hpp"
 #include "json/write.hpp"
 
+// The view's keys in the order the page reads them; the header stays free of JSON.
+template <>
+struct quillora::json::RecordSpec<quillora::StagedFileView> {
+  using V = quillora::StagedFileView;
+  static constexpr std::string_view name = "StagedFileView";
+  static constexpr auto fields() {
+    return std::make_tuple(
+        field("id", &V::id), field("fileName", &V::file_name), field("outputBytes", &V::output_bytes),
+        field("kind", &V::kind), nullable("width", &V::width), nullable("height", &V::height),
+        nullable("pageCount", &V::page_count), nullable("previewDataUrl", &V::preview_data_url));
+  }
+};
+
 namespace quillora {
 namespace {
 
@@ -86,21 +99,7 @@ CmdResult<std::vector<StagedFileView>> stage_worksheet_files(StagedFileStore& st
 }
 
 std::string staged_views_json(const std::vector<StagedFileView>& views) {
-  json::ordered_json out = json::ordered_json::array();
-  for (const auto& v : views) {
-    json::ordered_json o = json::ordered_json::object();
-    o["id"] = v.id.to_string();
-    o["fileName"] = v.file_name;
-    o["outputBytes"] = v.output_bytes;
-    o["kind"] = v.kind;
-    o["width"] = v.width ? json::ordered_json(*v.width) : json::ordered_json(nullptr);
-    o["height"] = v.height ? json::ordered_json(*v.height) : json::ordered_json(nullptr);
-    o["pageCount"] = v.page_count ? json::ordered_json(*v.page_count) : json::ordered_json(nullptr);
-    o["previewDataUrl"] =
-        v.preview_data_url ? json::ordered_json(*v.preview_data_url) : json::ordered_json(nullptr);
-    out.push_back(std::move(o));
-  }
-  return json::write(out);
+  return json::write(json::to_ordered(views));
 }
 
 }  // namespace quillora

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_dialogs.hpp"
 #include "error/command_error.hpp"
 #include "files/staged_file_store.hpp"
+#include "shell/backend/file_dialogs.hpp"
 
 namespace quillora {
 

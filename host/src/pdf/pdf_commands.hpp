@@ -3,7 +3,8 @@
 
 namespace quillora {
 
-// discard_report_pdf, answered at once (a short write lock on the store).
+// open_report_pdf and save_report_pdf as tasks; discard_report_pdf answered at once (a short
+// write lock on the store).
 void register_pdf_commands(Dispatcher& dispatcher);
 
 }  // namespace quillora

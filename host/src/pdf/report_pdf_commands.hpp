@@ -2,7 +2,7 @@
 // Reopening a past report's PDF into the PDF store and saving a copy of a kept one.
 #include <string>
 
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 #include "error/command_error.hpp"
 #include "util/uuid.hpp"
 

@@ -1,5 +1,6 @@
 #include "schema/schema_commands.hpp"
 
+#include "app/app_state.hpp"
 #include "schema/schema_fetch.hpp"
 
 namespace quillora {

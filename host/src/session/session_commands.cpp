@@ -2,8 +2,11 @@
 #include <nlohmann/json.hpp>
 
 #include "api/service_error.hpp"
+#include "app/app_state.hpp"
+#include "commands/command_arguments.hpp"
 #include "json/write.hpp"
 #include "session/session_commands.hpp"
+#include "session/sign_in_commands.hpp"
 
 namespace quillora {
 namespace {
@@ -71,6 +74,29 @@ Outcome delete_account(AppState& state) {
   stop_active_dictation(state.dictation, true);
   if (auto cleared = api.clear_session(); !cleared) return std::move(cleared).error();
   return answer_null();
+}
+
+void register_session_commands(Dispatcher& dispatcher) {
+  dispatcher.add_task("bootstrap_session",
+                      without_arguments([](AppState& s) { return bootstrap_session(s); }));
+  dispatcher.add_task("logout", without_arguments([](AppState& s) { return logout(s); }));
+  dispatcher.add_task("delete_account", without_arguments([](AppState& s) { return delete_account(s); }));
+  dispatcher.add_task("login_crm",
+                      with_argument<LoginInput>(
+                          "input", [](AppState& s, const LoginInput& input) { return login_crm(s, input); }));
+  for (auto [name, path] : {std::pair{"request_whatsapp_code", "auth/whatsapp/request"},
+                            std::pair{"request_sms_code", "auth/sms/request"}}) {
+    dispatcher.add_task(name,
+                        with_argument<WhatsAppCodeInput>(
+                            "input", [path = std::string(path)](AppState& s, const WhatsAppCodeInput& input) {
+                              return request_code(s, path, input);
+                            }));
+  }
+  dispatcher.add_task(
+      "verify_whatsapp_code",
+      with_argument<WhatsAppVerification>("input", [](AppState& s, const WhatsAppVerification& input) {
+        return verify_whatsapp_code(s, input);
+      }));
 }
 
 }  // namespace quillora

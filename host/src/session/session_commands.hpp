@@ -1,23 +1,15 @@
 #pragma once
 #include "commands/dispatcher.hpp"
-#include "session/sign_in_records.hpp"
 
 namespace quillora {
 
-// bootstrap_session, logout, delete_account, login_crm, request_whatsapp_code,
-// request_sms_code, verify_whatsapp_code.
+// bootstrap_session, logout, delete_account and the sign-in commands (sign_in_commands.hpp):
+// login_crm, request_whatsapp_code, request_sms_code, verify_whatsapp_code.
 void register_session_commands(Dispatcher& dispatcher);
 
 // The bodies, for the dispatcher and for tests.
 Outcome bootstrap_session(AppState& state);
 Outcome logout(AppState& state);
 Outcome delete_account(AppState& state);
-Outcome login_crm(AppState& state, const LoginInput& input);
-Outcome request_code(AppState& state, std::string_view path, const WhatsAppCodeInput& input);
-Outcome verify_whatsapp_code(AppState& state, const WhatsAppVerification& input);
-
-// Succeeds when the CRM is 1 to 7 ASCII digits, the UF 2 bytes and the access code holds
-// exactly 8 ASCII letters and digits (other characters are not counted).
-CmdResult<void> check_login_input(const LoginInput& input);
 
 }  // namespace quillora

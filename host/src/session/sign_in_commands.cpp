@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "api/service_error.hpp"
+#include "app/app_state.hpp"
 #include "json/write.hpp"
-#include "session/session_commands.hpp"
+#include "session/sign_in_commands.hpp"
 #include "util/unicode_text.hpp"
 
 namespace quillora {
@@ -82,34 +83,6 @@ Outcome login_crm(AppState& state, const LoginInput& input) {
                                {"crm", std::string(trim_unicode(input.crm))},
                                {"crm_uf", to_upper_unicode(trim_unicode(input.crm_uf))}};
   return post_sign_in(*state.api, "auth/login-crm", json::write(body), std::nullopt);
-}
-
-void register_session_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("bootstrap_session",
-                      [](AppState& s, const CommandArgs&, const Caller&) { return bootstrap_session(s); });
-  dispatcher.add_task("logout", [](AppState& s, const CommandArgs&, const Caller&) { return logout(s); });
-  dispatcher.add_task("delete_account",
-                      [](AppState& s, const CommandArgs&, const Caller&) { return delete_account(s); });
-  dispatcher.add_task("login_crm", [](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
-    auto input = a.get<LoginInput>("input");
-    if (!input) return std::move(input).error();
-    return login_crm(s, *input);
-  });
-  for (auto [name, path] : {std::pair{"request_whatsapp_code", "auth/whatsapp/request"},
-                            std::pair{"request_sms_code", "auth/sms/request"}}) {
-    dispatcher.add_task(
-        name, [path = std::string(path)](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
-          auto input = a.get<WhatsAppCodeInput>("input");
-          if (!input) return std::move(input).error();
-          return request_code(s, path, *input);
-        });
-  }
-  dispatcher.add_task("verify_whatsapp_code",
-                      [](AppState& s, const CommandArgs& a, const Caller&) -> Outcome {
-                        auto input = a.get<WhatsAppVerification>("input");
-                        if (!input) return std::move(input).error();
-                        return verify_whatsapp_code(s, *input);
-                      });
 }
 
 }  // namespace quillora

@@ -3,7 +3,7 @@
 // the report and answers its PDF, which the host keeps for the viewer.
 #include <string>
 
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 #include "workflow/report_inputs.hpp"
 
 namespace quillora {

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 #include "workflow/record_uuid.hpp"
 
 namespace quillora {

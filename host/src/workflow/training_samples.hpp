@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 
 namespace quillora {
 

@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/dispatcher.hpp"
+#include "app/app_state.hpp"
+#include "commands/command_arguments.hpp"
 #include "workflow/report_generation.hpp"
 #include "workflow/report_library.hpp"
 #include "workflow/report_review.hpp"
@@ -13,45 +14,12 @@
 namespace quillora {
 namespace {
 
-Outcome reply(CmdResult<nlohmann::json> result) {
-  if (!result) return Refusal(result.error());
-  return answer(*result);
-}
-
-Outcome reply(CmdResult<std::string> result) {
-  if (!result) return Refusal(result.error());
-  return std::move(result).value();
-}
-
-// A command with one argument read as T, then `run(state, value)`.
-template <class T, class Run>
-Dispatcher::Body with_argument(std::string key, Run run) {
-  return [key = std::move(key), run = std::move(run)](AppState& state, const CommandArgs& args,
-                                                      const Caller&) -> Outcome {
-    auto value = args.get<T>(key);
-    if (!value) return std::move(value).error();
-    return reply(run(state, *value));
-  };
-}
-
-// "ids" is read before the second argument, so a call with both wrong names "ids".
-template <class T, class Run>
-Dispatcher::Body with_ids_and(std::string key, Run run) {
-  return [key = std::move(key), run = std::move(run)](AppState& state, const CommandArgs& args,
-                                                      const Caller&) -> Outcome {
-    auto ids = args.get<std::vector<Uuid>>("ids");
-    if (!ids) return std::move(ids).error();
-    auto value = args.get<T>(key);
-    if (!value) return std::move(value).error();
-    return reply(run(state, *ids, *value));
-  };
-}
-
 void register_report_commands(Dispatcher& d) {
   d.add_task("process_worksheet",
-             with_ids_and<nlohmann::json>("context", [](AppState& s, const auto& ids, const auto& context) {
-               return process_worksheet(s, ids, context);
-             }));
+             with_arguments<std::vector<Uuid>, nlohmann::json>(
+                 "ids", "context", [](AppState& s, const auto& ids, const auto& context) {
+                   return process_worksheet(s, ids, context);
+                 }));
   d.add_task("validate_report",
              with_argument<ValidateReportInput>(
                  "input", [](AppState& s, const auto& input) { return validate_report(*s.api, input); }));
@@ -68,9 +36,7 @@ void register_report_commands(Dispatcher& d) {
              with_argument<nlohmann::json>("input", [](AppState& s, const auto& input) {
                return ask_builder(*s.api, kBuilderMeasurementsPath, input);
              }));
-  d.add_task("get_report_history", [](AppState& s, const CommandArgs&, const Caller&) -> Outcome {
-    return reply(report_history(*s.api));
-  });
+  d.add_task("get_report_history", without_arguments([](AppState& s) { return report_history(*s.api); }));
   d.add_task("get_report_revision", with_argument<Uuid>("id", [](AppState& s, const Uuid& id) {
                return report_revision(*s.api, id);
              }));
@@ -88,19 +54,20 @@ void register_template_commands(Dispatcher& d) {
                return delete_report_template(*s.api, id);
              }));
   d.add_task("import_report_template",
-             with_ids_and<std::string>("reportKind", [](AppState& s, const auto& ids, const auto& kind) {
-               return import_report_template(s, ids, kind);
-             }));
+             with_arguments<std::vector<Uuid>, std::string>(
+                 "ids", "reportKind", [](AppState& s, const auto& ids, const auto& kind) {
+                   return import_report_template(s, ids, kind);
+                 }));
 }
 
 void register_training_commands(Dispatcher& d) {
   d.add_task("get_training", with_argument<std::string>("reportKind", [](AppState& s, const auto& kind) {
                return get_training(*s.api, kind);
              }));
-  d.add_task("upload_training",
-             with_ids_and<std::string>("reportKind", [](AppState& s, const auto& ids, const auto& kind) {
-               return upload_training(s, ids, kind);
-             }));
+  d.add_task("upload_training", with_arguments<std::vector<Uuid>, std::string>(
+                                    "ids", "reportKind", [](AppState& s, const auto& ids, const auto& kind) {
+                                      return upload_training(s, ids, kind);
+                                    }));
   d.add_task("retry_training", with_argument<Uuid>("id", [](AppState& s, const Uuid& id) {
                return retry_training(*s.api, id);
              }));

@@ -4,7 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 
 namespace quillora {
 

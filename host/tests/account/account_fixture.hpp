@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_commands.hpp"
+#include "app/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "support/dispatch.hpp"
 #include "support/service_fixture.hpp"

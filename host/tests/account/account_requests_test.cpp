@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "account/account_fixture.hpp"
-#include "commands/register_all.hpp"
+#include "app/app_state.hpp"
+#include "app/register_all.hpp"
 
 namespace quillora::testing {
 namespace {

@@ -8,7 +8,8 @@
 #include <future>
 #include <thread>
 
-#include "commands/register_all.hpp"
+#include "app/app_state.hpp"
+#include "app/core_commands.hpp"
 #include "dictation/audio_capture.hpp"
 #include "dictation/audio_conversion.hpp"
 #include "dictation/dictation_commands.hpp"

@@ -1,4 +1,5 @@
 #include "faults/fault_world.hpp"
+#include "app/app_state.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -7,7 +8,7 @@
 #include <thread>
 
 #include "api/session.hpp"
-#include "commands/register_all.hpp"
+#include "app/register_all.hpp"
 #include "demo_service.hpp"
 #include "dictation/dictation_commands.hpp"
 #include "store/secret_service_store.hpp"

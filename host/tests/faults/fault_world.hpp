@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "dictation/dictation_fixture.hpp"
 #include "dictation/loop_clock.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_dialogs.hpp"
+#include "shell/backend/file_dialogs.hpp"
 
 namespace quillora::testing {
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <regex>
 
+#include "app/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "files/file_commands.hpp"
 #include "files/pdf_fixtures.hpp"
@@ -101,6 +102,23 @@ TEST_F(StageWorksheetFiles, ViewsAreWrittenWithTheirKeysInOrder) {
       R"(\{"id":"[0-9a-f-]{36}","fileName":"b\.pdf","outputBytes":\d+,"kind":"pdf","width":null,"height":null,"pageCount":1,"previewDataUrl":null\}\])");
   EXPECT_TRUE(std::regex_match(text, shape)) << text;
   EXPECT_EQ(staged_views_json({}), "[]");
+}
+
+// Every key of both kinds, text as UTF-8 as it is, the largest counts written whole.
+TEST(StagedViewsJson, WritesTheViewsByteForByte) {
+  const Uuid image_id = *Uuid::parse("0b5e4a8c-1d2f-4e3a-9b7c-6d5e4f3a2b1c");
+  const Uuid pdf_id = *Uuid::parse("f0e1d2c3-b4a5-4968-8776-655443322110");
+  const std::vector<StagedFileView> views = {
+      {image_id, "ultrassom \"fetal\" ç.jpg", 18446744073709551615u, "image", 4294967295u, 20u, std::nullopt,
+       "data:image/jpeg;base64,AAEC"},
+      {pdf_id, "laudo.pdf", 0, "pdf", std::nullopt, std::nullopt, 3u, std::nullopt},
+  };
+  EXPECT_EQ(staged_views_json(views),
+            R"([{"id":"0b5e4a8c-1d2f-4e3a-9b7c-6d5e4f3a2b1c","fileName":"ultrassom \"fetal\" ç.jpg",)"
+            R"("outputBytes":18446744073709551615,"kind":"image","width":4294967295,"height":20,)"
+            R"("pageCount":null,"previewDataUrl":"data:image/jpeg;base64,AAEC"},)"
+            R"({"id":"f0e1d2c3-b4a5-4968-8776-655443322110","fileName":"laudo.pdf","outputBytes":0,)"
+            R"("kind":"pdf","width":null,"height":null,"pageCount":3,"previewDataUrl":null}])");
 }
 
 TEST_F(StageWorksheetFiles, ACancelledDialogStagesNothing) {

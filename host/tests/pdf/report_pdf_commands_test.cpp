@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
 #include "files/scripted_dialogs.hpp"
 #include "files/temp_folder.hpp"
 #include "pdf/report_pdf_commands.hpp"

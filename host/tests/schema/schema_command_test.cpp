@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 #include "json/write.hpp"
 #include "schema/schema_commands.hpp"
 #include "schema/schema_fetch.hpp"

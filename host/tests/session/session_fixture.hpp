@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 
+#include "app/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "session/session_commands.hpp"
+#include "session/sign_in_commands.hpp"
 #include "store/secret_service_store.hpp"
 #include "support/dispatch.hpp"
 #include "support/service_fixture.hpp"

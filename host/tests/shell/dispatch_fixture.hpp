@@ -7,7 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "commands/register_all.hpp"
+#include "app/app_state.hpp"
+#include "app/register_all.hpp"
 #include "support/memory_store.hpp"
 
 namespace quillora::shell_tests {

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "app/app_state.hpp"
+#include "app/command_names.hpp"
 #include "shell/dispatch_fixture.hpp"
 
 namespace quillora::shell_tests {
@@ -33,65 +35,13 @@ TEST_F(CommandDispatchTest, RuntimeInfoIsAnsweredAtOnceWhateverItIsSent) {
   EXPECT_EQ(bytes.text, R"({"version":"0.1.0","target":"linux"})");
 }
 
-// The page's command names; true: answered at once by the dispatcher, false: a task.
-const std::map<std::string, bool>& command_table() {
-  static const std::map<std::string, bool> table = {
-      {"bootstrap_session", false},
-      {"logout", false},
-      {"delete_account", false},
-      {"login_crm", false},
-      {"request_sms_code", false},
-      {"request_whatsapp_code", false},
-      {"verify_whatsapp_code", false},
-      {"runtime_info", true},
-      {"get_report_schema", false},
-      {"pick_worksheet_files", false},
-      {"discard_worksheet_file", false},
-      {"open_report_pdf", false},
-      {"save_report_pdf", false},
-      {"discard_report_pdf", true},
-      {"process_worksheet", false},
-      {"builder_conclusion", false},
-      {"builder_measurements", false},
-      {"validate_report", false},
-      {"recalculate_report", false},
-      {"generate_report", false},
-      {"get_report_revision", false},
-      {"get_report_history", false},
-      {"list_report_templates", false},
-      {"import_report_template", false},
-      {"save_report_template", false},
-      {"delete_report_template", false},
-      {"get_training", false},
-      {"upload_training", false},
-      {"retry_training", false},
-      {"training_file", false},
-      {"start_dictation", false},
-      {"stop_dictation", true},
-      {"get_me", false},
-      {"update_profile", false},
-      {"update_reference_preferences", false},
-      {"get_doctor_signature", false},
-      {"save_doctor_signature", false},
-      {"get_ledger", false},
-      {"list_clinics", false},
-      {"create_clinic", false},
-      {"update_clinic", false},
-      {"update_clinic_by_id", false},
-      {"activate_clinic", false},
-      {"archive_clinic", false},
-      {"pick_clinic_logo", false},
-      {"upload_clinic_logo", false},
-      {"get_clinic_logo", false},
-      {"delete_clinic_logo", false},
-      {"search_patients", false},
-      {"create_patient", false},
-      {"update_patient", false},
-      {"delete_patient", false},
-      {"resolve_review_patient", false},
-      {"create_equipment", false},
-      {"update_equipment", false},
-  };
+// The one list of names, by name.
+const std::map<std::string, CommandName>& command_table() {
+  static const std::map<std::string, CommandName> table = [] {
+    std::map<std::string, CommandName> rows;
+    for (const CommandName& row : kCommandNames) rows.emplace(std::string(row.name), row);
+    return rows;
+  }();
   return table;
 }
 
@@ -102,10 +52,11 @@ const std::set<std::string>& commands_not_built() {
   return names;
 }
 
-// A name the page does not use would never be called, and a mistyped one leaves the page's
-// call without its command; a body that blocks must not run on the main thread. Every built
+// A name the list does not hold is known to nobody, and a mistyped one leaves the page's call
+// without its command; a body that blocks must not run on the main thread. Every built
 // command is registered: a subsystem whose registration went missing fails here.
-TEST_F(CommandDispatchTest, TheProgramRegistersEveryBuiltCommandOfThePageEachRunAsTheTableSays) {
+TEST_F(CommandDispatchTest, TheProgramRegistersEveryBuiltCommandOfTheListEachRunAsTheListSays) {
+  ASSERT_EQ(command_table().size(), kCommandNames.size()) << "a name stands twice in the list";
   ASSERT_EQ(command_table().size(), 55u);
   const auto registered = dispatcher_->registered();
   std::set<std::string> names;
@@ -113,8 +64,8 @@ TEST_F(CommandDispatchTest, TheProgramRegistersEveryBuiltCommandOfThePageEachRun
     SCOPED_TRACE(name);
     names.insert(name);
     const auto row = command_table().find(name);
-    ASSERT_NE(row, command_table().end()) << "not a command of the page";
-    EXPECT_EQ(at_once, row->second);
+    ASSERT_NE(row, command_table().end()) << "not in the list of command names";
+    EXPECT_EQ(at_once, row->second.run == CommandRun::at_once);
   }
   std::set<std::string> expected;
   for (const auto& [name, at_once] : command_table()) {
@@ -122,7 +73,7 @@ TEST_F(CommandDispatchTest, TheProgramRegistersEveryBuiltCommandOfThePageEachRun
   }
   EXPECT_EQ(names, expected);
   for (const auto& name : commands_not_built()) {
-    EXPECT_TRUE(command_table().contains(name)) << name << " is not a command of the page";
+    EXPECT_TRUE(command_table().contains(name)) << name << " is not in the list of command names";
   }
   for (const std::string name : {"runtime_info", "discard_report_pdf", "stop_dictation"}) {
     EXPECT_TRUE(dispatcher_->has(name)) << name;

@@ -8,7 +8,8 @@
 #include <fstream>
 
 #include "api/session.hpp"
-#include "commands/register_all.hpp"
+#include "app/app_state.hpp"
+#include "app/register_all.hpp"
 #include "demo_service.hpp"
 #include "demo_state.hpp"
 #include "files/prepare_staged_file.hpp"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "support/dispatch.hpp"
 #include "support/service_fixture.hpp"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "commands/file_dialogs.hpp"
+#include "shell/backend/file_dialogs.hpp"
 #include "shell/gtk/main_loop_queue.hpp"
 
 namespace quillora::shell {

@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_shell.hpp"
 
+#include "app/app_state.hpp"
 #include "pdf/pdf_scheme.hpp"
 #include "shell/assets/asset_server.hpp"
 #include "shell/assets/asset_set.hpp"

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "commands/register_all.hpp"
+#include "app/app_state.hpp"
+#include "app/register_all.hpp"
 #include "http/http_client.hpp"
 #include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/file_dialogs.hpp"

@@ -1,4 +1,4 @@
-#include "shell/program/automation_file_dialogs.hpp"
+#include "shell/automation/automation_file_dialogs.hpp"
 
 #include <fcntl.h>
 #include <gtk/gtk.h>

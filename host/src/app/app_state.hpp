@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "api/api_client.hpp"
-#include "commands/file_dialogs.hpp"
 #include "dictation/dictation_slot.hpp"
 #include "error/command_error.hpp"
 #include "files/staged_file_store.hpp"
 #include "logo/staged_logo_store.hpp"
 #include "pdf/pdf_store.hpp"
+#include "shell/backend/file_dialogs.hpp"
 
 namespace quillora {
 

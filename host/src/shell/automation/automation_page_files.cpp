@@ -1,4 +1,4 @@
-#include "shell/program/automation_page_files.hpp"
+#include "shell/automation/automation_page_files.hpp"
 
 #include <fstream>
 #include <sstream>

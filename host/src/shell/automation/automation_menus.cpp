@@ -1,4 +1,4 @@
-#include "shell/program/automation_menus.hpp"
+#include "shell/automation/automation_menus.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

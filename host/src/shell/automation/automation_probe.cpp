@@ -1,4 +1,4 @@
-#include "shell/program/automation_probe.hpp"
+#include "shell/automation/automation_probe.hpp"
 
 #include <fstream>
 #include <sstream>

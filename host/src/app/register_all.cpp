@@ -1,6 +1,7 @@
-#include "commands/register_all.hpp"
+#include "app/register_all.hpp"
 
 #include "account/account_commands.hpp"
+#include "app/core_commands.hpp"
 #include "dictation/dictation_commands.hpp"
 #include "files/file_commands.hpp"
 #include "pdf/pdf_commands.hpp"

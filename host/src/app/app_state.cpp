@@ -1,4 +1,4 @@
-#include "commands/app_state.hpp"
+#include "app/app_state.hpp"
 
 #include <cctype>
 

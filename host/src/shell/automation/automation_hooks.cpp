@@ -1,4 +1,4 @@
-#include "shell/program/automation_hooks.hpp"
+#include "shell/automation/automation_hooks.hpp"
 
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -11,11 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
+#include "shell/automation/automation_file_dialogs.hpp"
+#include "shell/automation/automation_menus.hpp"
+#include "shell/automation/automation_page_files.hpp"
+#include "shell/automation/automation_probe.hpp"
 #include "shell/gtk/gtk_shell.hpp"
-#include "shell/program/automation_file_dialogs.hpp"
-#include "shell/program/automation_menus.hpp"
-#include "shell/program/automation_page_files.hpp"
-#include "shell/program/automation_probe.hpp"
 
 namespace quillora::shell {
 namespace {

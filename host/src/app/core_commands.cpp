@@ -1,5 +1,7 @@
 // The commands the dispatcher answers itself: runtime_info and stop_dictation.
-#include "commands/dispatcher.hpp"
+#include "app/core_commands.hpp"
+
+#include "app/app_state.hpp"
 
 namespace quillora {
 namespace {

@@ -1,7 +1,7 @@
 // The test program: the Quillora desktop program that WebDriver may drive, pointed at the
 // local service double (or at the address given with --api-base-url=).
 #include "api_base_url.hpp"
-#include "shell/program/automation_hooks.hpp"
+#include "shell/automation/automation_hooks.hpp"
 
 int main(int argc, char** argv) {
   using namespace quillora::shell;

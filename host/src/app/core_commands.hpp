@@ -1,0 +1,9 @@
+#pragma once
+#include "commands/dispatcher.hpp"
+
+namespace quillora {
+
+// Registers the commands every build has (runtime_info, stop_dictation).
+void register_core_commands(Dispatcher& dispatcher);
+
+}  // namespace quillora
