@@ -1,4 +1,4 @@
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
+import { PLACEHOLDER_PATIENT } from '$lib/review/model/constants';
 import type { ManualDraft } from '$lib/shell/review/reviewHost.svelte';
 
 /** What the new-report screen hands over for a blank report of a kind, before any patient is known. */

@@ -3,7 +3,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MeProfile } from '$lib/host/records/profile';
-import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
+import { ReviewFlow } from '$lib/review/screen/reviewFlow.svelte';
 import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile } from '../../../test/profiles';
 import { shellForEachTest } from '../../../test/shellPerTest';

@@ -13,10 +13,10 @@ import { Latest, Lifetime } from '$lib/lifetime';
 import type { AccountRecords } from '$lib/records';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { findReport } from '$lib/schema/reports';
-import type { EmissionStanding } from '../../review-screen/flow/host';
-import { asDocumentReview, buildInitialDraft } from '../../review/seed';
-import type { ReviewSeed } from '../../review/types';
-import { todayInSaoPaulo } from '../../review/values';
+import type { EmissionStanding } from '../../review/screen/flow/host';
+import { asDocumentReview, buildInitialDraft } from '../../review/model/seed';
+import type { ReviewSeed } from '../../review/model/types';
+import { todayInSaoPaulo } from '../../review/model/values';
 import type { Route } from '../routes';
 
 /** What the new-report screen hands over once a kind is chosen. */

@@ -4,8 +4,8 @@ import { settle } from '../../../test/deferred';
 import { hostHarness, profileWith, revisionOf } from '../../../test/hostHarness';
 import { manualDraft } from '../../../test/manualDraft';
 import { stagedPdf } from '../../../test/sessionHarness';
-import { PLACEHOLDER_PATIENT } from '../../review/constants';
-import type { EmissionStanding } from '../../review-screen/flow/host';
+import { PLACEHOLDER_PATIENT } from '../../review/model/constants';
+import type { EmissionStanding } from '../../review/screen/flow/host';
 import LeaveReviewDialog from './LeaveReviewDialog.svelte';
 
 const ENTRY_A = { id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'obstetrico1_tri' };

@@ -5,7 +5,7 @@
 // physician turned away, and where the physician is left.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { deleteAccount } from '$lib/host/commands/session';
-import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
+import { ReviewFlow } from '$lib/review/screen/reviewFlow.svelte';
 import { AppFlow, EMISSION_MAY_BE_ISSUED_NOTICE } from '$lib/shell/flow/appFlow.svelte';
 import compiledSchemaText from '../../../../public/report-schema.json?raw';
 import { MARIA } from '../../../test/compiledSchema';

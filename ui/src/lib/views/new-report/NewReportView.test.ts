@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeShell';
 import { compiledSchema } from '../../../test/compiledSchema';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
+import { PLACEHOLDER_PATIENT } from '$lib/review/model/constants';
 import { stagedPdf } from '../../../test/sessionHarness';
 import type { NewReportDraft } from '$lib/shell/review/reviewHost.svelte';
 import NewReportView from './NewReportView.svelte';
