@@ -1,4 +1,5 @@
 export * from './clinics';
+export * from './dictation';
 export * from './files';
 export * from './patients';
 export * from './profile';

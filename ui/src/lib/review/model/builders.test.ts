@@ -352,17 +352,19 @@ describe('buildGenerateInput', () => {
       },
     ],
   ])('%s', (_name, seed, proof, expected) => {
-    const input = buildGenerateInput(
+    const input = buildGenerateInput({
       seed,
-      context,
-      extracted,
-      EMISSION,
-      '  Conclusão.  ',
-      'adendo',
-      original,
-      proof,
-      clinic.id,
-    );
+      state: {
+        context,
+        extracted,
+        conclusionOverride: '  Conclusão.  ',
+        rectificationKind: 'adendo',
+        extractedOriginal: original,
+        extractionProof: proof,
+        selectedClinicID: clinic.id,
+      },
+      emissionID: EMISSION,
+    });
     expect(input).toEqual({
       emission_id: EMISSION,
       context,
@@ -376,7 +378,19 @@ describe('buildGenerateInput', () => {
 
   it('sends a blank conclusion as null', () => {
     expect(
-      buildGenerateInput({ rectification: null }, context, extracted, EMISSION, ' \n ', null, {}, null, null),
+      buildGenerateInput({
+        seed: { rectification: null },
+        state: {
+          context,
+          extracted,
+          conclusionOverride: ' \n ',
+          rectificationKind: null,
+          extractedOriginal: {},
+          extractionProof: null,
+          selectedClinicID: null,
+        },
+        emissionID: EMISSION,
+      }),
     ).toMatchObject({
       conclusion_override: null,
       clinic_id: null,

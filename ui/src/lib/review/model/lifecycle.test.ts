@@ -61,7 +61,7 @@ describe('reduceReviewLifecycle', () => {
       [{ type: 'recalculationSucceeded', revision: 1 }, {}, []],
       [{ type: 'recalculationFailed', revision: 1 }, {}, []],
       [{ type: 'editTechnical' }, { reviewRevision: 3 }, []],
-      [{ type: 'editPathology' }, { reviewRevision: 4 }, []],
+      [{ type: 'editConclusion' }, { reviewRevision: 4 }, []],
       [
         { type: 'editClinical' },
         { inputRevision: 3, reviewRevision: 5, calculation: 'pending' },
@@ -94,15 +94,19 @@ describe('reduceReviewLifecycle', () => {
       [{ type: 'validationSucceeded', revision: 0 }, { validatedReviewRevision: 0 }, []],
       [{ type: 'emissionRequested', nextID: ID_A }, { emissionID: ID_A }, [generate(ID_A)]],
       // A refusal that leaves the validation standing (no credit) keeps everything: the retry offers a new id and sends the first.
-      [{ type: 'emissionFailed' }, {}, []],
+      [{ type: 'emissionSettled', settled: 'failed' }, {}, []],
       [{ type: 'emissionRequested', nextID: ID_B }, {}, [generate(ID_A)]],
       // A rejection voids the validation but keeps the id for the next one without edits.
-      [{ type: 'emissionRejected' }, { validatedReviewRevision: null }, []],
+      [{ type: 'emissionSettled', settled: 'rejected' }, { validatedReviewRevision: null }, []],
       [{ type: 'emissionRequested', nextID: ID_B }, {}, []],
       [{ type: 'validationSucceeded', revision: 0 }, { validatedReviewRevision: 0 }, []],
       [{ type: 'emissionRequested', nextID: ID_C }, {}, [generate(ID_A)]],
       // A conflict discards the id: the next emission makes a new one.
-      [{ type: 'emissionConflict' }, { validatedReviewRevision: null, emissionID: null }, []],
+      [
+        { type: 'emissionSettled', settled: 'conflict' },
+        { validatedReviewRevision: null, emissionID: null },
+        [],
+      ],
       [{ type: 'validationSucceeded', revision: 0 }, { validatedReviewRevision: 0 }, []],
       [{ type: 'emissionRequested', nextID: ID_B }, { emissionID: ID_B }, [generate(ID_B)]],
       // Any edit discards it too.
@@ -115,12 +119,12 @@ describe('reduceReviewLifecycle', () => {
   it('pins the id of an emission of unknown outcome across every edit, and issues nothing more once a conflict proves it issued', () => {
     play(initialLifecycle(false), [
       // Nothing to pin before an emission was requested.
-      [{ type: 'emissionUnconfirmed' }, {}, []],
+      [{ type: 'emissionSettled', settled: 'unconfirmed' }, {}, []],
       [{ type: 'validationSucceeded', revision: 0 }, { validatedReviewRevision: 0 }, []],
       [{ type: 'emissionRequested', nextID: ID_A }, { emissionID: ID_A }, [generate(ID_A)]],
-      [{ type: 'emissionUnconfirmed' }, { emissionOutcome: 'unknown' }, []],
+      [{ type: 'emissionSettled', settled: 'unconfirmed' }, { emissionOutcome: 'unknown' }, []],
       [{ type: 'editTechnical' }, { reviewRevision: 1, validatedReviewRevision: null }, []],
-      [{ type: 'editPathology' }, { reviewRevision: 2 }, []],
+      [{ type: 'editConclusion' }, { reviewRevision: 2 }, []],
       [
         { type: 'editClinical' },
         { inputRevision: 1, reviewRevision: 3, calculation: 'pending' },
@@ -136,15 +140,19 @@ describe('reduceReviewLifecycle', () => {
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
       // The edited review goes out under the first id.
       [{ type: 'emissionRequested', nextID: ID_B }, {}, [generate(ID_A)]],
-      [{ type: 'emissionFailed' }, {}, []],
-      [{ type: 'emissionRejected' }, { validatedReviewRevision: null }, []],
+      [{ type: 'emissionSettled', settled: 'failed' }, {}, []],
+      [{ type: 'emissionSettled', settled: 'rejected' }, { validatedReviewRevision: null }, []],
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
       // The service refused other data under it: the first attempt issued the report.
-      [{ type: 'emissionConflict' }, { validatedReviewRevision: null, emissionOutcome: 'issued' }, []],
+      [
+        { type: 'emissionSettled', settled: 'conflict' },
+        { validatedReviewRevision: null, emissionOutcome: 'issued' },
+        [],
+      ],
       [{ type: 'validationSucceeded', revision: 3 }, { validatedReviewRevision: 3 }, []],
       // Nothing goes out, under that id or a new one, until the physician renews the emission.
       [{ type: 'emissionRequested', nextID: ID_C }, {}, []],
-      [{ type: 'emissionUnconfirmed' }, {}, []],
+      [{ type: 'emissionSettled', settled: 'unconfirmed' }, {}, []],
       [{ type: 'editTechnical' }, { reviewRevision: 4, validatedReviewRevision: null }, []],
       [{ type: 'validationSucceeded', revision: 4 }, { validatedReviewRevision: 4 }, []],
       [{ type: 'emissionRenewed' }, { emissionID: null, emissionOutcome: 'open' }, []],

@@ -30,20 +30,26 @@ export interface ReviewLifecycle {
   calculation: CalculationState;
 }
 
+/**
+ * How a failed emission settled: refused for this request only ("failed"), of
+ * unknown outcome ("unconfirmed"), its id refused ("conflict"), or its data
+ * refused ("rejected").
+ */
+export type EmissionSettlement = 'failed' | 'unconfirmed' | 'conflict' | 'rejected';
+
 export type LifecycleAction =
   | { type: 'editClinical' }
   | { type: 'editTechnical' }
-  | { type: 'editPathology' }
+  | { type: 'editConclusion' }
+  | { type: 'chooseClinic' }
   | { type: 'retryRecalculation' }
   | { type: 'recalculationSucceeded'; revision: number }
   | { type: 'recalculationIncomplete'; revision: number }
   | { type: 'recalculationFailed'; revision: number }
   | { type: 'validationSucceeded'; revision: number }
   | { type: 'emissionRequested'; nextID: string | null | undefined }
-  | { type: 'emissionFailed' }
-  | { type: 'emissionUnconfirmed' }
-  | { type: 'emissionConflict' }
-  | { type: 'emissionRejected' }
+  | { type: 'validationRefused' }
+  | { type: 'emissionSettled'; settled: EmissionSettlement }
   | { type: 'emissionRenewed' };
 
 export type LifecycleEffect =
@@ -101,8 +107,10 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
         effects: [{ type: 'scheduleRecalculation', revision: inputRevision }],
       };
     }
+    // What the service validates changed, but nothing it calculates from.
     case 'editTechnical':
-    case 'editPathology':
+    case 'editConclusion':
+    case 'chooseClinic':
       return {
         state: {
           ...state,
@@ -154,12 +162,24 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
       const emissionID = state.emissionID ?? offered;
       return { state: { ...state, emissionID }, effects: [{ type: 'generateReport', emissionID }] };
     }
-    case 'emissionFailed':
+    case 'validationRefused':
+      return { state: { ...state, validatedReviewRevision: null }, effects: [] };
+    case 'emissionSettled':
+      return settleEmission(state, action.settled);
+    case 'emissionRenewed':
+      if (state.emissionOutcome !== 'issued') return unchanged(state);
+      return { state: { ...state, emissionID: null, emissionOutcome: 'open' }, effects: [] };
+  }
+}
+
+function settleEmission(state: ReviewLifecycle, settled: EmissionSettlement): LifecycleStep {
+  switch (settled) {
+    case 'failed':
       return unchanged(state);
-    case 'emissionUnconfirmed':
+    case 'unconfirmed':
       if (state.emissionID === null || state.emissionOutcome === 'issued') return unchanged(state);
       return { state: { ...state, emissionOutcome: 'unknown' }, effects: [] };
-    case 'emissionConflict':
+    case 'conflict':
       if (state.emissionOutcome === 'unknown') {
         // The id was used by the attempt whose answer never came: that attempt issued the report.
         return { state: { ...state, validatedReviewRevision: null, emissionOutcome: 'issued' }, effects: [] };
@@ -169,10 +189,7 @@ export function reduceReviewLifecycle(state: ReviewLifecycle, action: LifecycleA
         state: { ...state, validatedReviewRevision: null, emissionID: null, emissionOutcome: 'open' },
         effects: [],
       };
-    case 'emissionRejected':
+    case 'rejected':
       return { state: { ...state, validatedReviewRevision: null }, effects: [] };
-    case 'emissionRenewed':
-      if (state.emissionOutcome !== 'issued') return unchanged(state);
-      return { state: { ...state, emissionID: null, emissionOutcome: 'open' }, effects: [] };
   }
 }

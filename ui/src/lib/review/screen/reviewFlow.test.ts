@@ -21,7 +21,7 @@ import {
   STALE_VALIDATION_MESSAGE,
   UNCONFIRMED_EMISSION_MESSAGE,
   UNREADABLE_REFUSAL_MESSAGE,
-} from './emissionOutcome';
+} from '../model/emissionOutcome';
 import { RESULTS_UPDATING_MESSAGE, ReviewFlow, WAIT_FOR_READING_MESSAGE } from './reviewFlow.svelte';
 
 const schema = compiledSchema();

@@ -359,16 +359,16 @@ describe('emission', () => {
     const open = await validated();
     const { session } = open;
     expect(session.requestEmission(ID_A)).toBe(ID_A);
-    session.emissionFailed();
+    session.settleEmission({ kind: 'failed' });
     expect(session.requestEmission(ID_B)).toBe(ID_A);
 
-    session.emissionRejected([issue('crl')]);
+    session.settleEmission({ kind: 'rejected', issues: [issue('crl')] });
     expect(open.latest()).toMatchObject({ finalReviewOpen: false, issues: [issue('crl')] });
     expect(session.requestEmission(ID_B)).toBeNull();
     await revalidate(open);
     expect(session.requestEmission(ID_B)).toBe(ID_A);
 
-    session.emissionConflict();
+    session.settleEmission({ kind: 'conflict' });
     expect(open.latest().finalReviewOpen).toBe(false);
     await revalidate(open);
     expect(session.requestEmission(ID_B)).toBe(ID_B);

@@ -1,40 +1,25 @@
 import type { StagedFileView } from '$lib/host/records/files';
 import type { ClinicRecord } from '$lib/host/records/profile';
-import type { ValidationIssue } from '$lib/host/records/validation';
+import { Latest, Lifetime } from '$lib/lifetime';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { valueOf } from '$lib/schema/values';
-import { checkAttachmentLimits } from '../model/attachments';
-import { ConclusionHistory } from './conclusionHistory';
 import {
-  isPlaceholderPatient,
   RECALCULATION_DEBOUNCE_MS,
   RECALCULATION_FAILED_MESSAGE,
   RECALCULATION_INCOMPLETE_MESSAGE,
 } from '../model/constants';
-import { patientResolutionInput, withRequiredIdentity, withResolvedPatient } from '../model/identity';
 import {
   initialLifecycle,
   reduceReviewLifecycle,
   type LifecycleAction,
   type LifecycleEffect,
 } from '../model/lifecycle';
-import { mergeWorksheetReading } from '../model/merge';
-import { deepFreeze } from '../model/seed';
-import { defaultReviewServices } from './services';
-import { globalTimers, type SessionTimers } from './timers';
-import { Wakeups } from './wakeups';
+import type { EmissionSessionStep } from '../model/emissionOutcome';
 import { copySnapshot, initialSnapshot, takeScan } from '../model/snapshot';
-import type {
-  ConclusionHistoryEntry,
-  RectificationKind,
-  ReviewSeed,
-  ReviewServices,
-  ReviewSnapshot,
-} from '../model/types';
+import type { RectificationKind, ReviewSeed, ReviewServices, ReviewSnapshot } from '../model/types';
 import {
   changedKeys,
   copyJson,
-  diffExtracted,
   isPlainMap,
   sameJson,
   setExtractedValue,
@@ -42,20 +27,24 @@ import {
   trimOrNull,
   type ValueMap,
 } from '../model/values';
-
-/** A reading that returned no proof of what it read cannot be trusted for the emission. */
-export class ReadingWithoutProofError extends Error {
-  constructor() {
-    super('worksheet reading without extraction proof');
-    this.name = 'ReadingWithoutProofError';
-  }
-}
+import { ConclusionHistory } from './conclusionHistory';
+import type { SessionCore } from './core';
+import { readAdditionalFiles } from './reading';
+import { defaultReviewServices } from './services';
+import { globalTimers, type SessionTimers } from './timers';
+import { askValidation, resolvesPatientInline, validateForReview } from './validation';
+import { Wakeups } from './wakeups';
 
 /**
- * The state of one open review. Every change goes through the lifecycle
- * reducer; answers of the service are applied only while the revision they
- * were asked for is still the newest, and readings only while their
- * generation is.
+ * The state of one open review, published as a frozen copy at every change.
+ * What counts for the emission (the revisions, whether the results and the
+ * validation are current, the emission id and what is known of its outcome)
+ * changes only through the lifecycle reducer; the session keeps the rest (the
+ * values, the issues, the flags the screen shows) itself. Answers of the
+ * service are applied only while the revision they were asked for is still the
+ * newest, and a reading of further files only while it is the newest one.
+ * The reading and the validation live beside this file (`reading.ts`,
+ * `validation.ts`).
  */
 export class ReviewSession {
   readonly seed: ReviewSeed;
@@ -69,7 +58,6 @@ export class ReviewSession {
   bootstrapped = false;
   disposed = false;
   readonly requiresRectificationKind: boolean;
-  additionalReadingGeneration = 0;
   readonly #timers: SessionTimers;
   /** The input revision the waiting recalculation is for. */
   #waitingRevision = 0;
@@ -77,6 +65,10 @@ export class ReviewSession {
   readonly #changes = new Wakeups();
   readonly #discarded = new Set<string>();
   readonly #history: ConclusionHistory;
+  /** Ended with the session: a reading of further files lives inside it, the newest only. */
+  readonly #lifetime = new Lifetime();
+  readonly #readings = new Latest(this.#lifetime);
+  readonly #core: SessionCore;
 
   constructor(
     seed: ReviewSeed,
@@ -97,6 +89,7 @@ export class ReviewSession {
       () => timers.now?.() ?? Date.now(),
       (id) => this.#discard(id),
     );
+    this.#core = this.#lendCore();
   }
 
   /**
@@ -130,7 +123,7 @@ export class ReviewSession {
     if (id === this.snapshot.selectedClinicID) return;
     this.snapshot.selectedClinicID = id;
     this.#touch();
-    this.#dispatch({ type: 'editTechnical' });
+    this.#dispatch({ type: 'chooseClinic' });
     this.#publish();
   }
 
@@ -250,68 +243,12 @@ export class ReviewSession {
 
   /** No rectification and no real patient yet: the physician identifies the patient on the review. */
   resolvesPatientInline(): boolean {
-    return this.seed.rectification === null && isPlaceholderPatient(this.seed.patient);
+    return resolvesPatientInline(this.seed);
   }
 
-  /**
-   * Asks the service whether the current revision may be issued. True when
-   * the final review opened. Failures of the patient's resolution and of the
-   * validation reach the caller; the validating flag is cleared on every way
-   * out, so the screen never stays on "Conferindo…". Once `going` is false
-   * (the physician turned away) nothing more is sent and a late answer is only
-   * recorded: the final review does not open.
-   */
-  async validateForReview(going: () => boolean = () => true): Promise<boolean> {
-    const state = this.snapshot;
-    if (this.isDictatingConclusion || state.readingAdditional || state.validating || this.disposed)
-      return false;
-    const inline = this.resolvesPatientInline();
-    if (inline) {
-      const errors = withRequiredIdentity(state.localInputErrors, state.extracted);
-      if (errors !== null) {
-        state.localInputErrors = errors;
-        this.#publish();
-      }
-    }
-    const lifecycle = state.lifecycle;
-    if (
-      Object.keys(state.localInputErrors).length > 0 ||
-      (this.requiresRectificationKind && state.rectificationKind === null) ||
-      lifecycle.calculation !== 'current' ||
-      lifecycle.appliedFmfRevision !== lifecycle.inputRevision
-    ) {
-      return false;
-    }
-    const revision = lifecycle.reviewRevision;
-    state.validating = true;
-    this.#publish();
-    try {
-      if (inline && !(await this.#resolvePatient(revision))) return false;
-      if (!going()) return false;
-      const answer = await this.services.validate(
-        copyJson(state.context),
-        copyJson(state.extracted),
-        trimOrNull(state.conclusionOverride),
-        this.seed.rectification?.reportID ?? null,
-        state.selectedClinicID,
-      );
-      if (this.disposed || state.lifecycle.reviewRevision !== revision) return false;
-      state.issues = copyJson(answer.issues);
-      state.requirementIssues = copyJson(answer.issues);
-      state.derivedValues = copyJson(answer.derived_values ?? []);
-      if (answer.ready) {
-        this.#dispatch({ type: 'validationSucceeded', revision });
-        state.finalReviewOpen =
-          going() && state.lifecycle.validatedReviewRevision === state.lifecycle.reviewRevision;
-      } else {
-        this.#dispatch({ type: 'emissionRejected' });
-        state.finalReviewOpen = false;
-      }
-      return state.finalReviewOpen;
-    } finally {
-      state.validating = false;
-      this.#publish();
-    }
+  /** See `validateForReview` beside this file. */
+  validateForReview(going: () => boolean = () => true): Promise<boolean> {
+    return validateForReview(this.#core, going);
   }
 
   returnToForm(): void {
@@ -330,22 +267,18 @@ export class ReviewSession {
     return generate?.emissionID ?? null;
   }
 
-  /** A failure that leaves the validation standing: the retry reuses the emission id. */
-  emissionFailed(): void {
-    this.#dispatch({ type: 'emissionFailed' });
-    this.#publish();
-  }
-
-  /** A failure after which the report may have been issued: the id stays, across edits too. */
-  emissionUnconfirmed(): void {
-    this.#dispatch({ type: 'emissionUnconfirmed' });
-    this.#publish();
-  }
-
-  /** The service refused the id: a new one next time, or, when an attempt of unknown outcome used it, the report is issued. */
-  emissionConflict(): void {
-    this.#dispatch({ type: 'emissionConflict' });
-    this.snapshot.finalReviewOpen = false;
+  /**
+   * How a failed emission settled, in one step: a failure leaves the validation
+   * standing and the retry reuses the id; after an unconfirmed one the report
+   * may have been issued, so the id stays across edits too; a conflict (the
+   * service refused the id) means a new id next time, or, when an attempt of
+   * unknown outcome used it, that the report is issued; a rejection voids the
+   * validation and shows the service's issues.
+   */
+  settleEmission(step: EmissionSessionStep): void {
+    this.#dispatch({ type: 'emissionSettled', settled: step.kind });
+    if (step.kind === 'rejected') this.snapshot.issues = copyJson([...step.issues]);
+    if (step.kind === 'conflict' || step.kind === 'rejected') this.snapshot.finalReviewOpen = false;
     this.#publish();
   }
 
@@ -355,83 +288,16 @@ export class ReviewSession {
     this.#publish();
   }
 
-  emissionRejected(issues: readonly ValidationIssue[] | null | undefined): void {
-    this.#dispatch({ type: 'emissionRejected' });
-    this.snapshot.issues = copyJson([...(issues ?? [])]);
-    this.snapshot.finalReviewOpen = false;
-    this.#publish();
-  }
-
   /**
-   * Reads the whole exam again with further files the physician picks. Gives
-   * the review's files after the reading, or null when nothing was picked or
-   * the reading was overtaken. Files picked here are discarded whenever the
-   * reading does not keep them.
+   * Reads the whole exam again with further files the physician picks (see
+   * `readAdditionalFiles`); a reading started later, or the end of the session,
+   * overtakes it.
    */
-  async appendMeasurements(schema: ReportSchemaDocument): Promise<StagedFileView[] | null> {
-    if (this.seed.rectification !== null || this.snapshot.readingAdditional || this.disposed) return null;
-    const generation = ++this.additionalReadingGeneration;
-    const state = this.snapshot;
-    state.readingAdditional = true;
-    this.#publish();
-    const stale = () => this.disposed || generation !== this.additionalReadingGeneration;
-    let picked: StagedFileView[] = [];
-    try {
-      const before = state.attachments;
-      const known = new Set(before.map((file) => file.id));
-      const offered = await this.services.pickAdditional([...known]);
-      // The host should only hand back new files; one already attached must never be discarded here.
-      picked = offered.filter((file) => !known.has(file.id));
-      if (stale()) {
-        this.#discardPicked(picked);
-        return null;
-      }
-      if (picked.length === 0) return null;
-      const all = deepFreeze(copyJson([...before, ...picked]));
-      checkAttachmentLimits(all);
-
-      const reading = await this.services.processAdditional(
-        all.map((file) => file.id),
-        copyJson(state.context),
-      );
-      if (stale()) {
-        this.#discardPicked(picked);
-        return null;
-      }
-      if (trimOrNull(reading.extraction_proof) === null) throw new ReadingWithoutProofError();
-
-      const styleGuide = valueOf(state.context, 'style_guide');
-      const measurements = await this.services.builderMeasurements(
-        this.seed.reportKind,
-        diffExtracted(reading.extracted, state.extractedOriginal),
-        typeof styleGuide === 'string' ? styleGuide : null,
-      );
-      if (stale()) {
-        this.#discardPicked(picked);
-        return null;
-      }
-
-      const merged = mergeWorksheetReading(state, reading, schema, this.seed.reportKind);
-      const entry: ConclusionHistoryEntry = { body: state.conclusionOverride ?? '', scan: takeScan(state) };
-      Object.assign(state, merged);
-      state.attachments = all;
-      this.#history.recordReading(entry);
-      if (measurements.text.trim() !== '') {
-        const old = state.conclusionOverride ?? '';
-        this.#setConclusion(old.trim() === '' ? measurements.text : `${measurements.text}\n\n${old}`, false);
-      }
-      state.requirementIssues = [];
-      this.#clinicalEdit(0);
-      return [...all];
-    } catch (failure) {
-      this.#discardPicked(picked);
-      throw failure;
-    } finally {
-      if (!stale()) {
-        state.readingAdditional = false;
-        this.#publish();
-      }
-    }
+  appendMeasurements(schema: ReportSchemaDocument): Promise<StagedFileView[] | null> {
+    if (this.seed.rectification !== null || this.snapshot.readingAdditional || this.disposed)
+      return Promise.resolve(null);
+    const reading = this.#readings.begin();
+    return readAdditionalFiles(this.#core, schema, () => this.disposed || !reading.alive);
   }
 
   /** The results of the current input are being calculated: a recalculation waits or runs for it. */
@@ -460,12 +326,37 @@ export class ReviewSession {
     if (this.disposed) return;
     this.#history.clear();
     this.disposed = true;
-    this.additionalReadingGeneration += 1;
+    this.#lifetime.end();
     this.#cancelTimer();
     this.#changes.wake();
   }
 
   // ── internals ────────────────────────────────────────────────────────
+
+  #lendCore(): SessionCore {
+    // eslint-disable-next-line @typescript-eslint/no-this-alias -- the getters read the session's fields as they are at each use
+    const session = this;
+    return {
+      seed: session.seed,
+      services: session.services,
+      requiresRectificationKind: session.requiresRectificationKind,
+      get snapshot() {
+        return session.snapshot;
+      },
+      get disposed() {
+        return session.disposed;
+      },
+      get isDictatingConclusion() {
+        return session.isDictatingConclusion;
+      },
+      publish: () => this.#publish(),
+      dispatch: (action) => this.#dispatch(action),
+      clinicalEdit: (delay) => this.#clinicalEdit(delay),
+      setConclusion: (text, recordUndo) => this.#setConclusion(text, recordUndo),
+      recordReading: (entry) => this.#history.recordReading(entry),
+      discard: (file) => this.#discard(file.id),
+    };
+  }
 
   #publish(): void {
     if (!this.disposed) this.changed(copySnapshot(this.snapshot));
@@ -508,7 +399,7 @@ export class ReviewSession {
     state.conclusionOverride = text === '' ? null : text;
     if (this.isDocumentReview) state.context = { ...state.context, document_body: text };
     this.#touch();
-    this.#dispatch({ type: 'editTechnical' });
+    this.#dispatch({ type: 'editConclusion' });
     return true;
   }
 
@@ -526,10 +417,6 @@ export class ReviewSession {
     if (this.isDocumentReview) state.context = { ...state.context, document_body: entry.body };
     state.requirementIssues = [];
     this.#clinicalEdit(0);
-  }
-
-  #discardPicked(picked: readonly StagedFileView[]): void {
-    for (const file of picked) this.#discard(file.id);
   }
 
   #discard(id: string): void {
@@ -592,13 +479,7 @@ export class ReviewSession {
   async #refreshRequirements(revision: number, context: ValueMap, extracted: ValueMap): Promise<void> {
     const state = this.snapshot;
     try {
-      const answer = await this.services.validate(
-        context,
-        extracted,
-        trimOrNull(state.conclusionOverride),
-        this.seed.rectification?.reportID ?? null,
-        state.selectedClinicID,
-      );
+      const answer = await askValidation(this.services, this.seed, state, context, extracted);
       if (!this.#isCurrentInput(revision)) return;
       state.requirementIssues = copyJson(answer.issues);
       state.derivedValues = copyJson(answer.derived_values ?? []);
@@ -606,14 +487,5 @@ export class ReviewSession {
     } catch {
       // A background check; the full validation reports its own failures.
     }
-  }
-
-  /** Resolves the inline patient with the service; false when the review moved on meanwhile. */
-  async #resolvePatient(revision: number): Promise<boolean> {
-    const state = this.snapshot;
-    const answer = await this.services.resolvePatient(patientResolutionInput(state, this.seed));
-    if (this.disposed || state.lifecycle.reviewRevision !== revision) return false;
-    Object.assign(state, withResolvedPatient(state, answer));
-    return true;
   }
 }

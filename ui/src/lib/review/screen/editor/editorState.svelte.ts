@@ -1,13 +1,8 @@
 import { builderConclusion } from '$lib/host/commands/reports';
 import { commandErrorMessage } from '$lib/host/errors';
-import {
-  DICTATION_INTERRUPTED,
-  DICTATION_PHASE_LABELS,
-  startDictation,
-  stopDictation,
-  type DictationBuilder,
-  type DictationPhase,
-} from './dictation';
+import { Latest, Lifetime } from '$lib/lifetime';
+import { startDictation, stopDictation, type DictationBuilder } from '$lib/host/commands/dictation';
+import { DICTATION_INTERRUPTED, DICTATION_PHASE_LABELS, type DictationPhase } from './dictation';
 import { followCaret } from './caret';
 import { appendTranscript, findConclusionSection } from './lines';
 
@@ -60,8 +55,8 @@ const isOffset = (value: unknown): value is number =>
 
 /**
  * The conclusion editor's runs: one dictation or one generation at a time.
- * Every start, cancel and reset moves the generation on, and anything that
- * arrives for an older generation is dropped.
+ * Every start begins a run, every cancel and reset ends it, and anything that
+ * arrives for a run that has ended is dropped.
  */
 export class ConclusionEditorState {
   generating = $state(false);
@@ -78,7 +73,10 @@ export class ConclusionEditorState {
 
   #inputs: EditorInputs;
   readonly #services: EditorServices;
-  #generation = 0;
+  readonly #runs = new Latest(new Lifetime());
+  #run: Lifetime = this.#runs.begin();
+  /** Tells one reveal of the conclusion's section from the next. */
+  #reveals = 0;
   // The current dictation run.
   #startText = '';
   #currentBody = '';
@@ -94,10 +92,6 @@ export class ConclusionEditorState {
   constructor(inputs: EditorInputs, services: EditorServices = hostEditorServices) {
     this.#inputs = inputs;
     this.#services = services;
-  }
-
-  get generation(): number {
-    return this.#generation;
   }
 
   /**
@@ -137,11 +131,11 @@ export class ConclusionEditorState {
     if (this.stopping) return;
     this.stopping = true;
     this.phase = 'transcribing';
-    const generation = this.#generation;
+    const run = this.#run;
     try {
       await this.#services.stopDictation(false);
     } catch {
-      if (generation !== this.#generation) return;
+      if (!run.alive) return;
       this.errorText = DICTATION_INTERRUPTED;
       this.#reset();
     }
@@ -154,7 +148,7 @@ export class ConclusionEditorState {
     this.#currentBody = this.#startText;
     this.#editApplied = false;
     this.#confirmed = '';
-    const generation = ++this.#generation;
+    const run = (this.#run = this.#runs.begin());
     this.phase = 'connecting';
     this.dictating = true;
     this.errorText = null;
@@ -162,12 +156,12 @@ export class ConclusionEditorState {
     const builder = this.#dictationBuilder();
     this.#textSent = builder !== null;
     try {
-      await this.#services.startDictation((event) => this.#onEvent(generation, event), builder);
+      await this.#services.startDictation((event) => this.#onEvent(run, event), builder);
     } catch {
       // Whatever the host said, the physician sees one text and keeps the text.
-      if (generation === this.#generation) this.errorText = DICTATION_INTERRUPTED;
+      if (run.alive) this.errorText = DICTATION_INTERRUPTED;
     }
-    if (generation === this.#generation) this.#reset();
+    if (run.alive) this.#reset();
   }
 
   #dictationBuilder(): DictationBuilder | null {
@@ -185,8 +179,8 @@ export class ConclusionEditorState {
     return builder;
   }
 
-  #onEvent(generation: number, message: unknown): void {
-    if (generation !== this.#generation || typeof message !== 'object' || message === null) return;
+  #onEvent(run: Lifetime, message: unknown): void {
+    if (!run.alive || typeof message !== 'object' || message === null) return;
     const event = message as Json;
     // Once the service's edit is taken, only the end of the run matters.
     if (this.#editApplied && event.type !== 'done' && event.type !== 'error') return;
@@ -265,7 +259,7 @@ export class ConclusionEditorState {
 
   #reset(): void {
     this.#keepConfirmed();
-    this.#generation += 1;
+    this.#runs.end();
     this.phase = 'idle';
     this.dictating = false;
     this.stopping = false;
@@ -276,12 +270,12 @@ export class ConclusionEditorState {
   /** Abandons the running dictation or generation; whatever it already changed stays. */
   cancel(): void {
     if (this.generating) {
-      this.#generation += 1;
+      this.#runs.end();
       this.generating = false;
       this.#inputs.onactivity?.(false);
     }
     if (this.dictating) {
-      this.#generation += 1;
+      this.#runs.end();
       this.#services.stopDictation(true).catch(() => undefined);
       this.#reset();
     }
@@ -295,21 +289,21 @@ export class ConclusionEditorState {
     if (context === null || text.trim() === '' || this.generating || this.dictating || inputs.disabled)
       return;
     const kind = context.report_kind;
-    const generation = ++this.#generation;
+    const run = (this.#run = this.#runs.begin());
     this.generating = true;
     inputs.onactivity?.(true);
     try {
       const { body } = await this.#services.builderConclusion(kind, text, context.style_guide);
       const unchanged = (inputs.conclusion ?? '') === text && inputs.builderContext?.report_kind === kind;
-      if (generation === this.#generation && inputs.active && unchanged) {
+      if (run.alive && inputs.active && unchanged) {
         inputs.onchange(body);
         const offset = findConclusionSection(body);
-        if (offset !== null) this.sectionReveal = { body, offset, id: generation };
+        if (offset !== null) this.sectionReveal = { body, offset, id: ++this.#reveals };
       }
     } catch (failure) {
-      if (generation === this.#generation) this.errorText = commandErrorMessage(failure);
+      if (run.alive) this.errorText = commandErrorMessage(failure);
     }
-    if (generation === this.#generation) {
+    if (run.alive) {
       this.generating = false;
       inputs.onactivity?.(false);
     }

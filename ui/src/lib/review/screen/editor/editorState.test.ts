@@ -369,7 +369,7 @@ describe('"Gerar conclusão"', () => {
       },
     });
     expect(h.changes).toEqual([generated]);
-    expect(h.editor.sectionReveal).toEqual({ body: generated, offset: 15, id: h.editor.generation });
+    expect(h.editor.sectionReveal).toEqual({ body: generated, offset: 15, id: 1 });
     expect(h.editor.generating).toBe(false);
     expect(h.activity).toEqual([true, false]);
   });

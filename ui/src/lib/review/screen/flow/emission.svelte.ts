@@ -2,7 +2,7 @@ import type { IssuedReport } from '$lib/host/records/reports';
 import type { Lifetime } from '$lib/lifetime';
 import { buildGenerateInput } from '../../model/generateInput';
 import type { ReviewSession } from '../../session/session';
-import { emissionFailureOutcome, STALE_VALIDATION_MESSAGE } from '../emissionOutcome';
+import { emissionFailureOutcome, STALE_VALIDATION_MESSAGE } from '../../model/emissionOutcome';
 import type { EmissionStanding, ReviewFlowHost } from './host';
 import type { FlowNotices } from './notices.svelte';
 
@@ -97,18 +97,7 @@ export class Emission {
       notices.show(STALE_VALIDATION_MESSAGE);
       return;
     }
-    const state = session.current();
-    const input = buildGenerateInput(
-      host.seed,
-      state.context,
-      state.extracted,
-      emissionID,
-      state.conclusionOverride,
-      state.rectificationKind,
-      state.extractedOriginal,
-      state.extractionProof,
-      state.selectedClinicID,
-    );
+    const input = buildGenerateInput({ seed: host.seed, state: session.current(), emissionID });
     this.#generating = true;
     this.#report();
     let focusFirstIssue = false;
@@ -122,11 +111,7 @@ export class Emission {
     } catch (failure) {
       const pinned = session.current().lifecycle.emissionOutcome === 'unknown';
       const outcome = emissionFailureOutcome(failure, notices.keptNotice, pinned);
-      const step = outcome.session;
-      if (step.kind === 'conflict') session.emissionConflict();
-      else if (step.kind === 'rejected') session.emissionRejected(step.issues);
-      else if (step.kind === 'unconfirmed') session.emissionUnconfirmed();
-      else session.emissionFailed();
+      session.settleEmission(outcome.session);
       notices.settle(outcome);
       host.onbalance(null);
       focusFirstIssue = outcome.focusFirstIssue;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeShell, Rejection, type FakeShell } from '../../../../test/fakeShell';
-import { NETWORK_ERROR } from '../../../../test/profiles';
+import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeShell';
+import { NETWORK_ERROR } from '../../../test/profiles';
 import { startDictation } from './dictation';
 
 let shell: FakeShell;
