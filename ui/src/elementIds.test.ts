@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import LoginScreen from '$lib/screens/login/LoginScreen.svelte';
+import LoginScreen from '$lib/entry/login/LoginScreen.svelte';
 import { PLACEHOLDER_PATIENT } from '$lib/review/model/constants';
 import { deepFreeze } from '$lib/review/model/seed';
 import type { ReviewSeed } from '$lib/review/model/types';
