@@ -5,5 +5,5 @@ export * from './patients';
 export * from './profile';
 export * from './reports';
 export * from './schema';
-export * from './session';
+export * from './signIn';
 export * from './training';

@@ -93,9 +93,9 @@ describe('the review host', () => {
   it('lets only the open review mark itself issued', () => {
     const { host } = hostHarness();
     const draft = manualDraft(KIND);
-    host.onprepared(draft);
+    host.openNewReport(draft);
     const first = host.reviewLifetime;
-    host.onprepared(draft);
+    host.openNewReport(draft);
     host.markEmission(first, 'issued');
     expect(host.reviewIssued).toBe(false);
     host.markEmission(host.reviewLifetime, 'issued');

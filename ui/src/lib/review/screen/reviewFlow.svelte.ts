@@ -9,7 +9,7 @@ import { ReviewEdits } from './flow/edits';
 import { Emission } from './flow/emission.svelte';
 import { focusAfterRender, focusOnActivation, ReviewFocus } from './flow/focus';
 import { FormFields } from './flow/formFields.svelte';
-import type { ReviewFlowHost } from './flow/host';
+import type { ReviewScreenProps } from './flow/screenProps';
 import { FlowNotices } from './flow/notices.svelte';
 import { PatientIdentity } from './flow/patientIdentity.svelte';
 import { ReviewScreenState } from './flow/screenState.svelte';
@@ -25,7 +25,7 @@ export {
 } from './flow/continueReview.svelte';
 export type { ReviewDialog } from './flow/dialogs.svelte';
 export { focusAfterRender, focusOnActivation } from './flow/focus';
-export type { EmissionStanding, ReviewFlowHost } from './flow/host';
+export type { EmissionStanding, ReviewScreenProps } from './flow/screenProps';
 
 /**
  * The review screen over its session, composed of one part per concern: what
@@ -47,12 +47,12 @@ export class ReviewFlow {
   readonly #emission: Emission;
   readonly #edits: ReviewEdits;
   readonly #continue: ContinueReview;
-  readonly #host: ReviewFlowHost;
+  readonly #host: ReviewScreenProps;
   readonly #life: Lifetime;
   #dictating = $state(false);
   #clinicChosen = $state(false);
 
-  constructor(host: ReviewFlowHost) {
+  constructor(host: ReviewScreenProps) {
     this.#host = host;
     this.#life = host.lifetime ?? new Lifetime();
     const { seed, schema } = host;

@@ -4,7 +4,7 @@ import { installFakeShell, Rejection, type FakeShell } from '../../../test/fakeS
 import { compiledSchema } from '../../../test/compiledSchema';
 import { PLACEHOLDER_PATIENT } from '$lib/review/model/constants';
 import { stagedPdf } from '../../../test/sessionHarness';
-import type { NewReportDraft } from '$lib/shell/review/reviewHost.svelte';
+import type { NewReportDraft } from '$lib/shell/review/reviewKeeper.svelte';
 import NewReportView from './NewReportView.svelte';
 import { filterReportKinds } from './reportKinds';
 

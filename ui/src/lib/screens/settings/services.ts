@@ -1,5 +1,5 @@
 import { updateProfile, type ProfileInput } from '$lib/host/commands/profile';
-import { deleteAccount } from '$lib/host/commands/session';
+import { deleteAccount } from '$lib/host/commands/signIn';
 import type { MeProfile } from '$lib/host/records/profile';
 
 /** What the settings screen asks of the host. */

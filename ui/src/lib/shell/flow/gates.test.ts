@@ -33,7 +33,7 @@ async function reviewOpenOnSettings(): Promise<AppFlow> {
     await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 }),
   );
   await flow.navigateTo('newReport');
-  flow.review.onprepared(manualDraft());
+  flow.review.openNewReport(manualDraft());
   await vi.waitFor(() => expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce(), { timeout: 60_000 });
   await flow.navigateTo('settings');
   return flow;

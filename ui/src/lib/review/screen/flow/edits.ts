@@ -7,13 +7,13 @@ import type { RectificationKind } from '../../model/types';
 import { isPlainMap, trimOrNull } from '../../model/values';
 import { patchTechnical, toggleOption } from '../form/technical';
 import type { FormFields } from './formFields.svelte';
-import type { ReviewFlowHost } from './host';
+import type { ReviewScreenProps } from './screenProps';
 import type { FlowNotices } from './notices.svelte';
 import type { ReviewScreenState } from './screenState.svelte';
 
 /** What the edits need of the rest of the review. */
 export interface EditParts {
-  readonly host: ReviewFlowHost;
+  readonly host: ReviewScreenProps;
   readonly session: ReviewSession;
   readonly life: Lifetime;
   readonly view: ReviewScreenState;

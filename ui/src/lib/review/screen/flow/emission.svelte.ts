@@ -3,12 +3,12 @@ import type { Lifetime } from '$lib/lifetime';
 import { buildGenerateInput } from '../../model/generateInput';
 import type { ReviewSession } from '../../session/session';
 import { emissionFailureOutcome, STALE_VALIDATION_MESSAGE } from '../../model/emissionOutcome';
-import type { EmissionStanding, ReviewFlowHost } from './host';
+import type { EmissionStanding, ReviewScreenProps } from './screenProps';
 import type { FlowNotices } from './notices.svelte';
 
 /** What the emission needs of the rest of the review. */
 export interface EmissionParts {
-  readonly host: ReviewFlowHost;
+  readonly host: ReviewScreenProps;
   readonly session: ReviewSession;
   readonly life: Lifetime;
   readonly notices: FlowNotices;

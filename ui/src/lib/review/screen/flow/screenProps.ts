@@ -12,7 +12,7 @@ import type { ReviewSeed, ReviewServices } from '../../model/types';
 export type EmissionStanding = 'none' | 'running' | 'unknown' | 'issuedEarlier' | 'issued';
 
 /** What the flow needs of the screen's properties; read on every use, since they change. */
-export interface ReviewFlowHost {
+export interface ReviewScreenProps {
   seed: ReviewSeed;
   schema: ReportSchemaDocument;
   services: ReviewServices;

@@ -1,7 +1,7 @@
 import { z } from '$lib/zod';
 import { integer, text, uuid } from './values';
 
-export const SessionUser = z.looseObject({
+export const SignedInUser = z.looseObject({
   id: uuid,
   fullName: text.nullable(),
   crm: text.nullable(),
@@ -11,16 +11,16 @@ export const SessionUser = z.looseObject({
   role: text,
 });
 
-export const SessionView = z.looseObject({
-  user: SessionUser,
+export const SignIn = z.looseObject({
+  user: SignedInUser,
   needsOnboarding: z.boolean(),
   expiresInSeconds: integer.min(0),
 });
-export type SessionView = z.output<typeof SessionView>;
+export type SignIn = z.output<typeof SignIn>;
 
 export const BootstrapResult = z.looseObject({
   status: z.enum(['authenticated', 'loggedOut', 'secureStoreUnavailable']),
-  session: SessionView.optional(),
+  session: SignIn.optional(),
   message: text.optional(),
 });
 export type BootstrapResult = z.output<typeof BootstrapResult>;

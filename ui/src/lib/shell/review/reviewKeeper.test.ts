@@ -5,7 +5,7 @@ import { hostHarness, profileWith, revisionOf } from '../../../test/hostHarness'
 import { manualDraft } from '../../../test/manualDraft';
 import { stagedPdf } from '../../../test/sessionHarness';
 import { PLACEHOLDER_PATIENT } from '../../review/model/constants';
-import type { EmissionStanding } from '../../review/screen/flow/host';
+import type { EmissionStanding } from '../../review/screen/flow/screenProps';
 import LeaveReviewDialog from './LeaveReviewDialog.svelte';
 
 const ENTRY_A = { id: '7c9e6679-7425-40de-944b-e07fc1f90ae7', report_kind: 'obstetrico1_tri' };
@@ -19,8 +19,8 @@ const manual = (reportKind = 'obstetrico1_tri', initialStyleGuide?: string) =>
 function withReadingReview() {
   const harness = hostHarness();
   harness.state.route = 'newReport';
-  harness.host.onprepared(manual());
-  harness.host.onattachments(FILES);
+  harness.host.openNewReport(manual());
+  harness.host.keepAttachments(FILES);
   return harness;
 }
 
@@ -28,7 +28,7 @@ describe('opening a new report', () => {
   it('seeds a document review with the physician’s references and style guide', () => {
     const { host } = hostHarness();
     const draft = manual('obstetrico1_tri', '{"training_version":1}');
-    host.onprepared(draft);
+    host.openNewReport(draft);
     expect(host.newReportDraft).toBe(draft);
     expect(host.handOver).toBeNull();
     expect(host.reviewSeed?.context).toMatchObject({
@@ -44,7 +44,7 @@ describe('opening a new report', () => {
 describe('hand-over of staged files', () => {
   it('leaves the files staged when the review goes back, and discards them when the physician leaves the route', async () => {
     const { host, state, discarded } = withReadingReview();
-    await host.onback();
+    await host.goBack();
     expect(host.reviewSeed).toBeNull();
     expect(host.handOver).toBeNull();
     expect(host.newReportDraft).toEqual({
@@ -86,7 +86,7 @@ describe('hand-over of staged files', () => {
         await settle();
       }
       harness.host.markEmission(harness.host.reviewLifetime, 'issued');
-      await harness.host.onfinished();
+      await harness.host.leaveIssued();
       expect(harness.host.reviewSeed).toBeNull();
       expect(harness.state.route).toBe(route);
       expect(harness.discarded).toEqual(['f1', 'f2']);
@@ -252,7 +252,7 @@ describe('the open review and its lifetime', () => {
   it('opens nothing within a session that has ended', () => {
     const { host, state } = hostHarness();
     state.session.end();
-    host.onprepared(manual());
+    host.openNewReport(manual());
     expect(host.openReview).toBeNull();
   });
 });
@@ -265,7 +265,7 @@ describe('leaving a review whose emission is at stake', () => {
       ({ host }) => host.reopenForRectification(ENTRY_B),
       ({ host }) => host.rectificationLoading === ENTRY_B.id,
     ],
-    ['"Voltar"', ({ host }) => host.onback(), ({ host }) => !host.reviewOpen],
+    ['"Voltar"', ({ host }) => host.goBack(), ({ host }) => !host.reviewOpen],
   ];
 
   it.each(
@@ -297,7 +297,7 @@ describe('leaving a review whose emission is at stake', () => {
   it('lets "Voltar" wait while an emission runs, and ask once the service refused it', async () => {
     const { host } = withReadingReview();
     host.markEmission(host.reviewLifetime, 'running');
-    const back = host.onback();
+    const back = host.goBack();
     await settle();
     expect(host.pendingLeave).toEqual({ kind: 'back' });
     // While the emission runs there is nothing to confirm.
@@ -334,7 +334,7 @@ describe('leaving a review whose emission is at stake', () => {
   it('hears only the open review tell its emission', () => {
     const { host } = withReadingReview();
     const first = host.reviewLifetime;
-    host.onprepared(manual());
+    host.openNewReport(manual());
     host.markEmission(first, 'unknown');
     expect(host.reviewEmission).toBe('none');
   });
@@ -343,7 +343,7 @@ describe('leaving a review whose emission is at stake', () => {
     const { host } = withReadingReview();
     render(LeaveReviewDialog, { props: { host } });
     host.markEmission(host.reviewLifetime, 'running');
-    void host.onback();
+    void host.goBack();
     const dialog = await screen.findByRole('alertdialog');
     expect(dialog).toHaveTextContent('Emissão em andamento');
     expect(
@@ -380,9 +380,9 @@ describe('leaving a review whose emission is at stake', () => {
 describe('reference preferences', () => {
   it('sends one save at a time, the next carrying every choice made meanwhile over the saved map', async () => {
     const { host, state, preferenceSaves } = hostHarness();
-    const first = host.onreference('crl', 'intergrowth2014');
-    const second = host.onreference('biometry', 'who2017');
-    const third = host.onreference('efw', 'hadlock1991');
+    const first = host.saveReference('crl', 'intergrowth2014');
+    const second = host.saveReference('biometry', 'who2017');
+    const third = host.saveReference('efw', 'hadlock1991');
     await settle();
     // Two whole maps out at once could land in either order and the older one stay.
     expect(preferenceSaves.map((save) => save.preferences)).toEqual([{ crl: 'intergrowth2014' }]);
@@ -402,11 +402,11 @@ describe('reference preferences', () => {
 
   it('hands a failure back to the review and keeps the saved preferences', async () => {
     const { host, state, preferenceSaves } = hostHarness();
-    const saving = host.onreference('crl', 'intergrowth2014');
+    const saving = host.saveReference('crl', 'intergrowth2014');
     preferenceSaves[0]?.reply.reject({ code: 'network', message: 'Sem conexão.' });
     await expect(saving).rejects.toMatchObject({ code: 'network' });
     expect(state.profile?.reference_preferences).toEqual({ crl: 'robinson1975' });
-    void host.onreference('biometry', 'who2017');
+    void host.saveReference('biometry', 'who2017');
     expect(preferenceSaves[1]?.preferences).toEqual({ crl: 'robinson1975', biometry: 'who2017' });
   });
 });
@@ -414,7 +414,7 @@ describe('reference preferences', () => {
 describe('onbalance', () => {
   it('shows the new balance at once, then keeps the profile as reloaded', async () => {
     const { host, state, profileLoads } = hostHarness();
-    const pending = host.onbalance(250);
+    const pending = host.reloadProfile(250);
     expect(state.profile?.account.balance_cents).toBe(250);
     profileLoads[0]?.resolve(profileWith({}, 200));
     await pending;
@@ -423,13 +423,13 @@ describe('onbalance', () => {
 
   it('keeps the given balance when reloading fails, and a late reload never overtakes a newer one', async () => {
     const { host, state, profileLoads } = hostHarness();
-    const failing = host.onbalance(250);
+    const failing = host.reloadProfile(250);
     profileLoads[0]?.reject({ code: 'network', message: 'x' });
     await failing;
     expect(state.profile?.account.balance_cents).toBe(250);
 
-    const older = host.onbalance(null);
-    const newer = host.onbalance(null);
+    const older = host.reloadProfile(null);
+    const newer = host.reloadProfile(null);
     profileLoads[2]?.resolve(profileWith({}, 100));
     await newer;
     profileLoads[1]?.resolve(profileWith({}, 900));

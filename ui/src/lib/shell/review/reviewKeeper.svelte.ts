@@ -13,7 +13,7 @@ import { Latest, Lifetime } from '$lib/lifetime';
 import type { AccountRecords } from '$lib/records';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { findReport } from '$lib/schema/reports';
-import type { EmissionStanding } from '../../review/screen/flow/host';
+import type { EmissionStanding } from '../../review/screen/flow/screenProps';
 import { asDocumentReview, buildInitialDraft } from '../../review/model/seed';
 import type { ReviewSeed } from '../../review/model/types';
 import { todayInSaoPaulo } from '../../review/model/values';
@@ -39,7 +39,7 @@ export interface AutomaticDraft {
 export type NewReportDraft = ManualDraft | AutomaticDraft;
 
 /** What the shell keeps and the review hosting reads or changes. */
-export interface ReviewHostShell {
+export interface ReviewKeeperShell {
   schema(): ReportSchemaDocument | null;
   /** The session's profile and account records. */
   records(): AccountRecords;
@@ -56,14 +56,14 @@ export interface ReviewHostShell {
   session(): Lifetime;
 }
 
-export interface ReviewHostServices {
+export interface ReviewKeeperServices {
   discardWorksheetFile(id: string): Promise<unknown>;
   getReportRevision(id: string): Promise<ReportRevision>;
   getMe(): Promise<MeProfile>;
   updateReferencePreferences(preferences: Record<string, string>): Promise<Record<string, string>>;
 }
 
-const defaultHostServices: ReviewHostServices = {
+const defaultHostServices: ReviewKeeperServices = {
   discardWorksheetFile: (id) => discardWorksheetFile(id),
   getReportRevision: (id) => getReportRevision(id),
   getMe: () => getMe(),
@@ -105,7 +105,7 @@ export type LeaveStanding = EmissionStanding | 'refused';
  * happens to it and to its staged files on every way out, and the reopening
  * of an issued report for rectification.
  */
-export class ReviewHost {
+export class ReviewKeeper {
   #open = $state.raw<OpenReview | null>(null);
   /** The draft the new-report screen receives as its initial draft. */
   newReportDraft = $state.raw<NewReportDraft | null>(null);
@@ -120,15 +120,15 @@ export class ReviewHost {
   /** The open review's check in flight, if any: every way out ends it before anything else. */
   #check: Lifetime | null = null;
 
-  readonly #shell: ReviewHostShell;
-  readonly #services: ReviewHostServices;
+  readonly #shell: ReviewKeeperShell;
+  readonly #services: ReviewKeeperServices;
   readonly #today: () => string;
   // Ended by every reset, so that a late reply of an abandoned reopening is ignored.
   readonly #reopening = new Latest(() => this.#shell.session());
 
   constructor(
-    shell: ReviewHostShell,
-    services: ReviewHostServices = defaultHostServices,
+    shell: ReviewKeeperShell,
+    services: ReviewKeeperServices = defaultHostServices,
     today: () => string = () => todayInSaoPaulo(),
   ) {
     this.#shell = shell;
@@ -230,7 +230,7 @@ export class ReviewHost {
   }
 
   /** Opens a new report's review from the kind chosen on the new-report screen. */
-  onprepared(draft: ManualDraft): void {
+  openNewReport(draft: ManualDraft): void {
     const schema = this.#shell.schema();
     if (schema === null) return;
     const preferences = this.#shell.records().profile?.reference_preferences ?? {};
@@ -249,7 +249,7 @@ export class ReviewHost {
   }
 
   /** The review's files after a reading: kept for the new-report screen should the review go back. */
-  onattachments(files: readonly StagedFileView[]): void {
+  keepAttachments(files: readonly StagedFileView[]): void {
     const seed = this.reviewSeed;
     if (seed === null) return;
     const draft: AutomaticDraft = {
@@ -262,7 +262,7 @@ export class ReviewHost {
     this.newReportDraft = draft;
   }
 
-  async onback(): Promise<void> {
+  async goBack(): Promise<void> {
     const open = this.#open;
     if (!(await this.leaveReview({ kind: 'back' })) || this.#open !== open) return;
     if (this.reviewSeed?.rectification) {
@@ -351,7 +351,7 @@ export class ReviewHost {
     this.#answerPending(confirmed);
   }
 
-  async onfinished(): Promise<void> {
+  async leaveIssued(): Promise<void> {
     const rectification = this.reviewSeed?.rectification != null;
     const session = this.#shell.session();
     await this.#shell.navigate(rectification ? 'reports' : 'home', () => this.resetReview());
@@ -359,7 +359,7 @@ export class ReviewHost {
   }
 
   /** The balance after an emission (null: unknown), then the profile as the service has it. */
-  onbalance(balanceCents: number | null): Promise<void> {
+  reloadProfile(balanceCents: number | null): Promise<void> {
     return this.#shell.records().reloadAfterEmission(balanceCents, () => this.#services.getMe());
   }
 
@@ -367,16 +367,12 @@ export class ReviewHost {
    * Saves a reference chosen in the review as the physician's preference, in the session's
    * records. Failures go back to the review, or to the shell once the review has closed.
    */
-  async onreference(key: string, value: string): Promise<void> {
+  async saveReference(key: string, value: string): Promise<void> {
     await this.#shell
       .records()
       .choosePreference(this.reviewLifetime, key, value, (preferences) =>
         this.#services.updateReferencePreferences(preferences),
       );
-  }
-
-  onnavigate(route: Route): Promise<void> {
-    return this.navigate(route);
   }
 
   /** "Voltar ao histórico", and the way back of a rectification. */

@@ -1,5 +1,5 @@
 import { invokeCommand, invokeParsed } from '../invoke';
-import { BootstrapResult, SessionView, WhatsAppChallenge } from '../records/session';
+import { BootstrapResult, SignIn, WhatsAppChallenge } from '../records/signIn';
 import { hasNativeHost } from '../shell';
 
 export interface CodeRequestInput {
@@ -38,8 +38,8 @@ export function requestWhatsappCode(input: CodeRequestInput): Promise<WhatsAppCh
   });
 }
 
-export function verifyWhatsappCode(input: CodeVerificationInput): Promise<SessionView> {
-  return invokeParsed(SessionView, 'verify_whatsapp_code', {
+export function verifyWhatsappCode(input: CodeVerificationInput): Promise<SignIn> {
+  return invokeParsed(SignIn, 'verify_whatsapp_code', {
     input: { challengeId: input.challengeId, code: input.code },
   });
 }
