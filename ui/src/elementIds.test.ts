@@ -14,6 +14,7 @@ import { sampleChallenge } from './test/profiles';
 import { newDocumentSeed, rectificationOf } from './test/reviewSeeds';
 import { answerCalculation, fakeServices, issue, validation } from './test/sessionHarness';
 import { shellForEachTest, startFlow } from './test/shellPerTest';
+import { reviewContext } from './test/reviewContext';
 
 // The element identifiers other parts of the page rely on (to move the focus, to name a
 // field's messages, to find a screen's form), each looked for on the screen that shows it.
@@ -54,15 +55,9 @@ async function review(seed: ReviewSeed) {
       seed,
       schema,
       profile: profileWith(),
-      services,
       nextEmissionID: () => 'emission-1',
-      onback: () => {},
-      onfinished: () => {},
-      onbalance: () => {},
-      onreference: () => {},
-      onattachments: () => {},
-      onnavigate: () => {},
     },
+    context: reviewContext(services),
   });
   await vi.advanceTimersByTimeAsync(500);
   await answerCalculation(fakes);

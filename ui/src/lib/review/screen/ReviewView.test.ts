@@ -17,6 +17,7 @@ import { newDocumentSeed, rectificationOf } from '../../../test/reviewSeeds';
 import { deepFreeze } from '../model/seed';
 import type { ReviewSeed } from '../model/types';
 import { issuedReport } from '../../../test/reviewReplies';
+import { reviewContext } from '../../../test/reviewContext';
 
 const schema = compiledSchema();
 function writtenReport(body: string): ReviewSeed {
@@ -50,7 +51,8 @@ function show(seed: ReviewSeed, profile = profileWith()) {
   };
   let emissions = 0;
   const view = render(ReviewView, {
-    props: { seed, schema, profile, services, nextEmissionID: () => `emission-${++emissions}`, ...callbacks },
+    props: { seed, schema, profile, nextEmissionID: () => `emission-${++emissions}` },
+    context: reviewContext(services, callbacks),
   });
   return { ...view, fakes, ...callbacks };
 }

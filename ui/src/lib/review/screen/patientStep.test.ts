@@ -18,6 +18,7 @@ import { PLACEHOLDER_PATIENT } from '../model/constants';
 import { deepFreeze } from '../model/seed';
 import type { ReviewSeed } from '../model/types';
 import ReviewView from './ReviewView.svelte';
+import { reviewContext } from '../../../test/reviewContext';
 
 // The patient step of a written report, as the physician meets it on the review screen.
 
@@ -52,10 +53,9 @@ function show(seed: ReviewSeed) {
       seed,
       schema,
       profile: profileWith(),
-      services,
       nextEmissionID: () => 'emission-1',
-      ...callbacks,
     },
+    context: reviewContext(services, callbacks),
   });
   return { fakes, ...callbacks };
 }
