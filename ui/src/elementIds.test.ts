@@ -1,11 +1,11 @@
 import { readFileSync } from 'node:fs';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import LoginScreen from '$lib/screens/login/LoginScreen.svelte';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
-import { deepFreeze } from '$lib/review/seed';
-import type { ReviewSeed } from '$lib/review/types';
-import ReviewView from '$lib/review-screen/ReviewView.svelte';
+import LoginScreen from '$lib/entry/login/LoginScreen.svelte';
+import { PLACEHOLDER_PATIENT } from '$lib/review/model/constants';
+import { deepFreeze } from '$lib/review/model/seed';
+import type { ReviewSeed } from '$lib/review/model/types';
+import ReviewView from '$lib/review/screen/ReviewView.svelte';
 import AppShell from '$lib/shell/AppShell.svelte';
 import { compiledSchema } from './test/compiledSchema';
 import { settle } from './test/deferred';
@@ -14,6 +14,7 @@ import { sampleChallenge } from './test/profiles';
 import { newDocumentSeed, rectificationOf } from './test/reviewSeeds';
 import { answerCalculation, fakeServices, issue, validation } from './test/sessionHarness';
 import { shellForEachTest, startFlow } from './test/shellPerTest';
+import { reviewContext } from './test/reviewContext';
 
 // The element identifiers other parts of the page rely on (to move the focus, to name a
 // field's messages, to find a screen's form), each looked for on the screen that shows it.
@@ -54,15 +55,9 @@ async function review(seed: ReviewSeed) {
       seed,
       schema,
       profile: profileWith(),
-      services,
       nextEmissionID: () => 'emission-1',
-      onback: () => {},
-      onfinished: () => {},
-      onbalance: () => {},
-      onreference: () => {},
-      onattachments: () => {},
-      onnavigate: () => {},
     },
+    context: reviewContext(services),
   });
   await vi.advanceTimersByTimeAsync(500);
   await answerCalculation(fakes);

@@ -1,6 +1,6 @@
 import type { Field, ReportSchemaDocument } from '$lib/schema/document';
 import { findReport, indexFields } from '$lib/schema/reports';
-import type { ValueMap } from '$lib/review/values';
+import type { ValueMap } from '$lib/review/model/values';
 
 /** A value of the right kind for a field. */
 function filledValue(field: Field): unknown {

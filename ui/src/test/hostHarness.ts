@@ -3,7 +3,7 @@ import type { MeProfile } from '$lib/host/records/profile';
 import type { ReportRevision } from '$lib/host/records/reports';
 import { Lifetime } from '$lib/lifetime';
 import type { ReportSchemaDocument } from '$lib/schema/document';
-import { ReviewHost, type ReviewHostServices } from '../lib/shell/review/reviewHost.svelte';
+import { ReviewKeeper, type ReviewKeeperServices } from '../lib/shell/review/reviewKeeper.svelte';
 import type { Route } from '../lib/shell/routes';
 import { compiledSchema, MARIA } from './compiledSchema';
 import { deferred, type Deferred } from './deferred';
@@ -70,7 +70,7 @@ export function hostHarness() {
     loadWorkspace: vi.fn(),
     session: () => state.session,
   };
-  const services: ReviewHostServices = {
+  const services: ReviewKeeperServices = {
     discardWorksheetFile: async (id) => {
       discarded.push(id);
     },
@@ -90,7 +90,7 @@ export function hostHarness() {
       return reply.promise;
     },
   };
-  const host = new ReviewHost(shell, services, () => '2026-03-10');
+  const host = new ReviewKeeper(shell, services, () => '2026-03-10');
   const newSession = () => {
     state.session.end();
     state.session = new Lifetime();

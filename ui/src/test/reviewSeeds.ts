@@ -1,8 +1,8 @@
 // Seeds the review tests open: a new written report, and a rectification of an issued one.
 import type { PatientRecord } from '$lib/host/records/patients';
-import { PLACEHOLDER_PATIENT } from '$lib/review/constants';
-import { asDocumentReview, buildInitialDraft } from '$lib/review/seed';
-import type { IssuedRevision, ReviewSeed } from '$lib/review/types';
+import { PLACEHOLDER_PATIENT } from '$lib/review/model/constants';
+import { asDocumentReview, buildInitialDraft } from '$lib/review/model/seed';
+import type { IssuedRevision, ReviewSeed } from '$lib/review/model/types';
 import { compiledSchema, MARIA } from './compiledSchema';
 
 export const TODAY = '2026-03-10';

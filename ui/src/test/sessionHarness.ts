@@ -2,8 +2,8 @@ import { vi } from 'vitest';
 import type { StagedFileView } from '$lib/host/records/files';
 import type { RecalculationResult, WorksheetResult } from '$lib/host/records/worksheet';
 import type { ValidationIssue, ValidationResult } from '$lib/host/records/validation';
-import { ReviewSession } from '../lib/review/session';
-import type { ReviewSeed, ReviewServices, ReviewSnapshot } from '../lib/review/types';
+import { ReviewSession } from '../lib/review/session/session';
+import type { ReviewSeed, ReviewServices, ReviewSnapshot } from '../lib/review/model/types';
 import { controlledServices } from './controlled';
 import { settle } from './deferred';
 

@@ -3,8 +3,8 @@ import { describe, expect, it } from 'vitest';
 import type { PatientRecord } from '$lib/host/records/patients';
 import type { ClinicRecord, MeProfile } from '$lib/host/records/profile';
 import { Lifetime } from '$lib/lifetime';
-import { ClinicScreen } from '$lib/views/clinic/clinicScreen.svelte';
-import type { ClinicServices } from '$lib/views/clinic/services';
+import { ClinicScreen } from '$lib/screens/clinic/clinicScreen.svelte';
+import type { ClinicServices } from '$lib/screens/clinic/services';
 import { clinicRecord, sampleProfile } from '../../test/profiles';
 import { AccountRecords } from './accountRecords.svelte';
 

@@ -27,7 +27,7 @@ async function mountShell(): Promise<AppFlow> {
 }
 
 function openTireoide(flow: AppFlow): void {
-  flow.review.onprepared(manualDraft());
+  flow.review.openNewReport(manualDraft());
 }
 
 const sidebar = () => screen.getByRole('complementary', { name: 'Menu do Quillora' });

@@ -3,7 +3,7 @@ import { createRawSnippet } from 'svelte';
 import { expect, it } from 'vitest';
 import { deferred, settle } from '../../test/deferred';
 import LazyView, { type AnyComponent } from './LazyView.svelte';
-import Probe from '$lib/views/patients/PatientsView.svelte';
+import Probe from '$lib/screens/patients/PatientsView.svelte';
 
 it('shows an error with a retry when a view cannot be loaded', async () => {
   let attempt = deferred<{ default: AnyComponent }>();

@@ -272,7 +272,7 @@ const WRITERS: Writer[] = [
     name: 'choosing a reference in the review',
     command: 'update_reference_preferences',
     async begin(flow) {
-      void flow.review.onreference('crl', 'intergrowth2014').catch(() => undefined);
+      void flow.review.saveReference('crl', 'intergrowth2014').catch(() => undefined);
     },
     async reopen() {},
     written(flow) {
@@ -280,7 +280,7 @@ const WRITERS: Writer[] = [
     },
     async check(flow, service) {
       // The next choice builds on the saved set.
-      const next = flow.review.onreference('biometry', 'who2017');
+      const next = flow.review.saveReference('biometry', 'who2017');
       await service.release('update_reference_preferences');
       await next;
       expect(sent('update_reference_preferences').at(-1)).toEqual({
@@ -292,7 +292,7 @@ const WRITERS: Writer[] = [
 
 /** The two profile reloads of the shell: after an emission, and of the whole workspace. */
 const READS: Array<[string, (flow: AppFlow) => Promise<unknown>]> = [
-  ['the reload after an emission', (flow) => flow.review.onbalance(null)],
+  ['the reload after an emission', (flow) => flow.review.reloadProfile(null)],
   ['the reload of the workspace', (flow) => flow.loadWorkspace()],
 ];
 
@@ -387,7 +387,7 @@ describe('a form over the records', () => {
     service.change((profile) => {
       profile.user = { ...profile.user, full_name: 'Ana Beatriz Souza Reis', specialty: 'Obstetrícia' };
     });
-    await flow.review.onbalance(null);
+    await flow.review.reloadProfile(null);
     await settle();
     expect(field('Nome completo').value).toBe('Ana Beatriz Souza Reis');
     expect(field(/^RQE/).value).toBe('4455');

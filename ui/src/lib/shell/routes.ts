@@ -1,19 +1,100 @@
-export const ROUTES = ['home', 'newReport', 'reports', 'patients', 'settings', 'clinic', 'training'] as const;
-export type Route = (typeof ROUTES)[number];
+import FilePlus2 from '@lucide/svelte/icons/file-plus-2';
+import History from '@lucide/svelte/icons/history';
+import House from '@lucide/svelte/icons/house';
+import Users from '@lucide/svelte/icons/users';
+import type { AnyComponent, ViewLoader } from './LazyView.svelte';
 
-export const ROUTE_LABELS: Readonly<Record<Route, string>> = {
-  home: 'Início',
-  newReport: 'Novo laudo',
-  reports: 'Histórico',
-  patients: 'Pacientes',
-  settings: 'Perfil',
-  clinic: 'Clínicas',
-  training: 'Treinamento',
-};
+/** One screen the shell routes to. */
+export interface RouteEntry {
+  /** The screen's title and its item in the sidebar. */
+  readonly label: string;
+  /** The sidebar lists it in its main list (with its icon) or under "Configurações". */
+  readonly group: 'main' | 'settings';
+  readonly icon?: AnyComponent;
+  /**
+   * A module of its own, fetched the first time the screen is shown, and the line shown until
+   * it is in; none for a screen of the main module.
+   */
+  readonly view?: { readonly load: ViewLoader; readonly loadingText: string };
+}
+
+/**
+ * Every routed screen, in the sidebar's order: the route names, the titles, the sidebar's
+ * items and the lazily loaded modules all come from here.
+ */
+export const ROUTE_TABLE = {
+  home: { label: 'Início', group: 'main', icon: House },
+  newReport: {
+    label: 'Novo laudo',
+    group: 'main',
+    icon: FilePlus2,
+    view: {
+      load: () => import('$lib/screens/new-report/NewReportView.svelte'),
+      loadingText: 'Abrindo o novo laudo…',
+    },
+  },
+  reports: {
+    label: 'Histórico',
+    group: 'main',
+    icon: History,
+    view: {
+      load: () => import('$lib/screens/history/HistoryView.svelte'),
+      loadingText: 'Abrindo histórico…',
+    },
+  },
+  patients: {
+    label: 'Pacientes',
+    group: 'main',
+    icon: Users,
+    view: {
+      load: () => import('$lib/screens/patients/PatientsView.svelte'),
+      loadingText: 'Abrindo pacientes…',
+    },
+  },
+  settings: {
+    label: 'Perfil',
+    group: 'settings',
+    view: {
+      load: () => import('$lib/screens/settings/SettingsView.svelte'),
+      loadingText: 'Abrindo configurações…',
+    },
+  },
+  clinic: {
+    label: 'Clínicas',
+    group: 'settings',
+    view: { load: () => import('$lib/screens/clinic/ClinicView.svelte'), loadingText: 'Abrindo clínica…' },
+  },
+  training: { label: 'Treinamento', group: 'settings' },
+} as const satisfies Record<string, RouteEntry>;
+
+export type Route = keyof typeof ROUTE_TABLE;
+
+export const ROUTES = Object.keys(ROUTE_TABLE) as Route[];
+
+const entry = (route: Route): RouteEntry => ROUTE_TABLE[route];
+
+export const ROUTE_LABELS = Object.fromEntries(
+  ROUTES.map((route) => [route, entry(route).label]),
+) as Readonly<Record<Route, string>>;
+
+/** The routes of the sidebar's main list, with their icons. */
+export const MAIN_ROUTES = ROUTES.filter((route) => entry(route).group === 'main');
 
 /** The routes listed under "Configurações". */
-export const SETTINGS_ROUTES: readonly Route[] = ['settings', 'clinic', 'training'];
+export const SETTINGS_ROUTES = ROUTES.filter((route) => entry(route).group === 'settings');
 
 export function isSettingsRoute(route: Route): boolean {
   return SETTINGS_ROUTES.includes(route);
+}
+
+/** The screen's own module, for a screen that has one. */
+export function routeView(route: Route): { load: ViewLoader; loadingText: string } {
+  const view = entry(route).view;
+  if (view === undefined) throw new Error(`the ${route} screen is part of the main module`);
+  return view;
+}
+
+/** The main list's icon of a route. */
+export function routeIcon(route: Route): AnyComponent | undefined {
+  return entry(route).icon;
 }

@@ -11,7 +11,7 @@ import {
   ReferencePreferencesReply,
   SignatureDrawing,
 } from './profile';
-import { BootstrapResult, SessionView, WhatsAppChallenge } from './session';
+import { BootstrapResult, SignIn, WhatsAppChallenge } from './signIn';
 import type { z } from '$lib/zod';
 
 const ID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
@@ -63,8 +63,8 @@ const patient = {
 
 const table: Array<[string, z.ZodType, Record<string, any>, RecordCase[]]> = [
   [
-    'SessionView (open)',
-    SessionView,
+    'SignIn (open)',
+    SignIn,
     sessionView,
     [
       ['complete', () => undefined, 'accepted'],

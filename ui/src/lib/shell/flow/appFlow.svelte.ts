@@ -1,13 +1,13 @@
 import { getReportSchema } from '$lib/host/commands/schema';
 import { getMe } from '$lib/host/commands/profile';
-import { bootstrapSession, logout } from '$lib/host/commands/session';
+import { bootstrapSession, logout } from '$lib/host/commands/signIn';
 import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } from '$lib/host/errors';
 import type { MeProfile } from '$lib/host/records/profile';
-import type { SessionView } from '$lib/host/records/session';
+import type { SignIn } from '$lib/host/records/signIn';
 import { lastCallNumber, setUnauthorizedHandler } from '$lib/host/unauthorized';
 import { Latest, Lifetime } from '$lib/lifetime';
 import { AccountRecords } from '$lib/records';
-import { ReviewHost } from '$lib/shell/review/reviewHost.svelte';
+import { ReviewKeeper } from '$lib/shell/review/reviewKeeper.svelte';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import type { Route } from '$lib/shell/routes';
 import { needsProfileSetup } from './profileGate';
@@ -50,7 +50,7 @@ function flagWhileAlive(request: Lifetime, set: (on: boolean) => void): void {
  */
 export class AppFlow {
   phase = $state<Phase>('booting');
-  session = $state.raw<SessionView | null>(null);
+  session = $state.raw<SignIn | null>(null);
   schema = $state.raw<ReportSchemaDocument | null>(null);
   schemaSource = $state<SchemaSource | null>(null);
   aiConsentGiven = $state(false);
@@ -72,7 +72,7 @@ export class AppFlow {
   catalogueError = $state<string | null>(null);
 
   /** The one open review, its hand-over of staged files and the reopening of issued reports. */
-  readonly review = new ReviewHost({
+  readonly review = new ReviewKeeper({
     schema: () => this.schema,
     records: () => this.#records,
     navigate: (route, before) => this.#go(route, before),
@@ -245,7 +245,7 @@ export class AppFlow {
   }
 
   /** The sign-in screen verified a code. */
-  completeSignIn(session: SessionView): void {
+  completeSignIn(session: SignIn): void {
     this.#renewSession();
     this.#sessionFirstCall = lastCallNumber() + 1;
     this.#signedIn(session);
@@ -255,7 +255,7 @@ export class AppFlow {
     void this.loadWorkspace();
   }
 
-  #signedIn(session: SessionView): void {
+  #signedIn(session: SignIn): void {
     this.session = session;
     const told = this.#unconfirmedEmissionOf !== null && this.#unconfirmedEmissionOf === session.user.id;
     this.emissionNotice = told ? EMISSION_MAY_BE_ISSUED_NOTICE : null;

@@ -189,7 +189,7 @@ describe('signing out', () => {
   it('ends the session’s page state when the sign-out fails, shows why, and starts afresh on the retry', async () => {
     const flow = await inShell();
     await flow.navigateTo('newReport');
-    flow.review.onprepared(manualDraft());
+    flow.review.openNewReport(manualDraft());
     shell.answer('logout', () => new Rejection(NETWORK_ERROR));
     await flow.signOut();
     expect(flow).toMatchObject({
@@ -212,7 +212,7 @@ describe('signing out', () => {
 
   it('asks before leaving a review whose report may be issued, and signs out only on a yes', async () => {
     const flow = await inShell();
-    flow.review.onprepared(manualDraft());
+    flow.review.openNewReport(manualDraft());
     flow.review.markEmission(flow.review.reviewLifetime, 'unknown');
     shell.answer('logout', () => null);
     const declined = flow.signOut();
@@ -233,7 +233,7 @@ describe('signing out', () => {
 
   it('waits for a running emission before signing out', async () => {
     const flow = await inShell();
-    flow.review.onprepared(manualDraft());
+    flow.review.openNewReport(manualDraft());
     const lifetime = flow.review.reviewLifetime;
     flow.review.markEmission(lifetime, 'running');
     shell.answer('logout', () => null);
@@ -275,7 +275,7 @@ describe('a failed reload under the working screens', () => {
     const flow = await started();
     flow.acceptConsent();
     await flow.navigateTo('newReport');
-    flow.review.onprepared(manualDraft());
+    flow.review.openNewReport(manualDraft());
     shell.answer('get_me', () => new Rejection(NETWORK_ERROR));
     await flow.loadWorkspace();
     expect([flow.phase, flow.screen, flow.reviewOpen]).toEqual(['authenticated', 'shell', true]);
@@ -332,7 +332,7 @@ describe('catalogue retry', () => {
     return flow;
   }
 
-  const openReview = (flow: AppFlow) => flow.review.onprepared(manualDraft());
+  const openReview = (flow: AppFlow) => flow.review.openNewReport(manualDraft());
 
   type Expected = { source: string; version: string; heldBack: boolean; error: string | null };
 
@@ -432,14 +432,14 @@ describe('the reload after an issued report', () => {
     shell.answer('get_report_schema', () => sampleSchemaReply('network', 'net-1'));
     const flow = await started();
     flow.acceptConsent();
-    flow.review.onprepared(manualDraft());
+    flow.review.openNewReport(manualDraft());
     flow.review.markEmission(flow.review.reviewLifetime, 'issued');
     const reply = deferred();
     shell.answer('get_report_schema', () => reply.promise);
-    const finishing = flow.review.onfinished();
+    const finishing = flow.review.leaveIssued();
     await settle();
     // The physician starts the next report before the reload is in.
-    flow.review.onprepared(manualDraft());
+    flow.review.openNewReport(manualDraft());
     const seeded = flow.schema;
     reply.resolve(sampleSchemaReply(source, source === 'network' ? 'net-2' : 'bundle-2'));
     await finishing;

@@ -3,7 +3,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MeProfile } from '$lib/host/records/profile';
-import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
+import { ReviewFlow } from '$lib/review/screen/reviewFlow.svelte';
 import { manualDraft } from '../../../test/manualDraft';
 import { sampleProfile } from '../../../test/profiles';
 import { shellForEachTest } from '../../../test/shellPerTest';
@@ -33,7 +33,7 @@ async function reviewOpenOnSettings(): Promise<AppFlow> {
     await screen.findByRole('button', { name: 'Autorizar envio à IA e continuar' }, { timeout: 60_000 }),
   );
   await flow.navigateTo('newReport');
-  flow.review.onprepared(manualDraft());
+  flow.review.openNewReport(manualDraft());
   await vi.waitFor(() => expect(ReviewFlow.prototype.start).toHaveBeenCalledOnce(), { timeout: 60_000 });
   await flow.navigateTo('settings');
   return flow;

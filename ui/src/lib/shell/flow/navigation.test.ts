@@ -28,9 +28,9 @@ async function handOverWithFiles(): Promise<AppFlow> {
   await expect.poll(() => flow.phase).toBe('authenticated');
   flow.acceptConsent();
   await flow.navigateTo('newReport');
-  flow.review.onprepared(manualDraft());
-  flow.review.onattachments(StagedFileView.array().parse(stagedExamFiles()));
-  await flow.review.onback();
+  flow.review.openNewReport(manualDraft());
+  flow.review.keepAttachments(StagedFileView.array().parse(stagedExamFiles()));
+  await flow.review.goBack();
   return flow;
 }
 

@@ -1,4 +1,4 @@
-import type { LeaveReason, LeaveStanding } from './reviewHost.svelte';
+import type { LeaveReason, LeaveStanding } from './reviewKeeper.svelte';
 
 /** What the physician reads before the open review is closed, and the choices offered. */
 export interface LeaveQuestion {

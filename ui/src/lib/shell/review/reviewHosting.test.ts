@@ -32,8 +32,8 @@ async function onNewReport(): Promise<AppFlow> {
 /** A review open on the new report whose reading staged FILES. */
 async function reviewWithFiles(): Promise<AppFlow> {
   const flow = await onNewReport();
-  flow.review.onprepared(draft());
-  flow.review.onattachments(FILES);
+  flow.review.openNewReport(draft());
+  flow.review.keepAttachments(FILES);
   return flow;
 }
 
@@ -43,7 +43,7 @@ const discarded = () =>
 describe('hand-over between the new report and its review', () => {
   it('seeds a document review from the chosen kind with the physician’s style guide', async () => {
     const flow = await onNewReport();
-    flow.review.onprepared(draft('Guia do Dr.'));
+    flow.review.openNewReport(draft('Guia do Dr.'));
     expect(flow.reviewOpen).toBe(true);
     expect(flow.review.reviewSeed?.context).toMatchObject({
       report_kind: 'tireoide',
@@ -61,7 +61,7 @@ describe('hand-over between the new report and its review', () => {
     expect(flow.review.reviewSeed).toBe(seed);
     expect(discarded()).toEqual([]);
 
-    await flow.review.onback();
+    await flow.review.goBack();
     expect(flow.reviewOpen).toBe(false);
     expect(flow.route).toBe('newReport');
     expect(flow.review.newReportDraft).toMatchObject({ mode: 'automatic', files: FILES });
@@ -77,7 +77,7 @@ describe('hand-over between the new report and its review', () => {
     const loads = () => shell.calls.filter((call) => call.command === 'get_me').length;
     const before = loads();
     flow.review.markEmission(flow.review.reviewLifetime, 'issued');
-    await flow.review.onfinished();
+    await flow.review.leaveIssued();
     await settle();
     expect([flow.route, flow.reviewOpen, loads() - before]).toEqual(['home', false, 1]);
     expect(discarded()).toEqual([FILE_A, FILE_B]);
@@ -87,7 +87,7 @@ describe('hand-over between the new report and its review', () => {
     const flow = await reviewWithFiles();
     const me = deferred();
     shell.answer('get_me', () => me.promise);
-    const pending = flow.review.onbalance(6000);
+    const pending = flow.review.reloadProfile(6000);
     expect(flow.profile?.account.balance_cents).toBe(6000);
     me.resolve(sampleProfile());
     await pending;
@@ -114,8 +114,8 @@ describe('answers of an earlier session', () => {
     const saved = deferred();
     shell.answer('get_me', () => me.promise);
     shell.answer('update_reference_preferences', () => saved.promise);
-    const balance = flow.review.onbalance(null);
-    const reference = flow.review.onreference('crl', 'intergrowth2014').catch(() => undefined);
+    const balance = flow.review.reloadProfile(null);
+    const reference = flow.review.saveReference('crl', 'intergrowth2014').catch(() => undefined);
     await nextSession(flow);
 
     me.resolve(sampleProfile({ full_name: 'Ana Beatriz Souza' }));
@@ -126,7 +126,7 @@ describe('answers of an earlier session', () => {
 
     // The next physician's change builds on her own preferences, not on those still asked for before.
     shell.answer('update_reference_preferences', (args) => args.input);
-    await flow.review.onreference('biometry', 'who2017');
+    await flow.review.saveReference('biometry', 'who2017');
     const sent = shell.calls
       .filter((call) => call.command === 'update_reference_preferences')
       .map((call) => (call.args.input as { preferences: unknown }).preferences);
@@ -184,7 +184,7 @@ describe('leaving the signed-in state discards the staged files', () => {
     waysOut.flatMap(([name, leave]) => [true, false].map((wentBack) => [name, wentBack, leave] as const)),
   )('%s (review went back: %s)', async (_name, wentBack, leave) => {
     const flow = await reviewWithFiles();
-    if (wentBack) await flow.review.onback();
+    if (wentBack) await flow.review.goBack();
     await leave(flow);
     await settle();
     expect(discarded()).toEqual([FILE_A, FILE_B]);
@@ -210,7 +210,7 @@ describe('leaving the signed-in state discards the staged files', () => {
     expect(discarded()).toEqual([FILE_A, FILE_B]);
     expect([flow.screen, flow.reviewOpen]).toEqual(['login', false]);
     // A click that was on its way when the sign-out began.
-    flow.review.onprepared(draft());
+    flow.review.openNewReport(draft());
     discard.resolve(null);
     await signingOut;
     expect([flow.screen, flow.reviewOpen, flow.review.newReportDraft]).toEqual(['login', false, null]);

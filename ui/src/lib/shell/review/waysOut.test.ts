@@ -4,8 +4,8 @@
 // wires it, its host calls answered by the test; what counts is what is sent after the
 // physician turned away, and where the physician is left.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { deleteAccount } from '$lib/host/commands/session';
-import { ReviewFlow } from '$lib/review-screen/reviewFlow.svelte';
+import { deleteAccount } from '$lib/host/commands/signIn';
+import { ReviewFlow } from '$lib/review/screen/reviewFlow.svelte';
 import { AppFlow, EMISSION_MAY_BE_ISSUED_NOTICE } from '$lib/shell/flow/appFlow.svelte';
 import compiledSchemaText from '../../../../public/report-schema.json?raw';
 import { MARIA } from '../../../test/compiledSchema';
@@ -75,7 +75,7 @@ async function openReview(kind: Review) {
   flows.push(flow.start());
   for (let turn = 0; turn < 20 && flow.screen !== 'consent'; turn += 1) await settle();
   flow.acceptConsent();
-  if (kind === 'written new report') flow.review.onprepared(manualDraft(KIND));
+  if (kind === 'written new report') flow.review.openNewReport(manualDraft(KIND));
   else {
     shell.answer('get_report_revision', () => revision(kind === 'written rectification'));
     await flow.review.reopenForRectification({ id: ISSUED_ID, report_kind: KIND });
@@ -92,7 +92,7 @@ async function openReview(kind: Review) {
     services,
     lifetime: open.lifetime,
     nextEmissionID: () => `emission-${++emissions}`,
-    onback: () => void flow.review.onback(),
+    onback: () => void flow.review.goBack(),
     onbalance: () => undefined,
     onemission: (standing) => flow.review.markEmission(open.lifetime, standing),
     oncheck: (check) => flow.review.markCheck(open.lifetime, check),
