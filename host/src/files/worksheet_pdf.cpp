@@ -71,8 +71,8 @@ enum class Verdict { pages, unreadable, password, restricted, damaged_pages };
 CmdResult<std::uint64_t> check_worksheet_pdf(std::string_view bytes) {
   if (!ends_with_end_marker(bytes)) return unreadable();
   pdf_load::install_capped_filters();
-  // Per stream the Part's 12 MiB; the whole load may unpack four times that, so that many
-  // small bombs cannot add up to minutes of inflation.
+  // Per stream the staged file's own 12 MiB cap; the whole load may unpack four times that,
+  // so that many small bombs cannot add up to minutes of inflation.
   pdf_load::InflateBudget budget{kMaxStagedBytes, 4 * kMaxStagedBytes};
   pdf_load::BudgetScope scope(budget);
   Verdict verdict = Verdict::unreadable;
