@@ -1,6 +1,7 @@
 #include "app/register_all.hpp"
 
 #include "account/account_commands.hpp"
+#include "app/app_state.hpp"
 #include "app/core_commands.hpp"
 #include "dictation/dictation_commands.hpp"
 #include "files/file_commands.hpp"
@@ -11,10 +12,10 @@
 
 namespace quillora {
 
-void register_all_commands(Dispatcher& dispatcher) {
+void register_all_commands(Dispatcher& dispatcher, AppState& state) {
   register_core_commands(dispatcher);
   register_session_commands(dispatcher);
-  register_schema_commands(dispatcher);
+  register_schema_commands(dispatcher, *state.api);
   register_pdf_commands(dispatcher);
   register_file_commands(dispatcher);
   register_workflow_commands(dispatcher);

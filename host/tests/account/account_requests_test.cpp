@@ -67,7 +67,7 @@ TEST(AccountRegistration, EveryAccountCommandIsReachableFromTheProgramsDispatche
   ASSERT_TRUE(state.ok());
   TaskPool pool;
   Dispatcher dispatcher(**state, pool);
-  register_all_commands(dispatcher);
+  register_all_commands(dispatcher, **state);
   std::vector<std::string> names = {"pick_clinic_logo", "upload_clinic_logo", "get_clinic_logo"};
   for (const auto& shape : every_command()) names.push_back(shape.command);
   for (const auto& name : names) EXPECT_TRUE(dispatcher.has(name)) << name;

@@ -116,7 +116,7 @@ void FaultWorld::open() {
   ASSERT_TRUE(state.ok()) << state.error().message;
   state_ = std::move(state).value();
   dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-  register_all_commands(*dispatcher_);
+  register_all_commands(*dispatcher_, *state_);
   // The microphone is scripted and the session's clock is the test's; the opening keeps a
   // real, shortened limit.
   register_dictation_commands(*dispatcher_, DictationOptions{1000ms, clock_, microphone_.runner()});
@@ -287,7 +287,7 @@ void FaultWorld::open_elsewhere(bool tls) {
   elsewhere_state_ = std::move(state).value();
   elsewhere_state_->api->begin_session(access_token_);
   elsewhere_ = std::make_unique<Dispatcher>(*elsewhere_state_, pool_);
-  register_all_commands(*elsewhere_);
+  register_all_commands(*elsewhere_, *elsewhere_state_);
 }
 
 Json FaultWorld::arguments(bool for_the_fault, bool edited) const {

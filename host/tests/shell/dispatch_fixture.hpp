@@ -35,7 +35,7 @@ class CommandDispatchTest : public ::testing::Test {
     ASSERT_TRUE(created.ok()) << created.error().message;
     state_ = std::move(created).value();
     dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_all_commands(*dispatcher_);
+    register_all_commands(*dispatcher_, *state_);
   }
   void TearDown() override { pool_.wait_idle(); }
 

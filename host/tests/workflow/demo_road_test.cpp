@@ -55,7 +55,7 @@ class WorkflowDemoRoad : public ::testing::Test {
     state_ = std::move(state).value();
     state_->dialogs = std::make_shared<OnePathDialogs>(picture);
     dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_all_commands(*dispatcher_);
+    register_all_commands(*dispatcher_, *state_);
 
     // The seeded doctor, signed in straight at the service.
     auto reply =
