@@ -19,7 +19,7 @@ void register_all_commands(Dispatcher& dispatcher, AppState& state) {
   register_pdf_commands(dispatcher);
   register_file_commands(dispatcher);
   register_workflow_commands(dispatcher);
-  register_account_commands(dispatcher);
+  register_account_commands(dispatcher, {*state.api, state.staged_logos, state.dialogs});
   register_dictation_commands(dispatcher);
 }
 

@@ -29,7 +29,7 @@ class AccountTest : public ::testing::Test {
     ASSERT_TRUE(state.ok()) << state.error().message;
     state_ = std::move(state).value();
     dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_account_commands(*dispatcher_);
+    register_account_commands(*dispatcher_, {*state_->api, state_->staged_logos, state_->dialogs});
   }
   void TearDown() override { pool_.wait_idle(); }
 
