@@ -14,7 +14,7 @@ namespace quillora {
 
 void register_all_commands(Dispatcher& dispatcher, AppState& state) {
   register_core_commands(dispatcher);
-  register_session_commands(dispatcher);
+  register_session_commands(dispatcher, *state.api, state.dictation);
   register_schema_commands(dispatcher, *state.api);
   register_pdf_commands(dispatcher);
   register_file_commands(dispatcher);
