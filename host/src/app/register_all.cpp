@@ -16,8 +16,8 @@ void register_all_commands(Dispatcher& dispatcher, AppState& state) {
   register_core_commands(dispatcher);
   register_session_commands(dispatcher, *state.api, state.dictation);
   register_schema_commands(dispatcher, *state.api);
-  register_pdf_commands(dispatcher);
-  register_file_commands(dispatcher);
+  register_pdf_commands(dispatcher, {*state.api, state.pdf_store, state.dialogs});
+  register_file_commands(dispatcher, state.staged_files, state.dialogs);
   register_workflow_commands(dispatcher);
   register_account_commands(dispatcher, {*state.api, state.staged_logos, state.dialogs});
   register_dictation_commands(dispatcher);
