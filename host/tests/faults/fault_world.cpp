@@ -240,10 +240,10 @@ void FaultWorld::throw_after_sending() {
   // host would; the dispatcher answers it. Only the first call: the retry runs the command as it is.
   auto thrown = std::make_shared<std::atomic<bool>>(false);
   dispatcher_->add_task("generate_report",
-                        [thrown](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
+                        [this, thrown](AppState&, const CommandArgs& args, const Caller&) -> Outcome {
                           auto input = args.get<GenerateReportInput>("input");
                           if (!input) return std::move(input).error();
-                          auto issued = generate_report(state, *input);
+                          auto issued = generate_report(*state_->api, state_->pdf_store, *input);
                           if (!thrown->exchange(true)) throw std::runtime_error("a fault after the reply");
                           if (!issued) return Refusal(issued.error());
                           return std::move(issued).value();

@@ -33,7 +33,7 @@ class WorkflowTest : public ::testing::Test {
     ASSERT_TRUE(state.ok()) << state.error().message;
     state_ = std::move(state).value();
     dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_workflow_commands(*dispatcher_);
+    register_workflow_commands(*dispatcher_, {*state_->api, state_->staged_files, state_->pdf_store});
     sign_in();
   }
   void TearDown() override { pool_.wait_idle(); }
