@@ -5,7 +5,7 @@
 namespace quillora {
 
 void register_schema_commands(Dispatcher& dispatcher, ApiClient& api) {
-  dispatcher.add_task("get_report_schema", [&api](AppState&, const CommandArgs&, const Caller&) -> Outcome {
+  dispatcher.add_task("get_report_schema", [&api](const CommandArgs&, const Caller&) -> Outcome {
     auto reply = schema::fetch_report_schema(api);
     if (!reply) return Refusal(reply.error());
     return schema::reply_json_text(*reply);

@@ -232,7 +232,7 @@ class FileCommands : public ::testing::Test {
     ASSERT_TRUE(state.ok());
     state_ = std::move(state).value();
     state_->dialogs = dialogs_;
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
+    dispatcher_ = std::make_unique<Dispatcher>(pool_);
     register_file_commands(*dispatcher_, state_->staged_files, state_->dialogs);
   }
 

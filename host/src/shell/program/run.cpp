@@ -86,7 +86,7 @@ void run(int argc, char** argv, const RunOptions& options) {
   g_set_prgname(std::string(kPackageName).c_str());
   g_set_application_name(std::string(kProductName).c_str());
   auto pool = std::make_unique<TaskPool>();
-  auto dispatcher = std::make_unique<Dispatcher>(*state, *pool);
+  auto dispatcher = std::make_unique<Dispatcher>(*pool);
   register_all_commands(*dispatcher, *state);
   if (options.hooks) options.hooks->commands_registered(*dispatcher);
 
