@@ -7,7 +7,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/app_state.hpp"
+#include "api/api_client.hpp"
+#include "logo/staged_logo_store.hpp"
+#include "shell/backend/file_dialogs.hpp"
 
 namespace quillora::account {
 
@@ -20,10 +22,10 @@ OpenDialogOptions clinic_logo_dialog_options();
 
 // The PreparedLogoView as JSON text, or "null" when the dialog was cancelled. A logo staged
 // before stays staged unless this pick prepared a new one.
-CmdResult<std::string> pick_clinic_logo(AppState& state);
+CmdResult<std::string> pick_clinic_logo(FileDialogs* dialogs, StagedLogoStore& staged_logos);
 
 // The service's reply to the upload. A failure leaves the logo staged for another try.
-CmdResult<nlohmann::json> upload_clinic_logo(AppState& state, const Uuid& id);
+CmdResult<nlohmann::json> upload_clinic_logo(ApiClient& api, StagedLogoStore& staged_logos, const Uuid& id);
 
 // "data:<type>;base64,<body>"; a reply over 2 MiB is never read past that bound.
 CmdResult<std::string> clinic_logo_data_url(ApiClient& api, const Uuid& clinic_id);

@@ -13,9 +13,9 @@ OpenDialogOptions clinic_logo_dialog_options() {
       "Selecionar logomarca da clínica", {{"Imagens compatíveis", {"jpg", "jpeg", "png", "webp"}}}, false};
 }
 
-CmdResult<std::string> pick_clinic_logo(AppState& state) {
-  if (!state.dialogs) return CommandError("internal_error", "Não foi possível concluir esta ação.");
-  const auto picked = state.dialogs->pick_files(clinic_logo_dialog_options());
+CmdResult<std::string> pick_clinic_logo(FileDialogs* dialogs, StagedLogoStore& staged_logos) {
+  if (!dialogs) return CommandError("internal_error", "Não foi possível concluir esta ação.");
+  const auto picked = dialogs->pick_files(clinic_logo_dialog_options());
   if (!picked || picked->empty()) return std::string("null");
   const std::string& path = picked->front();
 
@@ -38,8 +38,8 @@ CmdResult<std::string> pick_clinic_logo(AppState& state) {
       {"height", prepared->height},
       {"previewDataUrl", images::data_url(prepared->mime, prepared->bytes)},
   };
-  state.staged_logos.replace_all(id, StagedLogo{std::move(prepared->bytes), std::move(prepared->file_name),
-                                                std::string(prepared->mime)});
+  staged_logos.replace_all(id, StagedLogo{std::move(prepared->bytes), std::move(prepared->file_name),
+                                          std::string(prepared->mime)});
   return json::write(view);
 }
 

@@ -40,13 +40,13 @@ CmdResult<nlohmann::json> send_with_refresh(ApiClient& api, const StagedLogo& lo
 
 }  // namespace
 
-CmdResult<nlohmann::json> upload_clinic_logo(AppState& state, const Uuid& id) {
+CmdResult<nlohmann::json> upload_clinic_logo(ApiClient& api, StagedLogoStore& staged_logos, const Uuid& id) {
   // A copy, so that the store is never held across the request.
-  const auto logo = state.staged_logos.copy(id);
+  const auto logo = staged_logos.copy(id);
   if (!logo) return not_staged();
-  auto reply = send_with_refresh(*state.api, *logo);
+  auto reply = send_with_refresh(api, *logo);
   if (!reply) return reply;
-  state.staged_logos.remove(id);  // a pick meanwhile may have removed it already
+  staged_logos.remove(id);  // a pick meanwhile may have removed it already
   return reply;
 }
 

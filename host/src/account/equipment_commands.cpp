@@ -4,24 +4,22 @@
 #include "account/account_areas.hpp"
 #include "account/account_records.hpp"
 #include "api/json_request.hpp"
-#include "app/app_state.hpp"
 #include "commands/command_arguments.hpp"
 
 namespace quillora::account {
 
-void register_equipment_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task(
-      "create_equipment",
-      with_argument<EquipmentInput>("input", [](AppState& state, const EquipmentInput& input) {
-        return send_json_request(*state.api, http::Method::Post, "me/equipment", body_of(input));
-      }));
+void register_equipment_commands(Dispatcher& dispatcher, ApiClient& api) {
+  dispatcher.add_task("create_equipment",
+                      with_argument<EquipmentInput>("input", [&api](const EquipmentInput& input) {
+                        return send_json_request(api, http::Method::Post, "me/equipment", body_of(input));
+                      }));
 
   // Only the argument "id" chooses the record; an "id" inside "input" is not read.
   dispatcher.add_task("update_equipment",
                       with_arguments<Uuid, EquipmentInput>(
-                          "id", "input", [](AppState& state, const Uuid& id, const EquipmentInput& input) {
-                            return send_json_request(*state.api, http::Method::Put,
-                                                     "me/equipment/" + id.to_string(), body_of(input));
+                          "id", "input", [&api](const Uuid& id, const EquipmentInput& input) {
+                            return send_json_request(api, http::Method::Put, "me/equipment/" + id.to_string(),
+                                                     body_of(input));
                           }));
 }
 

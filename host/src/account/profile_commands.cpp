@@ -5,41 +5,37 @@
 #include "account/account_areas.hpp"
 #include "account/account_records.hpp"
 #include "api/json_request.hpp"
-#include "app/app_state.hpp"
 #include "commands/command_arguments.hpp"
 
 namespace quillora::account {
 
-void register_profile_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("get_me", without_arguments([](AppState& state) {
-                        return state.api->request_json(http::Method::Get, "me", nullptr);
-                      }));
+void register_profile_commands(Dispatcher& dispatcher, ApiClient& api) {
+  dispatcher.add_task(
+      "get_me", without_arguments([&api]() { return api.request_json(http::Method::Get, "me", nullptr); }));
 
   dispatcher.add_task("update_profile",
-                      with_argument<ProfileInput>("input", [](AppState& state, const ProfileInput& input) {
-                        return send_json_request(*state.api, http::Method::Put, "me", body_of(input));
+                      with_argument<ProfileInput>("input", [&api](const ProfileInput& input) {
+                        return send_json_request(api, http::Method::Put, "me", body_of(input));
                       }));
 
-  dispatcher.add_task("get_doctor_signature", without_arguments([](AppState& state) {
-                        return state.api->request_json(http::Method::Get, "me/signature", nullptr);
+  dispatcher.add_task("get_doctor_signature", without_arguments([&api]() {
+                        return api.request_json(http::Method::Get, "me/signature", nullptr);
                       }));
 
   // The drawing is the service's to judge: any JSON value goes out as it came, keys sorted.
+  dispatcher.add_task("save_doctor_signature",
+                      with_argument<nlohmann::json>("input", [&api](const nlohmann::json& input) {
+                        return send_json_request(api, http::Method::Put, "me/signature", input);
+                      }));
+
   dispatcher.add_task(
-      "save_doctor_signature",
-      with_argument<nlohmann::json>("input", [](AppState& state, const nlohmann::json& input) {
-        return send_json_request(*state.api, http::Method::Put, "me/signature", input);
+      "update_reference_preferences",
+      with_argument<ReferencePreferencesInput>("input", [&api](const ReferencePreferencesInput& input) {
+        return send_json_request(api, http::Method::Put, "me/reference-preferences", input);
       }));
 
-  dispatcher.add_task("update_reference_preferences",
-                      with_argument<ReferencePreferencesInput>(
-                          "input", [](AppState& state, const ReferencePreferencesInput& input) {
-                            return send_json_request(*state.api, http::Method::Put,
-                                                     "me/reference-preferences", input);
-                          }));
-
-  dispatcher.add_task("get_ledger", without_arguments([](AppState& state) {
-                        return state.api->request_json(http::Method::Get, "me/ledger", nullptr);
+  dispatcher.add_task("get_ledger", without_arguments([&api]() {
+                        return api.request_json(http::Method::Get, "me/ledger", nullptr);
                       }));
 }
 

@@ -1,8 +1,6 @@
 // The commands the dispatcher answers itself: runtime_info and stop_dictation.
 #include "app/core_commands.hpp"
 
-#include "app/app_state.hpp"
-
 namespace quillora {
 namespace {
 
@@ -22,20 +20,20 @@ CommandError dictation_interrupted() {
 
 }  // namespace
 
-void register_core_commands(Dispatcher& dispatcher) {
-  dispatcher.add_immediate("runtime_info", [](AppState&, const CommandArgs&, const Caller&) -> Outcome {
+void register_core_commands(Dispatcher& dispatcher, DictationSlot& dictation) {
+  dispatcher.add_immediate("runtime_info", [](const CommandArgs&, const Caller&) -> Outcome {
     return "{\"version\":\"0.1.0\",\"target\":\"" + std::string(kTarget) + "\"}";
   });
 
   dispatcher.add_immediate(
-      "stop_dictation", [](AppState& state, const CommandArgs& args, const Caller& caller) -> Outcome {
+      "stop_dictation", [&dictation](const CommandArgs& args, const Caller& caller) -> Outcome {
         if (!caller.is_window) {
           return Refusal::bridge_text("command stop_dictation can only be called from a window");
         }
         auto cancel = args.get<bool>("cancel");
         if (!cancel) return std::move(cancel).error();
         if (caller.window_label != "main") return dictation_interrupted();
-        stop_active_dictation(state.dictation, *cancel);
+        stop_active_dictation(dictation, *cancel);
         return answer_null();
       });
 }

@@ -1,6 +1,7 @@
 #include "app/register_all.hpp"
 
 #include "account/account_commands.hpp"
+#include "app/app_state.hpp"
 #include "app/core_commands.hpp"
 #include "dictation/dictation_commands.hpp"
 #include "files/file_commands.hpp"
@@ -11,15 +12,15 @@
 
 namespace quillora {
 
-void register_all_commands(Dispatcher& dispatcher) {
-  register_core_commands(dispatcher);
-  register_session_commands(dispatcher);
-  register_schema_commands(dispatcher);
-  register_pdf_commands(dispatcher);
-  register_file_commands(dispatcher);
-  register_workflow_commands(dispatcher);
-  register_account_commands(dispatcher);
-  register_dictation_commands(dispatcher);
+void register_all_commands(Dispatcher& dispatcher, AppState& state) {
+  register_core_commands(dispatcher, state.dictation);
+  register_session_commands(dispatcher, *state.api, state.dictation);
+  register_schema_commands(dispatcher, *state.api);
+  register_pdf_commands(dispatcher, {*state.api, state.pdf_store, state.dialogs});
+  register_file_commands(dispatcher, state.staged_files, state.dialogs);
+  register_workflow_commands(dispatcher, {*state.api, state.staged_files, state.pdf_store});
+  register_account_commands(dispatcher, {*state.api, state.staged_logos, state.dialogs});
+  register_dictation_commands(dispatcher, *state.api, state.dictation);
 }
 
 }  // namespace quillora

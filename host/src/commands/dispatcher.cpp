@@ -41,13 +41,13 @@ bool Dispatcher::invoke(std::string_view name, CommandArgs args, Caller caller, 
   if (it == commands_.end()) return false;
   const Entry& entry = it->second;
   if (entry.immediate) {
-    deliver(respond, entry.body(state_, args, caller));
+    deliver(respond, entry.body(args, caller));
     return true;
   }
-  pool_.spawn([&state = state_, body = entry.body, args = std::move(args), caller = std::move(caller),
+  pool_.spawn([body = entry.body, args = std::move(args), caller = std::move(caller),
                respond = std::move(respond)]() {
     try {
-      deliver(respond, body(state, args, caller));
+      deliver(respond, body(args, caller));
     } catch (...) {
       std::fputs("quillora: a command failed unexpectedly\n", stderr);
       deliver(respond, unexpected_failure());

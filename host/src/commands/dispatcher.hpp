@@ -13,15 +13,12 @@
 
 namespace quillora {
 
-// The program's state, put together by the composition root (app/); the dispatcher only hands
-// it on to the bodies.
-struct AppState;
-
 class Dispatcher {
  public:
-  using Body = std::function<Outcome(AppState&, const CommandArgs&, const Caller&)>;
+  // A body keeps what it uses (the services it was registered with) itself.
+  using Body = std::function<Outcome(const CommandArgs&, const Caller&)>;
 
-  Dispatcher(AppState& state, TaskPool& pool) : state_(state), pool_(pool) {}
+  explicit Dispatcher(TaskPool& pool) : pool_(pool) {}
 
   void add_task(std::string name, Body body);
   void add_immediate(std::string name, Body body);  // short, never blocks: runs on the caller's thread
@@ -45,7 +42,6 @@ class Dispatcher {
   };
   void add(std::string name, Body body, bool immediate);
 
-  AppState& state_;
   TaskPool& pool_;
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> commands_;
 };

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_state.hpp"
 #include "dictation/dictation_events.hpp"
 #include "dictation/dictation_session.hpp"
 
@@ -44,10 +43,12 @@ class SessionRelease {
 
 }  // namespace
 
-void register_dictation_commands(Dispatcher& dispatcher, DictationOptions options) {
+void register_dictation_commands(Dispatcher& dispatcher, ApiClient& api, DictationSlot& dictation,
+                                 DictationOptions options) {
   auto shared = std::make_shared<const DictationOptions>(std::move(options));
   dispatcher.add_task(
-      "start_dictation", [shared](AppState& state, const CommandArgs& args, const Caller& caller) -> Outcome {
+      "start_dictation",
+      [&api, &dictation, shared](const CommandArgs& args, const Caller& caller) -> Outcome {
         if (!caller.is_window) {
           return Refusal::bridge_text("command start_dictation can only be called from a window");
         }
@@ -60,14 +61,14 @@ void register_dictation_commands(Dispatcher& dispatcher, DictationOptions option
         const Uuid session_id = Uuid::random_v4();
         auto control = std::make_shared<DictationSignal>();
         {
-          std::lock_guard lock(state.dictation.lock);
-          if (state.dictation.active) return CommandError("dictation_active", "Encerre o ditado aberto.");
-          state.dictation.active = ActiveDictation{session_id, control};
+          std::lock_guard lock(dictation.lock);
+          if (dictation.active) return CommandError("dictation_active", "Encerre o ditado aberto.");
+          dictation.active = ActiveDictation{session_id, control};
         }
         // However the session ends, a throw included, the slot is free for the next one.
-        SessionRelease release{state.dictation, session_id, *control, *events};
+        SessionRelease release{dictation, session_id, *control, *events};
 
-        CmdResult<void> result = run_dictation_session(*state.api, *builder, *events, control, *shared);
+        CmdResult<void> result = run_dictation_session(api, *builder, *events, control, *shared);
         release.now();
         if (!result) return std::move(result).error();
         return answer_null();

@@ -1,5 +1,5 @@
 #pragma once
-// What a dictation session uses besides AppState. The program takes the defaults; tests
+// What a dictation session uses besides the API client and the slot. The program takes the defaults; tests
 // shorten the opening limit, drive the clock and script the microphone.
 #include <chrono>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "files/file_commands.hpp"
 
-#include "app/app_state.hpp"
 #include "commands/command_arguments.hpp"
 #include "files/stage_worksheet_files.hpp"
 
@@ -11,23 +10,23 @@ CommandError no_dialogs() { return {"internal_error", "Não foi possível conclu
 
 }  // namespace
 
-void register_file_commands(Dispatcher& dispatcher) {
+void register_file_commands(Dispatcher& dispatcher, StagedFileStore& staged_files,
+                            const std::shared_ptr<FileDialogs>& dialogs) {
   dispatcher.add_task(
       "pick_worksheet_files",
       with_argument<std::vector<Uuid>>(
-          "current", [](AppState& state, const std::vector<Uuid>& current) -> CmdResult<std::string> {
-            if (!state.dialogs) return no_dialogs();
-            auto views = stage_worksheet_files(state.staged_files, *state.dialogs, current);
+          "current", [&staged_files, &dialogs](const std::vector<Uuid>& current) -> CmdResult<std::string> {
+            if (!dialogs) return no_dialogs();
+            auto views = stage_worksheet_files(staged_files, *dialogs, current);
             if (!views) return std::move(views).error();
             return staged_views_json(*views);
           }));
 
-  dispatcher.add_task(
-      "discard_worksheet_file",
-      with_argument<Uuid>("id", [](AppState& state, const Uuid& id) -> CmdResult<nlohmann::json> {
-        state.staged_files.remove(id);
-        return nlohmann::json(nullptr);
-      }));
+  dispatcher.add_task("discard_worksheet_file",
+                      with_argument<Uuid>("id", [&staged_files](const Uuid& id) -> CmdResult<nlohmann::json> {
+                        staged_files.remove(id);
+                        return nlohmann::json(nullptr);
+                      }));
 }
 
 }  // namespace quillora

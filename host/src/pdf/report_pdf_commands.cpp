@@ -11,13 +11,13 @@ CommandError no_dialogs() { return {"internal_error", "Não foi possível conclu
 
 }  // namespace
 
-CmdResult<std::string> open_report_pdf(AppState& state, const Uuid& report_id) {
+CmdResult<std::string> open_report_pdf(ApiClient& api, PdfStore& pdf_store, const Uuid& report_id) {
   const std::string path = "reports/" + report_id.to_string() + "/pdf";
-  auto reply = state.api->send_authorized(http::Method::Get, path, nullptr, report_pdf_send_options());
+  auto reply = api.send_authorized(http::Method::Get, path, nullptr, report_pdf_send_options());
   if (!reply) return std::move(reply).error();
   auto pdf = read_report_pdf_response(std::move(reply).value(), report_id, report_copy_unavailable_error);
   if (!pdf) return std::move(pdf).error();
-  auto issued = state.pdf_store.insert(std::move(pdf).value());
+  auto issued = pdf_store.insert(std::move(pdf).value());
   if (!issued) return std::move(issued).error();
   return issued->to_json_text();
 }
@@ -26,14 +26,14 @@ SaveDialogOptions report_copy_dialog_options(std::string suggested_name) {
   return {"Salvar cópia do laudo", {{"Documento PDF", {"pdf"}}}, std::move(suggested_name)};
 }
 
-CmdResult<bool> save_report_pdf(AppState& state, const Uuid& handle) {
+CmdResult<bool> save_report_pdf(PdfStore& pdf_store, FileDialogs* dialogs, const Uuid& handle) {
   // Our own reference: a PDF evicted or discarded while the dialog is open is still written.
-  auto bytes = state.pdf_store.get(handle);
+  auto bytes = pdf_store.get(handle);
   if (!bytes) return std::move(bytes).error();
-  auto name = state.pdf_store.file_name(handle);
+  auto name = pdf_store.file_name(handle);
   if (!name) return std::move(name).error();
-  if (!state.dialogs) return no_dialogs();
-  const auto path = state.dialogs->pick_save_path(report_copy_dialog_options(std::move(name).value()));
+  if (!dialogs) return no_dialogs();
+  const auto path = dialogs->pick_save_path(report_copy_dialog_options(std::move(name).value()));
   if (!path) return false;
   if (!write_whole_file(*path, **bytes)) return save_failed();
   return true;

@@ -1,13 +1,12 @@
 #include "schema/schema_commands.hpp"
 
-#include "app/app_state.hpp"
 #include "schema/schema_fetch.hpp"
 
 namespace quillora {
 
-void register_schema_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("get_report_schema", [](AppState& state, const CommandArgs&, const Caller&) -> Outcome {
-    auto reply = schema::fetch_report_schema(*state.api);
+void register_schema_commands(Dispatcher& dispatcher, ApiClient& api) {
+  dispatcher.add_task("get_report_schema", [&api](const CommandArgs&, const Caller&) -> Outcome {
+    auto reply = schema::fetch_report_schema(api);
     if (!reply) return Refusal(reply.error());
     return schema::reply_json_text(*reply);
   });

@@ -1,10 +1,11 @@
 #pragma once
 // The command that hands the front end its report schema.
+#include "api/api_client.hpp"
 #include "commands/dispatcher.hpp"
 
 namespace quillora {
 
 // get_report_schema: a task, no arguments.
-void register_schema_commands(Dispatcher& dispatcher);
+void register_schema_commands(Dispatcher& dispatcher, ApiClient& api);
 
 }  // namespace quillora

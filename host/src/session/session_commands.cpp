@@ -2,7 +2,6 @@
 #include <nlohmann/json.hpp>
 
 #include "api/service_error.hpp"
-#include "app/app_state.hpp"
 #include "commands/command_arguments.hpp"
 #include "json/write.hpp"
 #include "session/session_commands.hpp"
@@ -19,8 +18,7 @@ std::string logged_out() { return R"({"status":"loggedOut"})"; }
 
 }  // namespace
 
-Outcome bootstrap_session(AppState& state) {
-  ApiClient& api = *state.api;
+Outcome bootstrap_session(ApiClient& api) {
   bool available = false;
   try {
     available = api.secure_store().is_available();
@@ -49,9 +47,8 @@ Outcome bootstrap_session(AppState& state) {
   return std::move(session).error();
 }
 
-Outcome logout(AppState& state) {
-  ApiClient& api = *state.api;
-  stop_active_dictation(state.dictation, true);
+Outcome logout(ApiClient& api, DictationSlot& dictation) {
+  stop_active_dictation(dictation, true);
   auto refresh_lock = api.lock_refresh();
   auto stored = api.load_refresh_token();
   // An unreadable store clears nothing: the refresh token may still be there, and forgetting
@@ -64,39 +61,36 @@ Outcome logout(AppState& state) {
   return answer_null();
 }
 
-Outcome delete_account(AppState& state) {
-  ApiClient& api = *state.api;
+Outcome delete_account(ApiClient& api, DictationSlot& dictation) {
   const nlohmann::json body = {{"confirmation", "delete_account"}};
   auto reply = api.send_authorized(http::Method::Delete, "me/account", &body);
   if (!reply) return std::move(reply).error();
   if (reply->status < 200 || reply->status > 299) return error_from_response(*reply);
   // The account is gone: the microphone stops now, whatever happens to the local session.
-  stop_active_dictation(state.dictation, true);
+  stop_active_dictation(dictation, true);
   if (auto cleared = api.clear_session(); !cleared) return std::move(cleared).error();
   return answer_null();
 }
 
-void register_session_commands(Dispatcher& dispatcher) {
-  dispatcher.add_task("bootstrap_session",
-                      without_arguments([](AppState& s) { return bootstrap_session(s); }));
-  dispatcher.add_task("logout", without_arguments([](AppState& s) { return logout(s); }));
-  dispatcher.add_task("delete_account", without_arguments([](AppState& s) { return delete_account(s); }));
-  dispatcher.add_task("login_crm",
-                      with_argument<LoginInput>(
-                          "input", [](AppState& s, const LoginInput& input) { return login_crm(s, input); }));
+void register_session_commands(Dispatcher& dispatcher, ApiClient& api, DictationSlot& dictation) {
+  dispatcher.add_task("bootstrap_session", without_arguments([&api]() { return bootstrap_session(api); }));
+  dispatcher.add_task("logout", without_arguments([&api, &dictation]() { return logout(api, dictation); }));
+  dispatcher.add_task("delete_account",
+                      without_arguments([&api, &dictation]() { return delete_account(api, dictation); }));
+  dispatcher.add_task("login_crm", with_argument<LoginInput>("input", [&api](const LoginInput& input) {
+                        return login_crm(api, input);
+                      }));
   for (auto [name, path] : {std::pair{"request_whatsapp_code", "auth/whatsapp/request"},
                             std::pair{"request_sms_code", "auth/sms/request"}}) {
-    dispatcher.add_task(name,
-                        with_argument<WhatsAppCodeInput>(
-                            "input", [path = std::string(path)](AppState& s, const WhatsAppCodeInput& input) {
-                              return request_code(s, path, input);
-                            }));
+    dispatcher.add_task(name, with_argument<WhatsAppCodeInput>(
+                                  "input", [&api, path = std::string(path)](const WhatsAppCodeInput& input) {
+                                    return request_code(api, path, input);
+                                  }));
   }
-  dispatcher.add_task(
-      "verify_whatsapp_code",
-      with_argument<WhatsAppVerification>("input", [](AppState& s, const WhatsAppVerification& input) {
-        return verify_whatsapp_code(s, input);
-      }));
+  dispatcher.add_task("verify_whatsapp_code",
+                      with_argument<WhatsAppVerification>("input", [&api](const WhatsAppVerification& input) {
+                        return verify_whatsapp_code(api, input);
+                      }));
 }
 
 }  // namespace quillora

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "api/service_error.hpp"
-#include "app/app_state.hpp"
 #include "json/write.hpp"
 #include "session/sign_in_commands.hpp"
 #include "util/unicode_text.hpp"
@@ -35,7 +34,7 @@ Outcome post_sign_in(ApiClient& api, std::string_view path, std::string body,
 
 }  // namespace
 
-Outcome request_code(AppState& state, std::string_view path, const WhatsAppCodeInput& input) {
+Outcome request_code(ApiClient& api, std::string_view path, const WhatsAppCodeInput& input) {
   // Written in this order, absent values left out.
   json::ordered_json body = json::ordered_json::object();
   body["purpose"] = input.purpose;
@@ -43,7 +42,7 @@ Outcome request_code(AppState& state, std::string_view path, const WhatsAppCodeI
   if (input.crm) body["crm"] = *input.crm;
   if (input.crm_uf) body["crm_uf"] = *input.crm_uf;
   body["phone_e164"] = input.phone_e164;
-  auto reply = state.api->send_plain(http::Method::Post, path, json::write(body), kAuthRequestTimeout);
+  auto reply = api.send_plain(http::Method::Post, path, json::write(body), kAuthRequestTimeout);
   if (!reply) return std::move(reply).error();
   if (reply->status < 200 || reply->status > 299) return error_from_response(*reply);
   json::Document doc;
@@ -55,11 +54,11 @@ Outcome request_code(AppState& state, std::string_view path, const WhatsAppCodeI
   return json::write(json::to_ordered(challenge));
 }
 
-Outcome verify_whatsapp_code(AppState& state, const WhatsAppVerification& input) {
+Outcome verify_whatsapp_code(ApiClient& api, const WhatsAppVerification& input) {
   json::ordered_json body = json::ordered_json::object();
   body["challenge_id"] = input.challenge_id.to_string();
   body["code"] = input.code;
-  return post_sign_in(*state.api, "auth/whatsapp/verify", json::write(body), kAuthRequestTimeout);
+  return post_sign_in(api, "auth/whatsapp/verify", json::write(body), kAuthRequestTimeout);
 }
 
 CmdResult<void> check_login_input(const LoginInput& input) {
@@ -73,7 +72,7 @@ CmdResult<void> check_login_input(const LoginInput& input) {
   return {};
 }
 
-Outcome login_crm(AppState& state, const LoginInput& input) {
+Outcome login_crm(ApiClient& api, const LoginInput& input) {
   if (auto checked = check_login_input(input); !checked) return std::move(checked).error();
   std::string access_code;
   for (char c : input.access_code) {
@@ -82,7 +81,7 @@ Outcome login_crm(AppState& state, const LoginInput& input) {
   const nlohmann::json body = {{"access_code", access_code},
                                {"crm", std::string(trim_unicode(input.crm))},
                                {"crm_uf", to_upper_unicode(trim_unicode(input.crm_uf))}};
-  return post_sign_in(*state.api, "auth/login-crm", json::write(body), std::nullopt);
+  return post_sign_in(api, "auth/login-crm", json::write(body), std::nullopt);
 }
 
 }  // namespace quillora

@@ -31,7 +31,7 @@ namespace {
 // After a 2xx the report exists and may be charged: whatever fails from here on (the body lost
 // in transit, an unusable reply, the PDF store, memory) is answered as issued but unavailable,
 // never with a text that invites a second emission and a second charge.
-CmdResult<std::string> keep_issued(AppState& state, http::Response reply) {
+CmdResult<std::string> keep_issued(PdfStore& pdf_store, http::Response reply) {
   const auto read = [&reply] {
     return read_report_pdf_response(std::move(reply), std::nullopt, report_issued_unavailable_error,
                                     BodyFailure::unavailable);
@@ -40,7 +40,7 @@ CmdResult<std::string> keep_issued(AppState& state, http::Response reply) {
   try {
     auto pdf = read();
     if (!pdf) return std::move(pdf).error();
-    auto kept = state.pdf_store.insert(std::move(pdf).value());
+    auto kept = pdf_store.insert(std::move(pdf).value());
     if (!kept) return report_issued_unavailable_error();
     return kept->to_json_text();
   } catch (...) {
@@ -50,7 +50,8 @@ CmdResult<std::string> keep_issued(AppState& state, http::Response reply) {
 
 }  // namespace
 
-CmdResult<std::string> generate_report(AppState& state, const GenerateReportInput& input) {
+CmdResult<std::string> generate_report(ApiClient& api, PdfStore& pdf_store,
+                                       const GenerateReportInput& input) {
   if (auto refused = require_report_context(input.context)) return std::move(*refused);
   if (!pairs_hold(input)) return incomplete_attempt();
 
@@ -62,10 +63,9 @@ CmdResult<std::string> generate_report(AppState& state, const GenerateReportInpu
   }
 
   // Sent once; only a 401 and a refreshed token make the client send it again.
-  auto reply =
-      state.api->send_authorized(http::Method::Post, "generate-report", &body, report_pdf_send_options());
+  auto reply = api.send_authorized(http::Method::Post, "generate-report", &body, report_pdf_send_options());
   if (!reply) return std::move(reply).error();
-  return keep_issued(state, std::move(reply).value());
+  return keep_issued(pdf_store, std::move(reply).value());
 }
 
 }  // namespace quillora

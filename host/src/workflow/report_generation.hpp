@@ -3,7 +3,8 @@
 // the report and answers its PDF, which the host keeps for the viewer.
 #include <string>
 
-#include "app/app_state.hpp"
+#include "api/api_client.hpp"
+#include "pdf/pdf_store.hpp"
 #include "workflow/report_inputs.hpp"
 
 namespace quillora {
@@ -15,6 +16,6 @@ CommandError report_issued_unavailable_error();
 
 // The IssuedReport's JSON text, or the first failure: context, pairs, body, request, reply,
 // store. Nothing is sent when the context or a pair is refused.
-CmdResult<std::string> generate_report(AppState& state, const GenerateReportInput& input);
+CmdResult<std::string> generate_report(ApiClient& api, PdfStore& pdf_store, const GenerateReportInput& input);
 
 }  // namespace quillora

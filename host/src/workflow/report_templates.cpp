@@ -32,16 +32,16 @@ CmdResult<nlohmann::json> delete_report_template(ApiClient& api, const Uuid& id)
   return send_json_request(api, http::Method::Delete, template_path(id), nlohmann::json::object());
 }
 
-CmdResult<nlohmann::json> import_report_template(AppState& state, const std::vector<Uuid>& ids,
-                                                 std::string_view report_kind) {
+CmdResult<nlohmann::json> import_report_template(ApiClient& api, StagedFileStore& staged_files,
+                                                 const std::vector<Uuid>& ids, std::string_view report_kind) {
   if (ids.empty() || ids.size() > kMaxStagedFiles || !all_distinct(ids)) return selection_refused();
-  auto files = take_staged_files(state.staged_files, ids);
+  auto files = take_staged_files(staged_files, ids);
   if (!files) return photos_gone();
   for (const auto& file : *files) {
     if (!std::string_view(file.mime).starts_with("image/")) return not_photos();
   }
-  return state.api->send_multipart_authorized(*files, std::string(kTemplatesPath) + "/import", "report_kind",
-                                              report_kind);
+  return api.send_multipart_authorized(*files, std::string(kTemplatesPath) + "/import", "report_kind",
+                                       report_kind);
 }
 
 }  // namespace quillora

@@ -9,7 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "api/api_client.hpp"
+#include "files/staged_file_store.hpp"
 #include "workflow/record_uuid.hpp"
 
 namespace quillora {
@@ -37,7 +38,7 @@ CmdResult<nlohmann::json> save_report_template(ApiClient& api, const TemplateInp
 // DELETE "me/report-templates/<id>" with the body {}.
 CmdResult<nlohmann::json> delete_report_template(ApiClient& api, const Uuid& id);
 // One to five distinct staged photos and the report kind, as it came, in one multipart POST.
-CmdResult<nlohmann::json> import_report_template(AppState& state, const std::vector<Uuid>& ids,
-                                                 std::string_view report_kind);
+CmdResult<nlohmann::json> import_report_template(ApiClient& api, StagedFileStore& staged_files,
+                                                 const std::vector<Uuid>& ids, std::string_view report_kind);
 
 }  // namespace quillora

@@ -34,13 +34,13 @@ CmdResult<nlohmann::json> get_training(ApiClient& api, std::string_view report_k
   return api.request_json(http::Method::Get, training_path(report_kind), nullptr);
 }
 
-CmdResult<nlohmann::json> upload_training(AppState& state, const std::vector<Uuid>& ids,
-                                          std::string_view report_kind) {
+CmdResult<nlohmann::json> upload_training(ApiClient& api, StagedFileStore& staged_files,
+                                          const std::vector<Uuid>& ids, std::string_view report_kind) {
   if (!is_training_report_kind(report_kind)) return bad_report_kind();
   if (ids.empty() || ids.size() > kMaxStagedFiles) return bad_count();
-  auto files = take_staged_files(state.staged_files, ids);
+  auto files = take_staged_files(staged_files, ids);
   if (!files) return files_gone();
-  return state.api->send_multipart_authorized(*files, training_path(report_kind), "", "");
+  return api.send_multipart_authorized(*files, training_path(report_kind), "", "");
 }
 
 CmdResult<nlohmann::json> retry_training(ApiClient& api, const Uuid& sample_id) {

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "api/api_client.hpp"
+#include "files/staged_file_store.hpp"
 
 namespace quillora {
 
@@ -20,8 +21,8 @@ bool is_training_report_kind(std::string_view report_kind);
 // GET "me/training/<kind>".
 CmdResult<nlohmann::json> get_training(ApiClient& api, std::string_view report_kind);
 // One to five staged files (repeats allowed) as "image" parts, no other part.
-CmdResult<nlohmann::json> upload_training(AppState& state, const std::vector<Uuid>& ids,
-                                          std::string_view report_kind);
+CmdResult<nlohmann::json> upload_training(ApiClient& api, StagedFileStore& staged_files,
+                                          const std::vector<Uuid>& ids, std::string_view report_kind);
 // POST "me/training-samples/<id>/retry" without a body.
 CmdResult<nlohmann::json> retry_training(ApiClient& api, const Uuid& sample_id);
 // The sample's bytes as {"base64", "mime_type"} JSON text.

@@ -19,11 +19,11 @@ CommandError context_unwritable() { return {"invalid_request", "Dados do exame i
 
 }  // namespace
 
-CmdResult<nlohmann::json> process_worksheet(AppState& state, const std::vector<Uuid>& ids,
-                                            const nlohmann::json& context) {
+CmdResult<nlohmann::json> process_worksheet(ApiClient& api, StagedFileStore& staged_files,
+                                            const std::vector<Uuid>& ids, const nlohmann::json& context) {
   if (auto refused = require_report_context(context)) return std::move(*refused);
   if (ids.empty() || ids.size() > kMaxStagedFiles || !all_distinct(ids)) return selection_refused();
-  auto files = take_staged_files(state.staged_files, ids);
+  auto files = take_staged_files(staged_files, ids);
   if (!files) return files_gone();
   std::string context_text;
   try {
@@ -31,7 +31,7 @@ CmdResult<nlohmann::json> process_worksheet(AppState& state, const std::vector<U
   } catch (const std::exception&) {
     return context_unwritable();
   }
-  return state.api->send_multipart_authorized(*files, "process-worksheet", "context", context_text);
+  return api.send_multipart_authorized(*files, "process-worksheet", "context", context_text);
 }
 
 }  // namespace quillora

@@ -4,13 +4,14 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "api/api_client.hpp"
+#include "files/staged_file_store.hpp"
 
 namespace quillora {
 
 // One multipart POST to "process-worksheet": an "image" part per id, in their order, then
 // the context as compact JSON text. The staged files stay staged whatever the outcome.
-CmdResult<nlohmann::json> process_worksheet(AppState& state, const std::vector<Uuid>& ids,
-                                            const nlohmann::json& context);
+CmdResult<nlohmann::json> process_worksheet(ApiClient& api, StagedFileStore& staged_files,
+                                            const std::vector<Uuid>& ids, const nlohmann::json& context);
 
 }  // namespace quillora

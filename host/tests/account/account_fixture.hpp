@@ -28,8 +28,8 @@ class AccountTest : public ::testing::Test {
     auto state = AppState::create(server_->base_url(), store_, fast_settings());
     ASSERT_TRUE(state.ok()) << state.error().message;
     state_ = std::move(state).value();
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_account_commands(*dispatcher_);
+    dispatcher_ = std::make_unique<Dispatcher>(pool_);
+    register_account_commands(*dispatcher_, {*state_->api, state_->staged_logos, state_->dialogs});
   }
   void TearDown() override { pool_.wait_idle(); }
 

@@ -66,8 +66,8 @@ TEST(AccountRegistration, EveryAccountCommandIsReachableFromTheProgramsDispatche
   auto state = AppState::create("http://127.0.0.1:9/", std::make_shared<MemoryStore>());
   ASSERT_TRUE(state.ok());
   TaskPool pool;
-  Dispatcher dispatcher(**state, pool);
-  register_all_commands(dispatcher);
+  Dispatcher dispatcher(pool);
+  register_all_commands(dispatcher, **state);
   std::vector<std::string> names = {"pick_clinic_logo", "upload_clinic_logo", "get_clinic_logo"};
   for (const auto& shape : every_command()) names.push_back(shape.command);
   for (const auto& name : names) EXPECT_TRUE(dispatcher.has(name)) << name;

@@ -138,13 +138,13 @@ class DictationTest : public ::testing::Test {
     ASSERT_TRUE(created.ok()) << created.error().message;
     state_ = std::move(created).value();
     state_->api->begin_session("token-1");
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
+    dispatcher_ = std::make_unique<Dispatcher>(pool_);
     DictationOptions options;
     options.connect_timeout = connect_timeout_;
     options.clock = clock_override_ ? clock_override_ : clock_;
     if (!microphone_runner_is_real_) options.capture = ScriptedMicrophone::runner(shared_microphone_);
-    register_dictation_commands(*dispatcher_, options);
-    register_core_commands(*dispatcher_);
+    register_dictation_commands(*dispatcher_, *state_->api, state_->dictation, options);
+    register_core_commands(*dispatcher_, state_->dictation);
   }
 
   void TearDown() override {

@@ -115,11 +115,12 @@ void FaultWorld::open() {
   auto state = AppState::create(server_->base_url(), store_, matrix_settings());
   ASSERT_TRUE(state.ok()) << state.error().message;
   state_ = std::move(state).value();
-  dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-  register_all_commands(*dispatcher_);
+  dispatcher_ = std::make_unique<Dispatcher>(pool_);
+  register_all_commands(*dispatcher_, *state_);
   // The microphone is scripted and the session's clock is the test's; the opening keeps a
   // real, shortened limit.
-  register_dictation_commands(*dispatcher_, DictationOptions{1000ms, clock_, microphone_.runner()});
+  register_dictation_commands(*dispatcher_, *state_->api, state_->dictation,
+                              DictationOptions{1000ms, clock_, microphone_.runner()});
   ASSERT_NO_FATAL_FAILURE(sign_in());
   ASSERT_NO_FATAL_FAILURE(prepare_command());
   ASSERT_NO_FATAL_FAILURE(script_fault());
@@ -239,15 +240,14 @@ void FaultWorld::throw_after_sending() {
   // The command's body fails with an exception once the service has answered, as a fault of the
   // host would; the dispatcher answers it. Only the first call: the retry runs the command as it is.
   auto thrown = std::make_shared<std::atomic<bool>>(false);
-  dispatcher_->add_task("generate_report",
-                        [thrown](AppState& state, const CommandArgs& args, const Caller&) -> Outcome {
-                          auto input = args.get<GenerateReportInput>("input");
-                          if (!input) return std::move(input).error();
-                          auto issued = generate_report(state, *input);
-                          if (!thrown->exchange(true)) throw std::runtime_error("a fault after the reply");
-                          if (!issued) return Refusal(issued.error());
-                          return std::move(issued).value();
-                        });
+  dispatcher_->add_task("generate_report", [this, thrown](const CommandArgs& args, const Caller&) -> Outcome {
+    auto input = args.get<GenerateReportInput>("input");
+    if (!input) return std::move(input).error();
+    auto issued = generate_report(*state_->api, state_->pdf_store, *input);
+    if (!thrown->exchange(true)) throw std::runtime_error("a fault after the reply");
+    if (!issued) return Refusal(issued.error());
+    return std::move(issued).value();
+  });
 }
 
 void FaultWorld::script_dictation(const std::string& kind) {
@@ -286,8 +286,8 @@ void FaultWorld::open_elsewhere(bool tls) {
   ASSERT_TRUE(state.ok()) << state.error().message;
   elsewhere_state_ = std::move(state).value();
   elsewhere_state_->api->begin_session(access_token_);
-  elsewhere_ = std::make_unique<Dispatcher>(*elsewhere_state_, pool_);
-  register_all_commands(*elsewhere_);
+  elsewhere_ = std::make_unique<Dispatcher>(pool_);
+  register_all_commands(*elsewhere_, *elsewhere_state_);
 }
 
 Json FaultWorld::arguments(bool for_the_fault, bool edited) const {

@@ -31,7 +31,7 @@ class ReportPdfCommands : public ServiceTest {
   }
 
   nlohmann::json open(const Uuid& id) {
-    auto issued = open_report_pdf(*state_, id);
+    auto issued = open_report_pdf(*state_->api, state_->pdf_store, id);
     EXPECT_TRUE(issued.ok()) << (issued.ok() ? "" : issued.error().message);
     return issued.ok() ? nlohmann::json::parse(*issued) : nlohmann::json();
   }
@@ -60,7 +60,7 @@ TEST_F(ReportPdfCommands, OpeningKeepsThePdfUnderTheRequestedId) {
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(**bytes, "%PDF-1.7 of /reports/" + id.to_string() + "/pdf");
   // Keys in the IssuedReport's own order.
-  auto text = open_report_pdf(*state_, id);
+  auto text = open_report_pdf(*state_->api, state_->pdf_store, id);
   EXPECT_EQ(text->rfind("{\"handle\":", 0), 0u);
   EXPECT_NE(text->find("\"url\":"), std::string::npos);
   EXPECT_LT(text->find("\"fileName\""), text->find("\"chargedCents\""));
@@ -70,14 +70,14 @@ TEST_F(ReportPdfCommands, OpeningRefusals) {
   server_->on_prefix("GET", "/reports/", [](const fake::Request&) {
     return fake::Reply::text(200, "<html>not a pdf</html>", "text/html");
   });
-  auto unusable = open_report_pdf(*state_, Uuid::random_v4());
+  auto unusable = open_report_pdf(*state_->api, state_->pdf_store, Uuid::random_v4());
   ASSERT_FALSE(unusable.ok());
   EXPECT_EQ(unusable.error().code, "report_copy_unavailable");
   EXPECT_EQ(unusable.error().message,
             "Não foi possível abrir esta cópia agora. Tente novamente; o laudo continua guardado e a "
             "reentrega não gera cobrança.");
   state_->api->clear_session().ok();
-  EXPECT_EQ(open_report_pdf(*state_, Uuid::random_v4()).error().code, "unauthorized");
+  EXPECT_EQ(open_report_pdf(*state_->api, state_->pdf_store, Uuid::random_v4()).error().code, "unauthorized");
 }
 
 TEST_F(ReportPdfCommands, SavingACopy) {
@@ -86,7 +86,7 @@ TEST_F(ReportPdfCommands, SavingACopy) {
   const std::string target = (dir_.path() / "copia.pdf").string();
 
   dialogs_->answer_save(std::nullopt);
-  EXPECT_EQ(save_report_pdf(*state_, handle).value(), false);
+  EXPECT_EQ(save_report_pdf(state_->pdf_store, state_->dialogs.get(), handle).value(), false);
   EXPECT_FALSE(std::filesystem::exists(target));
   const auto calls = dialogs_->save_calls();
   ASSERT_EQ(calls.size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(ReportPdfCommands, SavingACopy) {
   std::filesystem::permissions(target,
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   dialogs_->answer_save(target);
-  EXPECT_EQ(save_report_pdf(*state_, handle).value(), true);
+  EXPECT_EQ(save_report_pdf(state_->pdf_store, state_->dialogs.get(), handle).value(), true);
   EXPECT_EQ(TempFolder::read(target), **state_->pdf_store.get(handle));
   EXPECT_EQ(std::filesystem::status(target).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
@@ -116,7 +116,7 @@ TEST_F(ReportPdfCommands, SaveFailures) {
   for (const std::string& path :
        {(dir_.path() / "no-such-folder" / "a.pdf").string(), folder.string(), file + "/a.pdf"}) {
     dialogs_->answer_save(path);
-    auto saved = save_report_pdf(*state_, handle);
+    auto saved = save_report_pdf(state_->pdf_store, state_->dialogs.get(), handle);
     ASSERT_FALSE(saved.ok()) << path;
     EXPECT_EQ(saved.error().code, "save_failed");
     EXPECT_EQ(saved.error().message, "Não foi possível salvar o PDF.");
@@ -128,7 +128,7 @@ TEST_F(ReportPdfCommands, SaveFailures) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"nota.txt", "pasta"}));
-  auto unknown = save_report_pdf(*state_, Uuid::random_v4());
+  auto unknown = save_report_pdf(state_->pdf_store, state_->dialogs.get(), Uuid::random_v4());
   EXPECT_EQ(unknown.error().code, "pdf_not_found");
 }
 
@@ -165,7 +165,7 @@ TEST_F(ReportPdfCommands, AFailedSaveLeavesNoTornCopy) {
     }
 
     dialogs_->answer_save(target);
-    auto saved = save_report_pdf(*state_, handle);
+    auto saved = save_report_pdf(state_->pdf_store, state_->dialogs.get(), handle);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().code, "save_failed");
     EXPECT_EQ(saved.error().message, "Não foi possível salvar o PDF.");
@@ -186,11 +186,11 @@ TEST_F(ReportPdfCommands, APdfEvictedWhileTheDialogIsOpenIsStillWritten) {
   dialogs_->while_saving = [&] {
     for (int i = 0; i < 4; ++i) open(Uuid::random_v4());  // four newer PDFs evict it
   };
-  EXPECT_EQ(save_report_pdf(*state_, handle).value(), true);
+  EXPECT_EQ(save_report_pdf(state_->pdf_store, state_->dialogs.get(), handle).value(), true);
   EXPECT_EQ(TempFolder::read(target), expected);
   dialogs_->while_saving = nullptr;
   // Evicted for good now.
-  EXPECT_EQ(save_report_pdf(*state_, handle).error().code, "pdf_not_found");
+  EXPECT_EQ(save_report_pdf(state_->pdf_store, state_->dialogs.get(), handle).error().code, "pdf_not_found");
 }
 
 }  // namespace

@@ -208,8 +208,8 @@ TEST_F(ReportSchemaTest, TheCommandAnswersThroughTheDispatcher) {
   auto state = AppState::create(server_->base_url(), store_, quillora::testing::fast_settings());
   ASSERT_TRUE(state.ok());
   TaskPool pool(4);
-  Dispatcher dispatcher(**state, pool);
-  register_schema_commands(dispatcher);
+  Dispatcher dispatcher(pool);
+  register_schema_commands(dispatcher, *(*state)->api);
 
   serve(Reply::json(500, "{}"));
   const auto bundle = quillora::testing::call(dispatcher, "get_report_schema", R"({"ignored":1})");

@@ -22,8 +22,8 @@ class SessionTest : public ::testing::Test {
     auto state = AppState::create(server_->base_url(), store, fast_settings());
     ASSERT_TRUE(state.ok());
     state_ = std::move(state).value();
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_session_commands(*dispatcher_);
+    dispatcher_ = std::make_unique<Dispatcher>(pool_);
+    register_session_commands(*dispatcher_, *state_->api, state_->dictation);
   }
   void use_memory_store() { use(memory_); }
   void use_secret_service() {

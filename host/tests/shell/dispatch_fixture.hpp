@@ -34,8 +34,8 @@ class CommandDispatchTest : public ::testing::Test {
     auto created = AppState::create("http://127.0.0.1:9/", std::make_shared<testing::MemoryStore>());
     ASSERT_TRUE(created.ok()) << created.error().message;
     state_ = std::move(created).value();
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_all_commands(*dispatcher_);
+    dispatcher_ = std::make_unique<Dispatcher>(pool_);
+    register_all_commands(*dispatcher_, *state_);
   }
   void TearDown() override { pool_.wait_idle(); }
 

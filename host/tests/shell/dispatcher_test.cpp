@@ -166,7 +166,7 @@ TEST_F(CommandDispatchTest, TasksRunOnThePoolAndDoNotWaitForEachOther) {
   std::latch both_started(2);
   std::set<std::thread::id> threads;
   std::mutex threads_lock;
-  dispatcher_->add_task("probe_task", [&](AppState&, const CommandArgs& args, const Caller&) -> Outcome {
+  dispatcher_->add_task("probe_task", [&](const CommandArgs& args, const Caller&) -> Outcome {
     {
       std::lock_guard lock(threads_lock);
       threads.insert(std::this_thread::get_id());
@@ -185,8 +185,7 @@ TEST_F(CommandDispatchTest, TasksRunOnThePoolAndDoNotWaitForEachOther) {
   EXPECT_EQ(second.get_future().get(), "42");
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 
-  dispatcher_->add_task("plain_task",
-                        [](AppState&, const CommandArgs&, const Caller&) { return answer_null(); });
+  dispatcher_->add_task("plain_task", [](const CommandArgs&, const Caller&) { return answer_null(); });
   const CallAnswer plain = call("plain_task");
   EXPECT_TRUE(plain.ok);
   EXPECT_FALSE(plain.at_once);
@@ -195,7 +194,7 @@ TEST_F(CommandDispatchTest, TasksRunOnThePoolAndDoNotWaitForEachOther) {
 TEST_F(CommandDispatchTest, ArgumentsAreReadInTheCommandsOrderAndTheFirstFailureEndsTheCall) {
   // A body that reads "id" then "input", as update_patient does.
   std::atomic<int> bodies{0};
-  dispatcher_->add_task("ordered_args", [&](AppState&, const CommandArgs& args, const Caller&) -> Outcome {
+  dispatcher_->add_task("ordered_args", [&](const CommandArgs& args, const Caller&) -> Outcome {
     auto id = args.get<Uuid>("id");
     if (!id) return std::move(id).error();
     auto input = args.get<nlohmann::json>("input");
@@ -236,9 +235,8 @@ TEST_F(CommandDispatchTest, ArgumentsAreReadInTheCommandsOrderAndTheFirstFailure
 }
 
 TEST_F(CommandDispatchTest, AFaultInATaskStillAnswersTheCall) {
-  dispatcher_->add_task("faulty", [](AppState&, const CommandArgs&, const Caller&) -> Outcome {
-    throw std::runtime_error("bug");
-  });
+  dispatcher_->add_task(
+      "faulty", [](const CommandArgs&, const Caller&) -> Outcome { throw std::runtime_error("bug"); });
   const CallAnswer answer = call("faulty");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(nlohmann::json::parse(answer.text)["code"], "internal_error");

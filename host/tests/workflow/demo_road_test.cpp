@@ -54,8 +54,8 @@ class WorkflowDemoRoad : public ::testing::Test {
     ASSERT_TRUE(state.ok()) << state.error().message;
     state_ = std::move(state).value();
     state_->dialogs = std::make_shared<OnePathDialogs>(picture);
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_all_commands(*dispatcher_);
+    dispatcher_ = std::make_unique<Dispatcher>(pool_);
+    register_all_commands(*dispatcher_, *state_);
 
     // The seeded doctor, signed in straight at the service.
     auto reply =

@@ -32,8 +32,8 @@ class WorkflowTest : public ::testing::Test {
     auto state = AppState::create(server_->base_url(), store_, workflow_settings());
     ASSERT_TRUE(state.ok()) << state.error().message;
     state_ = std::move(state).value();
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, pool_);
-    register_workflow_commands(*dispatcher_);
+    dispatcher_ = std::make_unique<Dispatcher>(pool_);
+    register_workflow_commands(*dispatcher_, {*state_->api, state_->staged_files, state_->pdf_store});
     sign_in();
   }
   void TearDown() override { pool_.wait_idle(); }

@@ -130,7 +130,7 @@ void AutomationHooks::state_built(AppState& state) {
 }
 
 void AutomationHooks::commands_registered(Dispatcher& dispatcher) {
-  dispatcher.add_task("automation_stream", [](AppState&, const CommandArgs& args, const Caller&) -> Outcome {
+  dispatcher.add_task("automation_stream", [](const CommandArgs& args, const Caller&) -> Outcome {
     auto events = args.get_channel("events");
     if (!events) return std::move(events).error();
     auto count = args.get<std::uint32_t>("count");

@@ -19,6 +19,10 @@
 #include "shell/identity/app_context.hpp"
 #include "shell/links/browser_links.hpp"
 
+namespace quillora {
+struct AppState;  // the program's state, owned by the composition root (app/)
+}  // namespace quillora
+
 namespace quillora::shell {
 
 struct ShellSettings {

@@ -86,8 +86,8 @@ void run(int argc, char** argv, const RunOptions& options) {
   g_set_prgname(std::string(kPackageName).c_str());
   g_set_application_name(std::string(kProductName).c_str());
   auto pool = std::make_unique<TaskPool>();
-  auto dispatcher = std::make_unique<Dispatcher>(*state, *pool);
-  register_all_commands(*dispatcher);
+  auto dispatcher = std::make_unique<Dispatcher>(*pool);
+  register_all_commands(*dispatcher, *state);
   if (options.hooks) options.hooks->commands_registered(*dispatcher);
 
   // 4. The application context, on a thread with an 8 MiB stack.

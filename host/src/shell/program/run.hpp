@@ -7,6 +7,10 @@
 
 #include "commands/dispatcher.hpp"
 
+namespace quillora {
+struct AppState;  // the program's state, owned by the composition root (app/)
+}  // namespace quillora
+
 namespace quillora::shell {
 
 class GtkShell;
