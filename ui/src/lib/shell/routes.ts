@@ -2,34 +2,42 @@ import FilePlus2 from '@lucide/svelte/icons/file-plus-2';
 import History from '@lucide/svelte/icons/history';
 import House from '@lucide/svelte/icons/house';
 import Users from '@lucide/svelte/icons/users';
+import HomeRoute from '$lib/screens/home/HomeRoute.svelte';
+import TrainingRoute from '$lib/screens/training/TrainingRoute.svelte';
 import type { AnyComponent, ViewLoader } from './LazyView.svelte';
 
 /** One screen the shell routes to. */
-export interface RouteEntry {
+export type RouteEntry = RouteHeading & RouteScreen;
+
+interface RouteHeading {
   /** The screen's title and its item in the sidebar. */
   readonly label: string;
   /** The sidebar lists it in its main list (with its icon) or under "Configurações". */
   readonly group: 'main' | 'settings';
   readonly icon?: AnyComponent;
-  /**
-   * A module of its own, fetched the first time the screen is shown, and the line shown until
-   * it is in; none for a screen of the main module.
-   */
-  readonly view?: { readonly load: ViewLoader; readonly loadingText: string };
 }
+
+/**
+ * The screen's route component (its folder's `<Name>Route.svelte`, which takes what the screen
+ * needs from the shell's context): in the main module, or a module of its own, fetched the
+ * first time the screen is shown, with the line shown until it is in.
+ */
+type RouteScreen =
+  | { readonly screen: AnyComponent; readonly view?: never }
+  | { readonly view: { readonly load: ViewLoader; readonly loadingText: string }; readonly screen?: never };
 
 /**
  * Every routed screen, in the sidebar's order: the route names, the titles, the sidebar's
  * items and the lazily loaded modules all come from here.
  */
 export const ROUTE_TABLE = {
-  home: { label: 'Início', group: 'main', icon: House },
+  home: { label: 'Início', group: 'main', icon: House, screen: HomeRoute },
   newReport: {
     label: 'Novo laudo',
     group: 'main',
     icon: FilePlus2,
     view: {
-      load: () => import('$lib/screens/new-report/NewReportView.svelte'),
+      load: () => import('$lib/screens/new-report/NewReportRoute.svelte'),
       loadingText: 'Abrindo o novo laudo…',
     },
   },
@@ -38,7 +46,7 @@ export const ROUTE_TABLE = {
     group: 'main',
     icon: History,
     view: {
-      load: () => import('$lib/screens/history/HistoryView.svelte'),
+      load: () => import('$lib/screens/history/HistoryRoute.svelte'),
       loadingText: 'Abrindo histórico…',
     },
   },
@@ -47,7 +55,7 @@ export const ROUTE_TABLE = {
     group: 'main',
     icon: Users,
     view: {
-      load: () => import('$lib/screens/patients/PatientsView.svelte'),
+      load: () => import('$lib/screens/patients/PatientsRoute.svelte'),
       loadingText: 'Abrindo pacientes…',
     },
   },
@@ -55,23 +63,25 @@ export const ROUTE_TABLE = {
     label: 'Perfil',
     group: 'settings',
     view: {
-      load: () => import('$lib/screens/settings/SettingsView.svelte'),
+      load: () => import('$lib/screens/settings/SettingsRoute.svelte'),
       loadingText: 'Abrindo configurações…',
     },
   },
   clinic: {
     label: 'Clínicas',
     group: 'settings',
-    view: { load: () => import('$lib/screens/clinic/ClinicView.svelte'), loadingText: 'Abrindo clínica…' },
+    view: { load: () => import('$lib/screens/clinic/ClinicRoute.svelte'), loadingText: 'Abrindo clínica…' },
   },
-  training: { label: 'Treinamento', group: 'settings' },
+  training: { label: 'Treinamento', group: 'settings', screen: TrainingRoute },
 } as const satisfies Record<string, RouteEntry>;
 
 export type Route = keyof typeof ROUTE_TABLE;
 
 export const ROUTES = Object.keys(ROUTE_TABLE) as Route[];
 
-const entry = (route: Route): RouteEntry => ROUTE_TABLE[route];
+/** A route's entry in the table. */
+export const routeEntry = (route: Route): RouteEntry => ROUTE_TABLE[route];
+const entry = routeEntry;
 
 export const ROUTE_LABELS = Object.fromEntries(
   ROUTES.map((route) => [route, entry(route).label]),
@@ -85,13 +95,6 @@ export const SETTINGS_ROUTES = ROUTES.filter((route) => entry(route).group === '
 
 export function isSettingsRoute(route: Route): boolean {
   return SETTINGS_ROUTES.includes(route);
-}
-
-/** The screen's own module, for a screen that has one. */
-export function routeView(route: Route): { load: ViewLoader; loadingText: string } {
-  const view = entry(route).view;
-  if (view === undefined) throw new Error(`the ${route} screen is part of the main module`);
-  return view;
 }
 
 /** The main list's icon of a route. */
