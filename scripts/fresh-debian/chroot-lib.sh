@@ -78,14 +78,16 @@ clone_into() {
   log "cloned $(git -C "$1/root/quillora" log -1 --format='%h %s')"
 }
 
-# Every process whose root is this folder, then every mount under it.
+# Every process whose root is this folder, then every mount under it. A process that entered
+# the root (enter-root.sh) names its root "/", so it is known by the root's device and inode.
 unmount_root() {
-  local root=$1 link pid
+  local root=$1 link pid here
   [ -d "$root" ] || return 0
+  here=$(stat -c %d:%i "$root")
   for link in /proc/[0-9]*/root; do
     pid=${link#/proc/}
     pid=${pid%/root}
-    [ "$(readlink "$link" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null || true
+    [ "$(stat -L -c %d:%i "$link" 2>/dev/null)" = "$here" ] && kill -KILL "$pid" 2>/dev/null || true
   done
   { findmnt -rn -o TARGET | grep -E "^$root(/|$)" || true; } | sort -r | while read -r target; do
     umount "$target" 2>/dev/null || umount -l "$target"
@@ -126,12 +128,13 @@ share_display() {
 
 in_root() {
   local root=$1 output=$2 command=$3
-  "${root_env[@]}" chroot "$root" /bin/bash -c "$command" >"$output" 2>&1
+  "$here/enter-root.sh" "$root" "${root_env[@]}" /bin/bash -c "$command" >"$output" 2>&1
 }
 
 in_root_background() {
   local root=$1 output=$2 command=$3
-  setsid "${root_env[@]}" "DISPLAY=$DISPLAY" chroot "$root" /bin/bash -c "$command" >"$output" 2>&1 &
+  setsid "$here/enter-root.sh" "$root" "${root_env[@]}" "DISPLAY=$DISPLAY" /bin/bash -c "$command" \
+    >"$output" 2>&1 &
   bg_pid=$!
 }
 
@@ -139,8 +142,7 @@ in_root_background() {
 # servers and displays cannot meet those of other work on this machine.
 in_root_isolated() {
   local root=$1 output=$2 command=$3
-  unshare --net /bin/bash -c 'ip link set lo up && exec "$@"' isolated \
-    "${root_env[@]}" chroot "$root" /bin/bash -c "$command" >"$output" 2>&1
+  "$here/enter-root.sh" "$root" --net "${root_env[@]}" /bin/bash -c "$command" >"$output" 2>&1
 }
 
 stop_background() {

@@ -67,7 +67,12 @@ AccessibleNode read_node(AtspiAccessible* accessible) {
   if (object->app != nullptr && object->app->bus_name != nullptr) node.object = object->app->bus_name;
   if (object->path != nullptr) node.object += std::string(":") + object->path;
   GError* error = nullptr;
-  node.role = take(atspi_accessible_get_role_name(accessible, &error));
+  // at-spi2-core 2.56 names the push button "button" where earlier ones said "push button";
+  // the walks read the one name on every release.
+  const AtspiRole kind = atspi_accessible_get_role(accessible, &error);
+  drop(error);
+  node.role = kind == ATSPI_ROLE_PUSH_BUTTON ? std::string("push button")
+                                             : take(atspi_accessible_get_role_name(accessible, &error));
   drop(error);
   node.name = folded(take(atspi_accessible_get_name(accessible, &error)));
   drop(error);

@@ -163,6 +163,10 @@ class JourneyTest : public WindowTest {
   }
 
   // The web process runs in WebKit's sandbox: namespaces of its own and a system-call filter.
+  // WebDriver reaches this program through WebKit's remote inspector, for which WebKitGTK after
+  // 2.50 (2.54 on Debian 13) leaves the web process on the program's network; the release
+  // program, which never keeps the inspector, is checked for a network of its own in
+  // release_program_test.cpp.
   void expect_confined_web_process() {
     const pid_t program = std::stoi(read_file(fixture_.path() / "pid"));
     const auto web = named_in_tree(program, "WebKitWebProces");
@@ -171,7 +175,7 @@ class JourneyTest : public WindowTest {
       EXPECT_EQ(status_field(pid, "Seccomp"), "2");
       EXPECT_EQ(status_field(pid, "NoNewPrivs"), "1");
       const auto shared = shared_namespaces(pid, program);
-      for (const char* kind : {"mnt", "pid", "net"}) {
+      for (const char* kind : {"mnt", "pid"}) {
         EXPECT_EQ(std::count(shared.begin(), shared.end(), kind), 0) << "shares the program's " << kind;
       }
     }
