@@ -401,6 +401,12 @@ TEST_F(DictationTest, AStalledServiceEndsTheSessionWithinSeconds) {
   }
 }
 
+// Raises its flag however the service's handler returns.
+struct ServedMark {
+  std::shared_ptr<std::atomic<bool>> flag;
+  ~ServedMark() { flag->store(true); }
+};
+
 // While an audio send waits, a cancel ends the session at once, a stop ends capture and sets
 // the stop's limit, and the 290 s limit is the automatic stop: the result the service sends
 // once it reads again still ends the session well, and without it the send's own limit ends it.
@@ -430,7 +436,11 @@ TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn)
     microphone_.held = c.act == Act::recording_limit;
     server_->clear_ws_frames();
     auto reads_again = std::make_shared<std::atomic<bool>>(false);
-    server_->on_websocket("/me/dictation", [reads_again](const fake::Request&, fake::WsSession& ws) {
+    // Raised once this case's service is done with its connection: until then it may still
+    // read and record frames the host wrote, and the next case must not count them.
+    auto served = std::make_shared<std::atomic<bool>>(false);
+    server_->on_websocket("/me/dictation", [reads_again, served](const fake::Request&, fake::WsSession& ws) {
+      const ServedMark mark{served};
       ws.send_text(R"({"type":"ready"})");
       while (!reads_again->load()) {
         if (!ws.pause(2ms)) return;
@@ -478,6 +488,8 @@ TEST_F(DictationTest, WhileASendWaitsAStopACancelAndTheRecordingLimitAreActedOn)
     }
     *reads_again = true;
     for (int i = 0; i < 5000 && !microphone_.stopped.load(); ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 5000 && !served->load(); ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(served->load()) << "the service never saw the connection end";
   }
 }
 
