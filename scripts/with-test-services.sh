@@ -87,7 +87,9 @@ export QUILLORA_TEST_LOCKABLE_BUS="unix:path=$lockable_dir/bus"
 a11y=$!
 gdbus wait --session --timeout 5 org.a11y.Bus >/dev/null 2>&1 || true
 status=0
-xvfb-run -a -s "-screen 0 1600x1000x24" "$@" || status=$?
+# -noreset: by default Xvfb resets when its last client leaves, dropping a client that connected
+# in that moment before answering it, so the next window test's program could not open the display.
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" "$@" || status=$?
 kill "$bare" "$lockable" "$a11y" 2>/dev/null || true
 exit $status
 INNER
