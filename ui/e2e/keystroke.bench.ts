@@ -213,6 +213,11 @@ describe.each([
     figures[`${engineName}: decimal changing the fields shown`] = summary(
       await timeKeys(engine, ['Backspace', '0'], RUNS),
     );
+    // The fields each key brought or took away show in a frame of their own, after the key's.
+    await expect.poll(() => engine.evaluate(() => window.__keystrokes.fieldSamples.length, null)).toBe(RUNS);
+    figures[`${engineName}: decimal changing the fields shown, to the fields shown`] = summary(
+      await engine.evaluate(() => [...window.__keystrokes.fieldSamples], null),
+    );
   });
 
   it('in a decimal of the largest form, with every field filled and results', async () => {
