@@ -54,6 +54,8 @@ for mode in "${drawing_modes[@]}"; do
     bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_dictation_figures" --gtest_brief=1
 done
 # The page benchmarks: a keystroke to the next painted frame in the review screen, in chromium
-# and WebKitGTK (both ways), and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
+# and WebKitGTK (both ways), in WebKitGTK also to the screen (through this build's watcher of
+# the Xvfb screen), and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
 echo "== page benchmarks"
-(cd ui && BENCH_BRIEF="${BENCH_BRIEF:-}" npm run --silent bench:pages)
+screen_watcher=$(realpath -m "$build_dir/host/bench/quillora-screen-damage")
+(cd ui && BENCH_BRIEF="${BENCH_BRIEF:-}" QUILLORA_SCREEN_DAMAGE="$screen_watcher" npm run --silent bench:pages)
