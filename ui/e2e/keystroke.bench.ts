@@ -135,6 +135,8 @@ async function openWebKit(mode: DrawingMode, query: string): Promise<Engine> {
     Home: ['\uE011'],
     PageUp: ['\uE00E'],
     PageDown: ['\uE00F'],
+    Enter: ['\uE007'],
+    Escape: ['\uE00C'],
   };
   return {
     evaluate: (fn, arg) => session.evaluate(fn, arg),
@@ -324,6 +326,33 @@ describe.each([
     figures[`${engineName}: a page down or up in morfologico2_tri, full`] = (
       await keyFigures(engine, pages)
     ).figure;
+  });
+
+  it('opening and closing a dialog over the largest form, by Enter and Escape', async () => {
+    const engine = await open('?kind=morfologico2_tri&values=full');
+    await ready(engine, '#bpd', 'End');
+    // "Informação" opens its dialog on Enter; Escape closes it and gives the focus back to it.
+    const focusTrigger = () =>
+      engine.evaluate(() => {
+        const trigger = [...document.querySelectorAll('button')].find(
+          (b) => b.textContent?.trim() === 'Informação',
+        );
+        trigger?.focus();
+        return trigger !== undefined && document.activeElement === trigger;
+      }, null);
+    const dialogOpen = () => engine.evaluate(() => document.querySelector('[role="dialog"]') !== null, null);
+    const triggerFocused = () =>
+      engine.evaluate(() => document.activeElement?.textContent?.trim() === 'Informação', null);
+    expect(await focusTrigger()).toBe(true);
+    await engine.press('Enter');
+    await expect.poll(dialogOpen).toBe(true);
+    await engine.press('Escape');
+    await expect.poll(dialogOpen).toBe(false);
+    await expect.poll(triggerFocused).toBe(true);
+    figures[`${engineName}: a dialog opened and closed over morfologico2_tri, full`] = (
+      await keyFigures(engine, ['Enter', 'Escape'])
+    ).figure;
+    expect(await dialogOpen()).toBe(false);
   });
 
   it("in a bare 400-line editable block: the engine's own cost, for reading the paper's", async () => {
