@@ -22,7 +22,7 @@ if [ "${1:-}" = --compile-only ]; then
   cmake --build "$build_dir" --target "$@"
   exit
 fi
-cmake --build "$build_dir" --target benchmarks e2e_soak_figures
+cmake --build "$build_dir" --target benchmarks e2e_soak_figures e2e_dictation_figures
 flags=()
 [ -n "${BENCH_BRIEF:-}" ] && flags=(--benchmark_min_time=0)
 # The window's figures both ways: composited, and not (the program's choice on a software
@@ -46,7 +46,16 @@ for mode in "${drawing_modes[@]}"; do
     QUILLORA_SOAK_RESULTS="$PWD/$build_dir/soak-figures-${mode// /-}.json" \
     bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_soak_figures" --gtest_brief=1
 done
+# Dictation's live text in a 400-line paper, from its arrival in the page to the next painted
+# frame, spoken into the test microphone. Brief, it times two updates.
+for mode in "${drawing_modes[@]}"; do
+  echo "== dictation's live text, $mode (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+  env $(drawing_mode_env "$mode") QUILLORA_DICTATION_UPDATES="${QUILLORA_DICTATION_UPDATES:-${BENCH_BRIEF:+2}}" \
+    bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_dictation_figures" --gtest_brief=1
+done
 # The page benchmarks: a keystroke to the next painted frame in the review screen, in chromium
-# and WebKitGTK (both ways), and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
+# and WebKitGTK (both ways), in WebKitGTK also to the screen (through this build's watcher of
+# the Xvfb screen), and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).
 echo "== page benchmarks"
-(cd ui && BENCH_BRIEF="${BENCH_BRIEF:-}" npm run --silent bench:pages)
+screen_watcher=$(realpath -m "$build_dir/host/bench/quillora-screen-damage")
+(cd ui && BENCH_BRIEF="${BENCH_BRIEF:-}" QUILLORA_SCREEN_DAMAGE="$screen_watcher" npm run --silent bench:pages)

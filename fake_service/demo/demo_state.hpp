@@ -52,6 +52,7 @@ struct DemoState {
   std::map<std::string, Clock::time_point> last_code_request;            // by phone
   std::map<std::string, Session> sessions;                               // by refresh token
   std::map<std::string, std::string> refresh_by_access;                  // access token -> refresh token
+  bool live_dictation_text = false;  // the dictation socket's live text (dictation_routes.cpp)
 };
 
 std::string random_uuid();

@@ -1,6 +1,9 @@
 // The demo's dictation socket: "ready" at once, then one fixed sentence for every second of
 // audio that is not silence, relayed as the growing transcript; on "finish" the report's text
-// with the dictated text added (when a builder frame gave that text), then "done".
+// with the dictated text added (when a builder frame gave that text), then "done". With the
+// live text on (`--live-dictation`), a session that gave the report's text gets, for each
+// sentence, that text with what was said so far (a document) in place of the transcript, as the
+// paper follows the physician's voice; the window's figure of those updates asks for it.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -26,7 +29,13 @@ double rms(std::string_view pcm) {
   return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
 
-void run_session(WsSession& ws) {
+// The report's text with what was said so far on a line of its own.
+std::string with_dictated(const std::string& body, const std::string& confirmed) {
+  if (confirmed.empty()) return body;
+  return body + (body.empty() ? "" : "\n") + confirmed;
+}
+
+void run_session(WsSession& ws, bool live_text) {
   if (!ws.send_text(R"({"type":"ready"})")) return;
   std::optional<std::string> body;  // the report's text as the builder frame gave it
   std::string confirmed;
@@ -38,9 +47,14 @@ void run_session(WsSession& ws) {
         if (rms(std::string_view(pending).substr(0, kSecondBytes)) >= kSilenceRms) {
           if (!confirmed.empty()) confirmed += ' ';
           confirmed += kSentence;
-          const nlohmann::json transcript = {
-              {"type", "transcript"}, {"confirmed", confirmed}, {"provisional", ""}};
-          if (!ws.send_text(transcript.dump())) return;
+          const nlohmann::json update =
+              live_text && body
+                  ? nlohmann::json{{"type", "document"},
+                                   {"body", with_dictated(*body, confirmed)},
+                                   {"captured_speech", confirmed},
+                                   {"instruction", ""}}
+                  : nlohmann::json{{"type", "transcript"}, {"confirmed", confirmed}, {"provisional", ""}};
+          if (!ws.send_text(update.dump())) return;
         }
         pending.erase(0, kSecondBytes);
       }
@@ -52,10 +66,10 @@ void run_session(WsSession& ws) {
       // for the whole conclusion.
       if (body) {
         ws.send_text(R"({"type":"status","phase":"formatting"})");
-        std::string final_body = *body;
-        if (!confirmed.empty()) final_body += (final_body.empty() ? "" : "\n") + confirmed;
-        const nlohmann::json document = {
-            {"type", "document"}, {"body", final_body}, {"captured_speech", confirmed}, {"instruction", ""}};
+        const nlohmann::json document = {{"type", "document"},
+                                         {"body", with_dictated(*body, confirmed)},
+                                         {"captured_speech", confirmed},
+                                         {"instruction", ""}};
         ws.send_text(document.dump());
       }
       ws.send_text(R"({"type":"done"})");
@@ -75,7 +89,15 @@ void run_session(WsSession& ws) {
 
 void add_dictation_routes(Server& server, std::shared_ptr<DemoState> state) {
   server.on_websocket(
-      "/me/dictation", [](const Request&, WsSession& ws) { run_session(ws); },
+      "/me/dictation",
+      [state](const Request&, WsSession& ws) {
+        bool live_text = false;
+        {
+          std::lock_guard lock(state->mutex);
+          live_text = state->live_dictation_text;
+        }
+        run_session(ws, live_text);
+      },
       [state](const Request& upgrade) -> std::optional<Reply> {
         std::lock_guard lock(state->mutex);
         if (!authenticate(*state, upgrade)) return unauthorized();

@@ -1,12 +1,14 @@
-// quillora-fake-service [--port N] [--hold METHOD PATH MS]...: the demo report service on
-// 127.0.0.1 until SIGINT or SIGTERM. A held route waits MS milliseconds before the service acts
-// on a request, as a slow network or a busy service would (the window walks slow a check so).
+// quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]: the demo report
+// service on 127.0.0.1 until SIGINT or SIGTERM. A held route waits MS milliseconds before the
+// service acts on a request, as a slow network or a busy service would (the window walks slow a
+// check so). With --live-dictation the dictation socket sends the report's text as it grows.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "demo_service.hpp"
+#include "demo_state.hpp"
 #include "fake_service/server.hpp"
 
 namespace {
@@ -53,7 +56,7 @@ void hold(quillora::fake::Server& server, const Hold& held) {
 }
 
 int usage() {
-  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]...\n";
+  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]\n";
   return 2;
 }
 
@@ -62,6 +65,7 @@ int usage() {
 int main(int argc, char** argv) {
   std::uint16_t port = kDefaultPort;
   std::vector<Hold> holds;
+  bool live_dictation = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -71,6 +75,8 @@ int main(int argc, char** argv) {
       if (!parse_milliseconds(argv[i + 3], held.wait)) return usage();
       holds.push_back(std::move(held));
       i += 3;
+    } else if (arg == "--live-dictation") {
+      live_dictation = true;
     } else {
       return usage();
     }
@@ -85,7 +91,11 @@ int main(int argc, char** argv) {
 
   try {
     quillora::fake::Server server(quillora::fake::Server::Options{}, port);
-    quillora::fake::demo::install_demo_service(server);
+    const auto state = quillora::fake::demo::install_demo_service(server);
+    {
+      std::lock_guard lock(state->mutex);
+      state->live_dictation_text = live_dictation;
+    }
     for (const Hold& held : holds) hold(server, held);
     std::cout << "listening on " << server.base_url() << std::endl;
     int received = 0;

@@ -1,6 +1,7 @@
 // The yardstick of the start-up benchmark: a bare WebKitGTK window of the same size showing
-// the same front end (read from ui/dist, no compression, no policy, no bridge), which writes
-// the monotonic time of the page's DOMContentLoaded to a file.
+// the same front end (read from ui/dist, no compression, no policy, no bridge), its web process
+// sandboxed as the program's is, which writes the monotonic time of the page's DOMContentLoaded
+// to a file.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   g_ready_file = argv[2];
   WebKitWebContext* context = webkit_web_context_get_default();
+  // The web process in the same sandbox as the program's, which is the engine's to start (its
+  // bubblewrap and bus proxy), not the program's: the yardstick measures what the program adds.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "bare");

@@ -417,6 +417,41 @@ describe.each([
     expect(await readers.text(editor)).toBe('Fígado normal.\nBaço: 11 cm');
   });
 
+  // Without a GPU the engine draws a blurred shadow of the whole sheet again under whatever is
+  // repainted over it, even where the sheet hides it: in a long report the dialog's growing words
+  // cost each live text's frame some 100 ms more.
+  it.each([
+    ['before a dictation', false],
+    ['while dictating', true],
+  ] as const)('frames the paper with shadows without blur %s', async (_when, dictating) => {
+    const editor = await openEditor(open, 'Fígado normal.');
+    if (dictating) {
+      await editor.clickButton('Ditar conclusão');
+      await expect
+        .poll(() => editor.evaluate(() => document.querySelector('[role="dialog"]') !== null, null))
+        .toBe(true);
+    }
+    const paper = await editor.evaluate(() => {
+      const paper = document.querySelector('[aria-label="Laudo"]') as HTMLElement;
+      const shadow = getComputedStyle(paper).boxShadow;
+      // Each shadow's lengths, its colour left out: offsets, then the blur.
+      const blurs =
+        shadow === 'none'
+          ? []
+          : shadow.split(/,(?![^(]*\))/u).map((one) => {
+              const lengths = one
+                .replace(/[a-z-]+\([^)]*\)/giu, '')
+                .trim()
+                .split(/\s+/u)
+                .filter((part) => part !== 'inset');
+              return lengths[2] ?? '0px';
+            });
+      return { editable: paper.contentEditable, blurs };
+    }, null);
+    expect(paper.editable).toBe(dictating ? 'false' : 'plaintext-only');
+    for (const blur of paper.blurs) expect(blur).toBe('0px');
+  });
+
   it('copies the captured speech of an interrupted run to the clipboard', async () => {
     const editor = await openEditor(open, 'Fígado normal.');
     await editor.clickButton('Ditar conclusão');

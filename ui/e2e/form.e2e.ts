@@ -222,6 +222,8 @@ describe('the clinical form in chromium', () => {
     const fieldsAt = (text: string) =>
       echo.page.evaluate(async (bcf) => {
         await window.__formPage!.benchEdit('bcf', [bcf], 1);
+        // The fields a value brings or takes away show in the frame after its own.
+        await new Promise((shown) => requestAnimationFrame(() => setTimeout(shown)));
         return window.__formPage!.fieldCount();
       }, text);
     expect(await fieldsAt('220')).toBeGreaterThan(await fieldsAt('140'));

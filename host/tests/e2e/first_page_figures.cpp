@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/process_memory.hpp"
+#include "e2e/figures.hpp"
 #include "e2e/window_fixture.hpp"
 
 namespace quillora::testing {
@@ -52,23 +52,6 @@ struct Opening {
   double web_cpu_ms, all_cpu_ms;  // processor time from before the click to the page drawn
 };
 
-// The processor time the program's processes have used so far: the web process's and all of them.
-std::pair<double, double> cpu_ms() {
-  double web = 0, all = 0;
-  for (const auto& process :
-       program_memory(QUILLORA_AUTOMATION_BINARY).value_or(std::vector<ProcessMemory>{})) {
-    all += process.cpu_seconds * 1000;
-    if (process.role == "web") web += process.cpu_seconds * 1000;
-  }
-  return {web, all};
-}
-
-int openings_asked() {
-  const char* asked = std::getenv("QUILLORA_MEASURE_OPENINGS");
-  const int count = asked ? std::atoi(asked) : 10;
-  return std::clamp(count, 2, 200);
-}
-
 void print_summary(const char* what, std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -95,14 +78,14 @@ TEST_F(FirstPageFigures, FromAbrirToTheFirstPageDrawn) {
   ASSERT_TRUE(row.is_string()) << page.why();
 
   std::vector<Opening> openings;
-  const int count = openings_asked();
+  const int count = samples_asked("QUILLORA_MEASURE_OPENINGS", 10, 2, 200);
   for (int i = 0; i < count; ++i) {
     ASSERT_EQ(page.eval(kArm), true) << page.why();
-    const auto [web_before, all_before] = cpu_ms();
+    const auto [web_before, all_before] = program_cpu_ms();
     ASSERT_TRUE(page.click({"button", row.get<std::string>()})) << page.why();
     ASSERT_TRUE(page.until("return performance.getEntriesByName('pdf-first-page-shown', 'mark').length > 0;"))
         << page.why();
-    const auto [web_after, all_after] = cpu_ms();
+    const auto [web_after, all_after] = program_cpu_ms();
     const json read = page.eval(kRead);
     ASSERT_TRUE(read.is_object() && read["drawn"].is_number() && read["document"].is_number() &&
                 read["shown"].is_number())

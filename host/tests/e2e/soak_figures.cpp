@@ -202,8 +202,12 @@ TEST_F(SoakFigures, ManyReportsInOneWindow) {
   }
 
   // The first reports load what stays (the renderer, the review screen); the growth is judged after them.
+  // The engine's own memory (its allocator and compiled code) grows less as the day goes on, so the
+  // second half's slope, beside the whole run's, tells a steady leak from one levelling off.
   const int from = std::min(5, reports);
+  const int half = std::max(from, reports / 2);
   const std::vector<Checkpoint> later(points.begin() + from, points.end());
+  const std::vector<Checkpoint> second_half(points.begin() + half, points.end());
   const Checkpoint& fifth = points[from];
   const Checkpoint& last = points.back();
   json result = {{"reports", reports},
@@ -213,6 +217,8 @@ TEST_F(SoakFigures, ManyReportsInOneWindow) {
                  {"from_report", from},
                  {"mib_per_report_after", {{"total", slope(later, "")}}},
                  {"own_mib_per_report_after", {{"total", slope(later, "", true)}}},
+                 {"second_half_from_report", half},
+                 {"own_mib_per_report_second_half", {{"total", slope(second_half, "", true)}}},
                  {"last_over_from", last.total_mib / fifth.total_mib},
                  {"own_last_over_from", last.own_total_mib / fifth.own_total_mib},
                  {"sign_in_to_from_mib", fifth.total_mib - points.front().total_mib}};
@@ -241,6 +247,13 @@ TEST_F(SoakFigures, ManyReportsInOneWindow) {
     }
     std::printf("\n");
   }
+  std::printf("growth from report %d on (least squares), its own part: %.2f MiB per report in all;", half,
+              slope(second_half, "", true));
+  for (const auto& [role, mib] : last.own_mib) {
+    result["own_mib_per_report_second_half"][role] = slope(second_half, role, true);
+    std::printf(" %s %.2f", role.c_str(), slope(second_half, role, true));
+  }
+  std::printf("\n");
 
   const char* asked = std::getenv("QUILLORA_SOAK_RESULTS");
   const std::filesystem::path file =

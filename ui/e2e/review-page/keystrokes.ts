@@ -15,6 +15,11 @@ function afterPaint(): Promise<number> {
 export interface KeystrokeWatch {
   /** Milliseconds from each key pressed since start() to the next painted frame, in order. */
   samples: number[];
+  /**
+   * Milliseconds from each key pressed since start() that brought or took away fields to the
+   * painted frame that first shows them so, in order (the form shows them a frame after the key's).
+   */
+  fieldSamples: number[];
   start(): void;
   /** Stops timing keys, so that what is measured next is the page's alone. */
   stop(): void;
@@ -30,6 +35,9 @@ export interface KeystrokeWatch {
  */
 export function watchKeystrokes(): KeystrokeWatch {
   let measuring = false;
+  // When the last key whose fields have not shown yet was pressed.
+  let awaitingFields: number | null = null;
+  let generation = 0;
   let waiting: Array<{ count: number; resolve(): void }> = [];
   const record = (sample: number) => {
     watch.samples.push(sample);
@@ -39,8 +47,13 @@ export function watchKeystrokes(): KeystrokeWatch {
   };
   const watch: KeystrokeWatch = {
     samples: [],
+    fieldSamples: [],
     start() {
       watch.samples.splice(0);
+      watch.fieldSamples.splice(0);
+      // A key pressed before keeps its frames out of the new samples.
+      generation += 1;
+      awaitingFields = null;
       measuring = true;
     },
     stop() {
@@ -58,11 +71,30 @@ export function watchKeystrokes(): KeystrokeWatch {
       const now = performance.now();
       // An engine whose time stamps are on another clock gives the time the listener ran.
       const pressed = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
+      awaitingFields = pressed;
       requestAnimationFrame(() => {
         void afterPaint().then((painted) => record(painted - pressed));
       });
     },
     true,
   );
+  const isField = (node: Node) =>
+    node instanceof Element &&
+    (node.matches('input, select, textarea') || node.querySelector('input, select, textarea') !== null);
+  new MutationObserver((mutations) => {
+    if (awaitingFields === null) return;
+    const moved = mutations.some((mutation) =>
+      [...mutation.addedNodes, ...mutation.removedNodes].some(isField),
+    );
+    if (!moved) return;
+    const pressed = awaitingFields;
+    const since = generation;
+    awaitingFields = null;
+    requestAnimationFrame(() => {
+      void afterPaint().then((painted) => {
+        if (since === generation) watch.fieldSamples.push(painted - pressed);
+      });
+    });
+  }).observe(document.body, { childList: true, subtree: true });
   return watch;
 }

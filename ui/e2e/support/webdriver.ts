@@ -1,5 +1,6 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createServer } from 'node:net';
+import type { Readable } from 'node:stream';
 
 // Just enough of the W3C WebDriver protocol to drive WebKitGTK's MiniBrowser
 // under a private Xvfb, for page tests that must run in the desktop's engine.
@@ -71,11 +72,34 @@ export class WebDriverSession {
   }
 }
 
+/** The X server a browser draws into: what a client needs to connect to it. */
+export interface XDisplay {
+  display: string;
+  xauthority: string;
+}
+
 export interface WebKitDriver {
+  /** The private Xvfb the browser draws into, as xvfb-run gave it to WebKitWebDriver. */
+  readonly x: XDisplay;
   /** WebKitWebDriver drives one browser at a time: end the last session before the next. */
   newSession(): Promise<WebDriverSession>;
   endSessions(): Promise<void>;
   close(): Promise<void>;
+}
+
+/** The two lines the command under xvfb-run writes on its fd 3: the display, then its Xauthority. */
+async function xDisplayOf(child: ChildProcess): Promise<XDisplay> {
+  const pipe = child.stdio[3] as Readable;
+  let text = '';
+  for await (const chunk of pipe) {
+    text += String(chunk);
+    if (text.split('\n').length > 2) break;
+  }
+  pipe.destroy();
+  const [display, xauthority] = text.split('\n');
+  if (display === undefined || display === '' || xauthority === undefined)
+    throw new Error('xvfb-run did not start WebKitWebDriver');
+  return { display, xauthority };
 }
 
 /**
@@ -84,11 +108,15 @@ export interface WebKitDriver {
  */
 export async function launchWebKit(env: Record<string, string> = {}): Promise<WebKitDriver> {
   const port = await freePort();
+  // xvfb-run picks a free display and makes its cookie; the command it runs is told both in
+  // DISPLAY and XAUTHORITY, and hands them back on a pipe before it becomes WebKitWebDriver.
+  const tell = 'printf "%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY" >&3; exec 3>&-; exec WebKitWebDriver "$@"';
   const child: ChildProcess = spawn(
     'xvfb-run',
-    ['-a', '-s', '-screen 0 1280x900x24', 'WebKitWebDriver', `--port=${port}`],
-    { detached: true, stdio: 'ignore', env: { ...process.env, ...env } },
+    ['-a', '-s', '-screen 0 1280x900x24', 'sh', '-c', tell, 'sh', `--port=${port}`],
+    { detached: true, stdio: ['ignore', 'ignore', 'ignore', 'pipe'], env: { ...process.env, ...env } },
   );
+  const x = await xDisplayOf(child);
   const base = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 30_000;
   for (;;) {
@@ -108,6 +136,7 @@ export async function launchWebKit(env: Record<string, string> = {}): Promise<We
     );
   };
   return {
+    x,
     async newSession() {
       const response = await fetch(`${base}/session`, {
         method: 'POST',

@@ -67,6 +67,8 @@ void run(int argc, char** argv, const RunOptions& options) {
   // The drawing mode is found while the rest starts (it loads the OpenGL driver); the window
   // waits for it only if it is not known by then.
   const CompositingProbe compositing = CompositingProbe::start();
+  // So is whether WebKit's sandbox can run (bubblewrap tries it in a process of its own).
+  WebSandboxCheck web_sandbox = WebSandboxCheck::start();
 
   // 1. TLS for every later connection; a second initialisation is harmless.
   OPENSSL_init_ssl(0, nullptr);
@@ -95,7 +97,7 @@ void run(int argc, char** argv, const RunOptions& options) {
   if (!context) stop(context.error());
 
   ShellSettings settings = shell_settings();
-  if (auto refused = web_sandbox_refusal()) {
+  if (auto refused = web_sandbox.refusal()) {
     settings.web_sandbox = false;
     std::fprintf(stderr, "Quillora desktop sem o isolamento do processo web: %s\n", refused->c_str());
   }

@@ -11,9 +11,13 @@ extern char** environ;
 
 namespace quillora::shell {
 
-std::optional<std::string> web_sandbox_refusal() {
+WebSandboxCheck WebSandboxCheck::start() {
+  WebSandboxCheck check;
   for (const char* program : {kBubblewrap, kDbusProxy}) {
-    if (access(program, X_OK) != 0) return std::string(program) + " não está instalado";
+    if (access(program, X_OK) != 0) {
+      check.refused_ = std::string(program) + " não está instalado";
+      return check;
+    }
   }
   // The namespaces the web process gets, tried on a program that does nothing; bubblewrap's own
   // complaint goes nowhere.
@@ -28,14 +32,26 @@ std::optional<std::string> web_sandbox_refusal() {
   const int spawned =
       posix_spawn(&pid, kBubblewrap, &files, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) return std::string(kBubblewrap) + " não pôde ser executado";
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (spawned != 0) {
+    check.refused_ = std::string(kBubblewrap) + " não pôde ser executado";
+  } else {
+    check.pid_ = pid;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return std::string(kBubblewrap) + " não pôde criar os namespaces do processo web";
+  return check;
+}
+
+std::optional<std::string> WebSandboxCheck::refusal() {
+  if (pid_ > 0) {
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      refused_ = std::string(kBubblewrap) + " não pôde criar os namespaces do processo web";
+    }
   }
-  return std::nullopt;
+  return refused_;
 }
 
 }  // namespace quillora::shell

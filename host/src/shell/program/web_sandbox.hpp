@@ -4,6 +4,8 @@
 // kernel or container that refuses them to the user) or either program is missing, WebKit
 // aborts the whole program the moment it starts its first web process. The program then runs
 // without the sandbox, as WebKit itself does in a container it knows, and says so.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -12,7 +14,18 @@ namespace quillora::shell {
 inline constexpr const char* kBubblewrap = "/usr/bin/bwrap";
 inline constexpr const char* kDbusProxy = "/usr/bin/xdg-dbus-proxy";
 
-// Nothing when the sandbox can run; otherwise why not (for standard error).
-std::optional<std::string> web_sandbox_refusal();
+// The check, begun at start-up: bubblewrap tries the namespaces (some 15 to 30 ms) while the
+// rest of the program starts, and is asked for its answer once the web context is to be made.
+class WebSandboxCheck {
+ public:
+  static WebSandboxCheck start();
+  // Nothing when the sandbox can run; otherwise why not (for standard error). Waits for
+  // bubblewrap, the first time.
+  std::optional<std::string> refusal();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<std::string> refused_;
+};
 
 }  // namespace quillora::shell

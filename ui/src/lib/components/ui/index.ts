@@ -14,3 +14,4 @@ export { default as DigitsInput } from './DigitsInput.svelte';
 export { default as StateSelect } from './StateSelect.svelte';
 export { default as ConfirmDialog } from './ConfirmDialog.svelte';
 export { RequiredFields, type RequiredAttributes } from './requiredFields.svelte';
+export { LOCKS_PAGE_SCROLL } from './dialogLayer';

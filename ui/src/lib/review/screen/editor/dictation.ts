@@ -11,3 +11,15 @@ export const DICTATION_PHASE_LABELS: Partial<Record<DictationPhase, string>> = {
 
 export const DICTATION_INTERRUPTED =
   'O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar.';
+
+/**
+ * A mark on the page's performance timeline as each live text of a dictation arrives (what was
+ * said so far, for the dialog or the paper): the window's figure of how soon it is painted reads
+ * it. Only the latest is kept.
+ */
+export const DICTATION_TEXT_MARK = 'dictation-text-arrived';
+
+export function markDictationText(): void {
+  performance.clearMarks(DICTATION_TEXT_MARK);
+  performance.mark(DICTATION_TEXT_MARK);
+}

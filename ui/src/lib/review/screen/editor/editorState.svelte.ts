@@ -2,7 +2,12 @@ import { builderConclusion } from '$lib/host/commands/reports';
 import { commandErrorMessage } from '$lib/host/errors';
 import { Latest, Lifetime } from '$lib/lifetime';
 import { startDictation, stopDictation, type DictationBuilder } from '$lib/host/commands/dictation';
-import { DICTATION_INTERRUPTED, DICTATION_PHASE_LABELS, type DictationPhase } from './dictation';
+import {
+  DICTATION_INTERRUPTED,
+  DICTATION_PHASE_LABELS,
+  markDictationText,
+  type DictationPhase,
+} from './dictation';
 import { followCaret } from './caret';
 import { appendTranscript, findConclusionSection } from './lines';
 
@@ -193,9 +198,11 @@ export class ConclusionEditorState {
           this.phase = event.phase as DictationPhase;
         break;
       case 'document':
+        markDictationText();
         this.#onDocument(event);
         break;
       case 'transcript':
+        markDictationText();
         if (sentText(event.confirmed)) this.#confirmed = event.confirmed;
         this.provisional = isText(event.provisional) ? event.provisional : '';
         this.capturedSpeech = appendTranscript(this.#confirmed, this.provisional);

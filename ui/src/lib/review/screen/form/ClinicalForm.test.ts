@@ -10,6 +10,11 @@ import ClinicalForm from './ClinicalForm.svelte';
 
 const schema = compiledSchema();
 
+/** After the frame painted next, when the form shows the fields a change brought or took away. */
+function afterNextFrame(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+}
+
 function formProps(kind: string, extracted: ClinicalValues, overrides: Record<string, unknown> = {}) {
   const report = findReport(schema, kind)!;
   return {
@@ -69,8 +74,41 @@ describe('ClinicalForm', () => {
     expect(screen.getByLabelText('Comprimento do osso nasal · mm')).toHaveAttribute('id', 'osso_nasal_mm');
     expect(props.onlocalerror).not.toHaveBeenCalled();
     await rerender({ extracted: { osso_nasal_presente: false } });
+    await afterNextFrame();
     expect(document.getElementById('osso_nasal_mm')).toBeNull();
     expect(props.onlocalerror).toHaveBeenCalledWith('osso_nasal_mm', null);
+  });
+
+  it('shows the fields a change brings or takes away after the next frame, at once for a Tab', async () => {
+    const props = formProps('morfologico1_tri', { osso_nasal_presente: false });
+    const { rerender } = render(ClinicalForm, { props });
+    const present = screen.getByLabelText(/^Osso nasal/);
+    // The frame of the keystroke shows the value alone; the field it brings follows.
+    await rerender({ extracted: { osso_nasal_presente: true } });
+    expect(document.getElementById('osso_nasal_mm')).toBeNull();
+    await afterNextFrame();
+    expect(document.getElementById('osso_nasal_mm')).not.toBeNull();
+
+    await rerender({ extracted: { osso_nasal_presente: false } });
+    expect(document.getElementById('osso_nasal_mm')).not.toBeNull();
+    await afterNextFrame();
+    expect(document.getElementById('osso_nasal_mm')).toBeNull();
+
+    // A Tab pressed before that frame moves by the fields the values call for.
+    await rerender({ extracted: { osso_nasal_presente: true } });
+    await fireEvent.keyDown(present, { key: 'Tab' });
+    expect(document.getElementById('osso_nasal_mm')).not.toBeNull();
+    // Another key leaves it to the frame.
+    await rerender({ extracted: { osso_nasal_presente: false } });
+    await fireEvent.keyDown(present, { key: 'ArrowDown' });
+    expect(document.getElementById('osso_nasal_mm')).not.toBeNull();
+    await afterNextFrame();
+    expect(document.getElementById('osso_nasal_mm')).toBeNull();
+
+    // A field asked for shows at once, so that the focus can go to it.
+    expect(document.getElementById('placenta_grannum')).toBeNull();
+    await rerender({ revealedKeys: ['placenta_grannum'] });
+    expect(document.getElementById('placenta_grannum')).not.toBeNull();
   });
 
   it('places the service’s results under their fields and groups and names derivation premises by label', () => {
@@ -152,6 +190,7 @@ describe('ClinicalForm', () => {
       calculationState: 'pending',
       calculationsCurrent: false,
     });
+    await afterNextFrame();
     expect(screen.getByLabelText('Corionicidade')).toBeInTheDocument();
     expect(live.textContent).toBe('');
     await rerender({ calculationState: 'current', calculationsCurrent: true });
