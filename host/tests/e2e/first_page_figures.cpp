@@ -69,20 +69,15 @@ TEST_F(FirstPageFigures, FromAbrirToTheFirstPageDrawn) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
   ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-  ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
-  const auto list = page.find({"region", "Laudos emitidos"});
-  ASSERT_TRUE(list) << page.why();
-  const json row =
-      page.eval("return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
-                json::array({*list}));
-  ASSERT_TRUE(row.is_string()) << page.why();
+  std::string row;
+  ASSERT_NO_FATAL_FAILURE(first_history_row(row));
 
   std::vector<Opening> openings;
   const int count = samples_asked("QUILLORA_MEASURE_OPENINGS", 10, 2, 200);
   for (int i = 0; i < count; ++i) {
     ASSERT_EQ(page.eval(kArm), true) << page.why();
     const auto [web_before, all_before] = program_cpu_ms();
-    ASSERT_TRUE(page.click({"button", row.get<std::string>()})) << page.why();
+    ASSERT_TRUE(page.click({"button", row})) << page.why();
     ASSERT_TRUE(page.until("return performance.getEntriesByName('pdf-first-page-shown', 'mark').length > 0;"))
         << page.why();
     const auto [web_after, all_after] = program_cpu_ms();

@@ -94,14 +94,9 @@ TEST_F(PdfScrollFigures, PageDownAndUpInTheViewer) {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
   ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-  ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
-  const auto list = page.find({"region", "Laudos emitidos"});
-  ASSERT_TRUE(list) << page.why();
-  const json row =
-      page.eval("return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
-                json::array({*list}));
-  ASSERT_TRUE(row.is_string()) << page.why();
-  ASSERT_TRUE(page.click({"button", row.get<std::string>()})) << page.why();
+  std::string row;
+  ASSERT_NO_FATAL_FAILURE(first_history_row(row));
+  ASSERT_TRUE(page.click({"button", row})) << page.why();
   ASSERT_TRUE(page.until(kViewerReady, json::array({kViewer}))) << page.why();
 
   const json sizes = page.eval(kViewerSizes, json::array({kViewer}));

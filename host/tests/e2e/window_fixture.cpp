@@ -161,6 +161,17 @@ void WindowTest::open_from_menu(const std::string& entry) {
   ASSERT_NO_FATAL_FAILURE(go_to(*menu, entry));
 }
 
+void WindowTest::first_history_row(std::string& name) {
+  ASSERT_NO_FATAL_FAILURE(open_from_menu("Histórico"));
+  const auto list = page_->find({"region", "Laudos emitidos"});
+  ASSERT_TRUE(list) << page_->why();
+  const json row =
+      page_->eval("return arguments[0].querySelector('li > button').innerText.replace(/\\s+/g, ' ').trim();",
+                  json::array({*list}));
+  ASSERT_TRUE(row.is_string()) << page_->why();
+  name = row.get<std::string>();
+}
+
 bool WindowTest::until_enabled(const std::string& name) {
   return page_->until(
       "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]);"

@@ -89,6 +89,8 @@ class WindowTest : public ::testing::Test {
   // The program started, the demo's seeded physician signed in, and a new thyroid report for
   // the demo's clinic with `written` typed on its paper.
   void write_seeded_thyroid_report(const std::string& written);
+  // "Histórico" opened, and the name of the first row of its issued reports (for a click on it).
+  void first_history_row(std::string& name);
   // "Sair da conta" from the profile, up to the sign-in screen.
   void sign_out();
 
