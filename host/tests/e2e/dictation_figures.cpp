@@ -123,12 +123,8 @@ class DictationFigures : public WindowTest {
 
 TEST_F(DictationFigures, LiveTextInA400LinePaper) {
   const int count = samples_asked("QUILLORA_DICTATION_UPDATES", 30, 1, 600);
-  ASSERT_NO_FATAL_FAILURE(start_program());
+  ASSERT_NO_FATAL_FAILURE(open_seeded_thyroid_report());
   Page& page = *page_;
-  ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
-  ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
-  ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
-  ASSERT_TRUE(page.click(button("Clínica Quillora Demonstração"))) << page.why();
   ASSERT_TRUE(page.find({"textbox", "Laudo"})) << page.why();
   const std::string written = long_paper();
   ASSERT_EQ(page.eval(kPaste, json::array({kPaper, written})), true) << page.why();

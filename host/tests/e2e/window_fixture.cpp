@@ -213,14 +213,18 @@ std::optional<long> WindowTest::service_balance() {
   return (*me)["account"]["balance_cents"].get<long>();
 }
 
-void WindowTest::write_seeded_thyroid_report(const std::string& written) {
+void WindowTest::open_seeded_thyroid_report() {
   ASSERT_NO_FATAL_FAILURE(start_program());
   Page& page = *page_;
   ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
   ASSERT_NO_FATAL_FAILURE(open_from_menu("Novo laudo"));
   ASSERT_TRUE(page.click(button("Tireoide"))) << page.why();
   ASSERT_TRUE(page.click(button("Clínica Quillora Demonstração"))) << page.why();
-  ASSERT_TRUE(page.type({"textbox", "Laudo"}, written)) << page.why();
+}
+
+void WindowTest::write_seeded_thyroid_report(const std::string& written) {
+  ASSERT_NO_FATAL_FAILURE(open_seeded_thyroid_report());
+  ASSERT_TRUE(page_->type({"textbox", "Laudo"}, written)) << page_->why();
 }
 
 void WindowTest::sign_out() {

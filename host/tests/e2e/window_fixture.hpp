@@ -87,7 +87,8 @@ class WindowTest : public ::testing::Test {
   std::optional<long> service_balance();
 
   // The program started, the demo's seeded physician signed in, and a new thyroid report for
-  // the demo's clinic with `written` typed on its paper.
+  // the demo's clinic open on its paper; with `written` typed there.
+  void open_seeded_thyroid_report();
   void write_seeded_thyroid_report(const std::string& written);
   // "Histórico" opened, and the name of the first row of its issued reports (for a click on it).
   void first_history_row(std::string& name);
