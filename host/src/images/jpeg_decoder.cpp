@@ -81,6 +81,8 @@ bool cut_between_scans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return false;
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (d->progressive_mode) return !progression_complete(d);
+  // Cut inside the frame header, the count is still the file's own, not yet checked.
+  if (d->num_components <= 0 || d->num_components >= 32) return true;
   note_scan(d);
   return reinterpret_cast<Progress*>(d->progress)->components_seen != (1u << d->num_components) - 1;
 }

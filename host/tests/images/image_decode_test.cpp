@@ -173,6 +173,15 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
          const std::string p = encode_test_jpeg(photo, {.progressive = true});
          return p.substr(0, p.find("\xFF\xDA") + 7);
        }()},
+      // A frame header claiming 76 components (libjpeg checks the count only after the
+      // header), cut while they are listed.
+      {"jpeg cut inside a frame header of 76 components",
+       [&] {
+         std::string j = jpeg.substr(0, jpeg.find("\xFF\xC0") + 14);
+         j[j.size() - 11] = static_cast<char>(8 + 3 * 76);  // the header's length
+         j[j.size() - 5] = 76;                              // its count of components
+         return j;
+       }()},
       {"png cut in its data", png.substr(0, png.size() / 2)},
       {"png with a corrupt IDAT", bad_crc},
       {"webp cut", encode_test_webp(photo).substr(0, encode_test_webp(photo).size() / 2)},
