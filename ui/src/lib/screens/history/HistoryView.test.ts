@@ -124,6 +124,24 @@ describe('HistoryView', () => {
     expect(screen.queryByRole('region', { name: 'Laudos emitidos' })).toBeNull();
   });
 
+  it('keeps the history shown when a refresh answers that it is too large to be shown at once', async () => {
+    const tooLarge = {
+      code: 'history_too_large',
+      message:
+        'O histórico é grande demais para ser mostrado de uma vez. Seus laudos continuam guardados no Quillora.',
+    };
+    const reports = vi
+      .fn<HistoryServices['reports']>()
+      .mockResolvedValueOnce({ reports: [entry({ id: A })] })
+      .mockRejectedValueOnce(tooLarge);
+    render(HistoryView, { schema, services: { reports, open: vi.fn() } });
+    await settle();
+    await fireEvent.click(screen.getByRole('button', { name: 'Atualizar histórico' }));
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent(tooLarge.message);
+    expect(rowButton('Tireoide')).toBeEnabled();
+  });
+
   it('opens one entry at a time, shows the copy in the viewer and comes back to the list unchanged on "Concluir"', async () => {
     const opening = deferred<IssuedReport>();
     const services: HistoryServices = {
