@@ -7,23 +7,31 @@ export interface FakePage {
   number: number;
   getViewport: ReturnType<typeof vi.fn>;
   render: ReturnType<typeof vi.fn>;
+  cleanup: ReturnType<typeof vi.fn>;
 }
 
 export interface FakeDocument {
   url: string;
   opened: Deferred<unknown>;
   pages: Array<Deferred<PDFPageProxy>>;
+  /** Every `getPage` asked for, by page number (a page asked again is the same promise). */
+  getPage: ReturnType<typeof vi.fn>;
   destroy: ReturnType<typeof vi.fn>;
   /** Opens the document with `count` pages; each page waits for `resolvePage`. */
   resolveOpen(count: number): void;
-  resolvePage(number: number): FakePage;
+  /** The page, 595 × 842 points unless `size` says otherwise. */
+  resolvePage(number: number, size?: { width: number; height: number }): FakePage;
 }
 
-export function fakePage(number: number): FakePage {
+export function fakePage(number: number, size = { width: 595, height: 842 }): FakePage {
   return {
     number,
-    getViewport: vi.fn(({ scale }: { scale: number }) => ({ width: 595 * scale, height: 842 * scale })),
+    getViewport: vi.fn(({ scale }: { scale: number }) => ({
+      width: size.width * scale,
+      height: size.height * scale,
+    })),
     render: vi.fn(() => ({ promise: new Promise<void>(() => {}), cancel: vi.fn() })),
+    cleanup: vi.fn(() => true),
   };
 }
 
@@ -47,13 +55,14 @@ export function fakeRenderer(): PdfRenderer & { documents: FakeDocument[] } {
         url,
         opened,
         pages: [],
+        getPage: vi.fn((n: number) => document.pages[n - 1]!.promise),
         destroy: vi.fn(async () => {}),
         resolveOpen(count) {
           document.pages = Array.from({ length: count }, () => deferred<PDFPageProxy>());
-          opened.resolve({ numPages: count, getPage: (n: number) => document.pages[n - 1]!.promise });
+          opened.resolve({ numPages: count, getPage: document.getPage });
         },
-        resolvePage(number) {
-          const page = fakePage(number);
+        resolvePage(number, size) {
+          const page = fakePage(number, size);
           document.pages[number - 1]!.resolve(page as unknown as PDFPageProxy);
           return page;
         },

@@ -1,7 +1,8 @@
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, settle } from '../../test/deferred';
 import type { IssuedReport } from '$lib/host/records/reports';
+import { installFakeIntersectionObserver, type FakeIntersections } from '../../test/fakeIntersectionObserver';
 import { fakeRenderer } from '../../test/fakePdfRenderer';
 import { loadPdfRenderer } from './pdfjs';
 import PdfViewer, { LOAD_FAILURE, SAVED_NOTICE, type PdfViewerServices } from './PdfViewer.svelte';
@@ -31,6 +32,11 @@ function pageArea(): HTMLElement {
   return screen.getByRole('region', { name: 'Visualização interna do PDF' });
 }
 
+/** Each page's box, laid out at its size whether drawn or not. */
+function pageBoxes(): HTMLElement[] {
+  return [...pageArea().querySelectorAll<HTMLElement>('[data-page] > div')];
+}
+
 async function showOnePage(): Promise<void> {
   await settle();
   renderer.documents[0]!.resolveOpen(1);
@@ -48,7 +54,7 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 describe('PdfViewer', () => {
-  it('opens the PDF from its private URL and shows every page in page order, however they arrive', async () => {
+  it('opens the PDF from its private URL and lays out every page at the first page’s size', async () => {
     render(PdfViewer, { pdf: PDF, services: services() });
     expect(screen.getByText('PDF emitido')).toBeInTheDocument();
     expect(screen.getByRole('heading', { name: 'Conferir documento' })).toBeInTheDocument();
@@ -62,19 +68,20 @@ describe('PdfViewer', () => {
     const document = renderer.documents[0]!;
     document.resolveOpen(3);
     await settle();
-    const third = document.resolvePage(3);
-    const first = document.resolvePage(1);
+    document.resolvePage(3);
     await settle();
-    expect(screen.queryByRole('img')).toBeNull(); // all pages or none
-    const second = document.resolvePage(2);
+    expect(pageBoxes()).toHaveLength(0); // nothing before the first page gives the size
+    document.resolvePage(1, { width: 600, height: 900 });
+    document.resolvePage(2);
     await settle();
 
+    // Each page read corrects its box to its own size.
+    expect(pageBoxes().map((box) => box.style.aspectRatio)).toEqual(['600 / 900', '595 / 842', '595 / 842']);
     expect(screen.getAllByRole('img').map((canvas) => canvas.getAttribute('aria-label'))).toEqual([
       'Página 1 do PDF',
       'Página 2 do PDF',
       'Página 3 do PDF',
     ]);
-    for (const page of [first, second, third]) expect(page.getViewport).toHaveBeenCalledOnce();
     expect(pageArea()).toHaveAttribute('aria-busy', 'false');
     expect(saveButton()).toBeEnabled();
   });
@@ -132,7 +139,7 @@ describe('PdfViewer', () => {
       () => vi.mocked(loadPdfRenderer).mockRejectedValue(new TypeError('x')),
     ],
     ['the document does not open', 'copy', () => {}],
-    ['a page cannot be fetched', 'emission', () => {}],
+    ['its first page cannot be fetched', 'emission', () => {}],
   ] as const)(
     'when %s it shows the text of its origin (%s), keeps saving off and still finishes',
     async (what, origin, arrange) => {
@@ -143,11 +150,10 @@ describe('PdfViewer', () => {
       await settle();
       if (what === 'the document does not open')
         renderer.documents[0]!.opened.reject(new Error('Unexpected server response (404)'));
-      if (what === 'a page cannot be fetched') {
+      if (what === 'its first page cannot be fetched') {
         renderer.documents[0]!.resolveOpen(2);
         await settle();
-        renderer.documents[0]!.resolvePage(1);
-        renderer.documents[0]!.pages[1]!.reject(new Error('Invalid page request.'));
+        renderer.documents[0]!.pages[0]!.reject(new Error('Invalid page request.'));
       }
       await settle();
 
@@ -252,5 +258,104 @@ describe('PdfViewer', () => {
     expect(screen.queryByRole('button', { name: 'Concluir' })).toBeNull();
     await rerender({ pdf: PDF, active: true, services: services() });
     expect(screen.getByRole('button', { name: 'Concluir' })).toBeInTheDocument();
+  });
+});
+
+describe('PdfViewer with a long copy', () => {
+  let intersections: FakeIntersections;
+  const drawnPages = () => screen.queryAllByRole('img').map((canvas) => canvas.getAttribute('aria-label'));
+  const pagesAsked = () =>
+    new Set(renderer.documents[0]!.getPage.mock.calls.map(([number]) => number as number));
+
+  async function openLongCopy(injected = services(), onfinish?: () => void) {
+    render(PdfViewer, { pdf: PDF, services: injected, onfinish });
+    await settle();
+    const document = renderer.documents[0]!;
+    document.resolveOpen(300);
+    await settle();
+    const first = document.resolvePage(1);
+    await settle();
+    return { document, first };
+  }
+
+  beforeEach(() => {
+    intersections = installFakeIntersectionObserver();
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({} as CanvasRenderingContext2D);
+  });
+
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('lays out all 300 pages at once but reads and draws only those near the view, each given back as it leaves', async () => {
+    const { document, first } = await openLongCopy();
+
+    // The scroll height is true from the start: every box at the first page's size.
+    expect(pageBoxes()).toHaveLength(300);
+    expect(new Set(pageBoxes().map((box) => box.style.aspectRatio))).toEqual(new Set(['595 / 842']));
+    expect(intersections.options).toEqual([{ root: pageArea(), rootMargin: '100% 0px' }]);
+    expect(intersections.watched()).toHaveLength(300);
+    expect(drawnPages()).toEqual(['Página 1 do PDF']);
+    expect(pagesAsked()).toEqual(new Set([1]));
+
+    // Scrolled down: pages 2 and 3 come near and are read and drawn; the third is of another size.
+    const boxes = pageBoxes();
+    intersections.set([boxes[1]!, boxes[2]!], true);
+    await settle();
+    document.resolvePage(2);
+    const third = document.resolvePage(3, { width: 842, height: 595 });
+    await settle();
+    expect(drawnPages()).toEqual(['Página 1 do PDF', 'Página 2 do PDF', 'Página 3 do PDF']);
+    expect(boxes[2]!.style.aspectRatio).toBe('842 / 595');
+    expect(boxes[3]!.style.aspectRatio).toBe('595 / 842');
+
+    // Page 1 leaves: its drawing is stopped, its pixels and the renderer's objects for it go.
+    const firstCanvas = screen.getByRole('img', { name: 'Página 1 do PDF' }) as HTMLCanvasElement;
+    const firstDrawing = first.render.mock.results[0]!.value as { cancel: ReturnType<typeof vi.fn> };
+    intersections.set([boxes[0]!], false);
+    await settle();
+    expect(drawnPages()).toEqual(['Página 2 do PDF', 'Página 3 do PDF']);
+    expect([firstCanvas.width, firstCanvas.height]).toEqual([0, 0]);
+    expect(firstDrawing.cancel).toHaveBeenCalledOnce();
+    expect(first.cleanup).toHaveBeenCalledOnce();
+    expect(third.cleanup).not.toHaveBeenCalled();
+    // Its box keeps its place.
+    expect(pageBoxes()).toHaveLength(300);
+
+    // Back near, it is drawn again; the 297 pages never near were never read.
+    intersections.set([boxes[0]!], true);
+    await settle();
+    expect(drawnPages()).toEqual(['Página 1 do PDF', 'Página 2 do PDF', 'Página 3 do PDF']);
+    expect(first.render).toHaveBeenCalledTimes(2);
+    expect(pagesAsked()).toEqual(new Set([1, 2, 3]));
+  });
+
+  it('destroys the document on "Concluir" before the discard answers, watches nothing more, and destroys it once', async () => {
+    const discarded = deferred<unknown>();
+    const injected = services({ discard: vi.fn(() => discarded.promise) });
+    const onfinish = vi.fn();
+    const { document } = await openLongCopy(injected, onfinish);
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Concluir' }));
+    expect(document.destroy).toHaveBeenCalledOnce();
+    expect(intersections.watched()).toHaveLength(0);
+    // The page shown stays until the viewer goes.
+    expect(drawnPages()).toEqual(['Página 1 do PDF']);
+    expect(onfinish).not.toHaveBeenCalled();
+    discarded.resolve(null);
+    await settle();
+    expect(onfinish).toHaveBeenCalledOnce();
+    cleanup();
+    expect(document.destroy).toHaveBeenCalledOnce();
+    expect(injected.discard).toHaveBeenCalledTimes(2);
+  });
+
+  it('says the copy could not be opened when a page read later cannot be, keeping the pages drawn', async () => {
+    const { document } = await openLongCopy();
+    intersections.set([pageBoxes()[1]!], true);
+    await settle();
+    document.pages[1]!.reject(new Error('Invalid page request.'));
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent(LOAD_FAILURE.emission);
+    expect(saveButton()).toBeDisabled();
+    expect(drawnPages()).toEqual(['Página 1 do PDF']);
   });
 });
