@@ -126,6 +126,58 @@ describe('the shell', { timeout: 120_000 }, () => {
     await audit(app, 'clinic step');
   });
 
+  it('a history and patients of 3,000: the keys reach the last row, and axe finds nothing', async () => {
+    const id = (index: number) => `3f2504e0-4f89-41d3-9a0c-${index.toString().padStart(12, '0')}`;
+    const reports = Array.from({ length: 3000 }, (_, index) => ({
+      id: id(index),
+      report_kind: 'obstetrico2_tri',
+      ga_display: `${20 + (index % 18)}s`,
+      charged_cents: 1490,
+      month_sequence: 1 + (index % 400),
+      created_at: '2026-03-10T13:30:00Z',
+      supersedes: null,
+      rectification: null,
+      ruleset_version: '2026.1',
+    }));
+    const patients = reports.map((_, index) => ({
+      ...PATIENT,
+      id: id(index),
+      full_name: `Paciente ${index + 1}`,
+    }));
+    const app = await inShell({
+      get_report_history: { ok: { reports } },
+      search_patients: { ok: { patients } },
+    });
+    const { page } = app;
+    const place = () =>
+      page.evaluate(() => document.activeElement?.closest('li')?.getAttribute('aria-posinset') ?? null);
+    await goTo(app, 'Histórico');
+    // The pointer off the rows: a row under it shows its hover colours, audited apart.
+    await page.mouse.move(900, 8);
+    await page.getByRole('region', { name: 'Laudos emitidos' }).getByRole('button').first().focus();
+    expect(await page.locator('li[aria-setsize="3000"]').count()).toBeLessThan(60);
+    await audit(app, 'history: 3,000 reports');
+    await page.keyboard.press('End');
+    await expect.poll(place).toBe('3000');
+    await page.keyboard.press('PageUp');
+    await expect.poll(async () => Number(await place())).toBeLessThan(3000);
+    await audit(app, 'history: 3,000 reports, at the end');
+
+    await goTo(app, 'Pacientes');
+    await page.mouse.move(900, 8);
+    await page.getByText('Paciente 1', { exact: true }).waitFor();
+    await page.getByRole('button', { name: /^Ações de Paciente 1,/ }).focus();
+    await page.keyboard.press('End');
+    await expect.poll(place).toBe('3000');
+    await audit(app, 'patients: 3,000, at the end');
+    await page.keyboard.press('Enter');
+    await page.getByRole('menuitem', { name: 'Editar dados' }).waitFor();
+    await page.keyboard.press('Escape');
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
+      .toMatch(/^Ações de Paciente 3000,/);
+  });
+
   it('history, its failure, patients, clinics, settings and training', async () => {
     const app = await inShell({
       get_report_history: [{ error: NETWORK_ERROR }, { ok: { reports: [] } }],
