@@ -53,6 +53,7 @@ struct DemoState {
   std::map<std::string, Session> sessions;                               // by refresh token
   std::map<std::string, std::string> refresh_by_access;                  // access token -> refresh token
   bool live_dictation_text = false;  // the dictation socket's live text (dictation_routes.cpp)
+  int report_pages = 1;              // the pages of every report's PDF, issued or copied (report_routes.cpp)
 };
 
 std::string random_uuid();

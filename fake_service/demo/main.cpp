@@ -1,7 +1,9 @@
-// quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]: the demo report
-// service on 127.0.0.1 until SIGINT or SIGTERM. A held route waits MS milliseconds before the
-// service acts on a request, as a slow network or a busy service would (the window walks slow a
-// check so). With --live-dictation the dictation socket sends the report's text as it grows.
+// quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]
+// [--report-pages=N]: the demo report service on 127.0.0.1 until SIGINT or SIGTERM. A held route
+// waits MS milliseconds before the service acts on a request, as a slow network or a busy service
+// would (the window walks slow a check so). With --live-dictation the dictation socket sends the
+// report's text as it grows. With --report-pages every report's PDF, issued or copied, has N pages
+// (1 to 2000; 1 by default), so that a long copy can be measured in the viewer.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +41,13 @@ bool parse_milliseconds(std::string_view text, std::chrono::milliseconds& wait) 
   return true;
 }
 
+bool parse_report_pages(std::string_view text, int& pages) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  pages = std::stoi(std::string(text));
+  return pages >= 1 && pages <= 2000;
+}
+
 struct Hold {
   std::string method;
   std::string path;
@@ -56,7 +65,8 @@ void hold(quillora::fake::Server& server, const Hold& held) {
 }
 
 int usage() {
-  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]\n";
+  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation] "
+               "[--report-pages=N]\n";
   return 2;
 }
 
@@ -66,6 +76,7 @@ int main(int argc, char** argv) {
   std::uint16_t port = kDefaultPort;
   std::vector<Hold> holds;
   bool live_dictation = false;
+  int report_pages = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -77,6 +88,9 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (arg == "--live-dictation") {
       live_dictation = true;
+    } else if (arg.starts_with("--report-pages=")) {
+      if (!parse_report_pages(arg.substr(std::string_view("--report-pages=").size()), report_pages))
+        return usage();
     } else {
       return usage();
     }
@@ -95,6 +109,7 @@ int main(int argc, char** argv) {
     {
       std::lock_guard lock(state->mutex);
       state->live_dictation_text = live_dictation;
+      state->report_pages = report_pages;
     }
     for (const Hold& held : holds) hold(server, held);
     std::cout << "listening on " << server.base_url() << std::endl;

@@ -84,8 +84,8 @@ nlohmann::json validation_issues(const nlohmann::json& context, const nlohmann::
 // "ready" once there is something to calculate from, or nothing to calculate.
 nlohmann::json calculation_status(std::string_view report_kind, const nlohmann::json& context,
                                   const nlohmann::json& extracted, bool derived_any);
-// The issued report's one-page PDF.
-std::string report_pdf_of(const IssuedRecord& report);
+// The issued report's PDF: one page, or `page_count` (the report's lines again on each further one).
+std::string report_pdf_of(const IssuedRecord& report, int page_count = 1);
 std::string measurements_text(const nlohmann::json& extracted);
 std::string conclusion_text(std::string_view report_kind, std::string_view draft,
                             const nlohmann::json& extracted);

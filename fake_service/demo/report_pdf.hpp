@@ -1,5 +1,5 @@
-// A one-page report PDF written by the demo service, so that an issued report opens in the
-// viewer with its patient and kind on the page.
+// The report PDF written by the demo service, so that an issued report opens in the viewer
+// with its patient and kind on the page: one page, or more when the demo is asked for long copies.
 #pragma once
 
 #include <string>
@@ -13,8 +13,9 @@ struct ReportPage {
   std::vector<std::string> lines;  // measurements, conclusion, issue date
 };
 
-// A valid PDF 1.4 of one A4 page in Helvetica. Text is UTF-8; what Latin-1 cannot show
-// becomes "?".
-std::string write_report_pdf(const ReportPage& page);
+// A valid PDF 1.4 of A4 pages in Helvetica. Text is UTF-8; what Latin-1 cannot show becomes
+// "?". One page is the report; with more, each further page repeats its lines under a
+// continuation heading, and every page says its number.
+std::string write_report_pdf(const ReportPage& page, int page_count = 1);
 
 }  // namespace quillora::fake::demo

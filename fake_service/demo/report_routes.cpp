@@ -111,7 +111,7 @@ Reply pdf_reply(const IssuedRecord& report, std::int64_t balance, std::optional<
 
 }  // namespace
 
-std::string report_pdf_of(const IssuedRecord& report) {
+std::string report_pdf_of(const IssuedRecord& report, int page_count) {
   std::vector<std::string> lines;
   lines.push_back("Data do exame: " +
                   text_member(report.extracted, "exam_date_iso_extracted").value_or("não informada"));
@@ -134,13 +134,13 @@ std::string report_pdf_of(const IssuedRecord& report) {
                     ")");
   lines.push_back("Laudo " + report.id + " emitido em " + report.created_at);
   return write_report_pdf(
-      {report_title(report.report_kind), patient_name(report.context, report.extracted), lines});
+      {report_title(report.report_kind), patient_name(report.context, report.extracted), lines}, page_count);
 }
 
 namespace {
 
 // The balance and the ledger are the account's, the same ones the profile and ledger show.
-Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
+Reply generate(Desk& desk, AccountRecords& purse, const Request& request, int pages) {
   const auto body = json_object(request);
   if (!body) return invalid_request();
   const auto emission = text_member(*body, "emission_id");
@@ -209,7 +209,7 @@ Reply generate(Desk& desk, AccountRecords& purse, const Request& request) {
                                   desk.reports.begin(), desk.reports.end(), [&](const IssuedRecord& r) {
                                     return r.created_at.compare(0, 7, report.created_at, 0, 7) == 0;
                                   }));
-  report.pdf = report_pdf_of(report);
+  report.pdf = report_pdf_of(report, pages);
   if (price > 0) {
     purse.balance_cents -= price;
     purse.ledger.push_back({{"id", random_uuid()},
@@ -254,7 +254,7 @@ json patient_record(const IssuedRecord& report) {
 }
 
 // GET /reports/<id>/revision and /reports/<id>/pdf.
-Reply one_report(const Desk& desk, const AccountRecords& purse, const Request& request) {
+Reply one_report(const Desk& desk, const AccountRecords& purse, const Request& request, int pages) {
   static constexpr std::string_view kPrefix = "/reports/";
   const std::string_view rest = std::string_view(request.path).substr(kPrefix.size());
   const auto slash = rest.find('/');
@@ -265,7 +265,13 @@ Reply one_report(const Desk& desk, const AccountRecords& purse, const Request& r
   if (it == desk.reports.end() || (what != "revision" && what != "pdf")) {
     return error_reply(404, "report_not_found", "Laudo não encontrado.");
   }
-  if (what == "pdf") return pdf_reply(*it, purse.balance_cents, std::nullopt);
+  if (what == "pdf") {
+    // The seeded report was written before the demo knew how long its copies are.
+    if (pages == 1) return pdf_reply(*it, purse.balance_cents, std::nullopt);
+    IssuedRecord copy = *it;
+    copy.pdf = report_pdf_of(copy, pages);
+    return pdf_reply(copy, purse.balance_cents, std::nullopt);
+  }
   return json_reply(200, {{"report_id", it->id},
                           {"report_kind", it->report_kind},
                           {"patient", patient_record(*it)},
@@ -299,6 +305,13 @@ void add_report_routes(Server& server, std::shared_ptr<DemoState> state,
       return run(book->desk(account), accounts->of(account), request);
     });
   };
+  // The routes that write a report's PDF, with the pages the demo was started with.
+  const auto with_pdf_pages = [&](auto run) {
+    return authorized(state,
+                      [book, accounts, run](DemoState& demo, Account& account, const Request& request) {
+                        return run(book->desk(account), accounts->of(account), request, demo.report_pages);
+                      });
+  };
   const auto with_desk = [&](auto run) {
     return authorized(state, [book, run](DemoState&, Account& account, const Request& request) {
       return run(book->desk(account), request);
@@ -310,12 +323,14 @@ void add_report_routes(Server& server, std::shared_ptr<DemoState> state,
               return validate(records, r);
             }));
   server.on("POST", "/recalculate", with_desk([](Desk&, const Request& r) { return recalculate(r); }));
-  server.on("POST", "/generate-report", with_purse([](Desk& desk, AccountRecords& purse, const Request& r) {
-              return generate(desk, purse, r);
+  server.on("POST", "/generate-report",
+            with_pdf_pages([](Desk& desk, AccountRecords& purse, const Request& r, int pages) {
+              return generate(desk, purse, r, pages);
             }));
   server.on("GET", "/me/reports", with_desk([](Desk& desk, const Request&) { return history(desk); }));
-  server.on_prefix("GET", "/reports/", with_purse([](Desk& desk, AccountRecords& purse, const Request& r) {
-                     return one_report(desk, purse, r);
+  server.on_prefix("GET", "/reports/",
+                   with_pdf_pages([](Desk& desk, AccountRecords& purse, const Request& r, int pages) {
+                     return one_report(desk, purse, r, pages);
                    }));
   server.on("POST", "/me/report-builder/conclusion",
             with_desk([](Desk&, const Request& r) { return builder(r, true); }));

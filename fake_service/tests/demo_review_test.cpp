@@ -6,6 +6,7 @@
 
 #include "demo_http.hpp"
 #include "demo_service.hpp"
+#include "demo_state.hpp"
 #include "fake_service/server.hpp"
 
 namespace quillora::fake::demo {
@@ -101,6 +102,58 @@ TEST_F(DemoReview, HistoryStartsWithAFormReportWhoseRevisionReopensIt) {
 
   // The same account sees the same history again, not a second seeded report.
   EXPECT_EQ(call("/me/reports").body["reports"].size(), 1u);
+}
+
+// The pages of a PDF, and whether its cross-reference table is where its trailer says.
+struct PdfShape {
+  std::size_t pages = 0;
+  bool xref_found = false;
+};
+
+PdfShape shape_of(const std::string& pdf) {
+  PdfShape shape;
+  for (auto at = pdf.find("/Type /Page /Parent"); at != std::string::npos;
+       at = pdf.find("/Type /Page /Parent", at + 1))
+    ++shape.pages;
+  const auto start = pdf.rfind("startxref\n");
+  if (start != std::string::npos) {
+    const std::size_t offset = std::stoul(pdf.substr(start + 10));
+    shape.xref_found = pdf.compare(offset, 5, "xref\n") == 0;
+  }
+  return shape;
+}
+
+// --report-pages: every copy and every emission has that many pages, each numbered when more than one.
+TEST_F(DemoReview, ReportsHaveThePagesTheDemoWasStartedWith) {
+  sign_in_seeded();
+  for (const int pages : {1, 4}) {
+    SCOPED_TRACE(pages);
+    state_->report_pages = pages;
+    const json review = seeded_review();
+    const std::string id = review["supersedes_report_id"];
+    quillora::fake::testing::HttpCall http{.method = "GET",
+                                           .url = server_.base_url() + "reports/" + id + "/pdf"};
+    http.headers = {"Authorization: Bearer " + token_};
+    const auto copy = client_.perform(http);
+    json emission = review;
+    emission["emission_id"] =
+        pages == 1 ? "6f1c2a9e-4b7d-4c3e-9a2b-1d0e8f7a6b51" : "6f1c2a9e-4b7d-4c3e-9a2b-1d0e8f7a6b54";
+    emission["rectification"] = "correcao";
+    const auto issued = generate(emission);
+    for (const auto* reply : {&copy, &issued}) {
+      ASSERT_EQ(reply->status, 200) << reply->body;
+      const PdfShape shape = shape_of(reply->body);
+      EXPECT_EQ(shape.pages, static_cast<std::size_t>(pages));
+      EXPECT_TRUE(shape.xref_found);
+      EXPECT_NE(reply->body.find("/Count " + std::to_string(pages) + " >>"), std::string::npos);
+      // Numbered only when more than one, in Latin-1 as the page's text is written.
+      if (pages == 1) {
+        EXPECT_EQ(reply->body.find("(P\xE1gina "), std::string::npos);
+      } else {
+        EXPECT_NE(reply->body.find("(P\xE1gina 4 de 4)"), std::string::npos);
+      }
+    }
+  }
 }
 
 TEST_F(DemoReview, ACompleteReviewIsReadyAndItsRectificationIssues) {
