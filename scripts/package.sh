@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the Release program for the service at QUILLORA_API_BASE_URL
-# (its HTTPS address, compiled in) into build-package/.
+# (its HTTPS address, compiled in) into build-package/, and checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 origin=${QUILLORA_API_BASE_URL:-}
@@ -13,3 +13,7 @@ QUILLORA_BUILD_DIR=build-package QUILLORA_BUILD_TYPE=Release QUILLORA_API_BASE_U
   QUILLORA_CMAKE_ARGS="-DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_AUTOMATION=OFF -DQUILLORA_DEV_SERVER=OFF" \
   bash scripts/build.sh
 bash packaging/linux/make-deb.sh build-package
+# Judged as Debian judges packages (docs/packaging.md).
+version=$(bash packaging/linux/package-version.sh)
+debs=(build-package/*_"$version"_*.deb)
+bash packaging/linux/check-deb.sh "${debs[@]}"

@@ -27,6 +27,8 @@ packages=(
   chromium
   bubblewrap  # WebKit's sandbox of the web process
   xdg-dbus-proxy  # the sandbox's filtered view of the session and accessibility buses
+  lintian desktop-file-utils appstream  # the package judged as Debian judges packages
+  devscripts  # hardening-check: the packaged program's protections, checked by `make package`
 )
 
 # The version apt would install of a package, empty when it offers none.

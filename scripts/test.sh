@@ -20,10 +20,14 @@ QUILLORA_SANITIZER_PASS_TESTS=OFF step build bash scripts/build.sh
 # GCC reports some faults (-Warray-bounds, -Wstringop-overflow) only once it inlines at -O3: the
 # program's sources compiled in Release into build-release/, which `make bench` then reuses. It
 # runs in the background at low priority, on the processor time the tests below leave idle.
+# The Debian package of that program is then judged as Debian judges packages (lintian, the
+# desktop entry, the AppStream record; packaging/linux/lint-build.sh).
 release_log=build/release-warnings.log
 (
   TIMEFORMAT="release warnings: %0R s (cpu %0U s user + %0S s sys)"
   time nice -n 10 bash scripts/bench.sh --compile-only quillora-desktop
+  TIMEFORMAT="package checks: %0R s (cpu %0U s user + %0S s sys)"
+  time nice -n 10 bash packaging/linux/lint-build.sh build-release
 ) >"$release_log" 2>&1 &
 release_job=$!
 # The layout of both halves and the front end's lint.
@@ -47,6 +51,6 @@ if ! wait "$release_job"; then
   cat "$release_log"
   exit 1
 fi
-tail -n 1 "$release_log"
+grep -E '^(release warnings|package checks): ' "$release_log"
 jobs=$(nproc)
 step ctest bash scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j "$jobs" -E '_NOT_BUILT$'

@@ -2,12 +2,13 @@ import { fileURLToPath } from 'node:url';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vite';
+import { bundledPackages } from './bundled-packages';
 
 // The host serves these files from a private origin under a policy that admits
 // no inline script and no eval, so nothing may be inlined or polyfilled inline.
 export default defineConfig({
   base: './',
-  plugins: [tailwindcss(), svelte()],
+  plugins: [bundledPackages(), tailwindcss(), svelte()],
   resolve: {
     alias: { $lib: fileURLToPath(new URL('./src/lib', import.meta.url)) },
   },
