@@ -164,14 +164,19 @@ describe('the clinical form in chromium', () => {
     await fetuses.pressSequentially('1');
     expect((await values(page)).numero_fetos).toBe(1);
 
-    // date, never later than today in São Paulo
+    // date, typed as dd/mm/aaaa whatever the browser's language, never later than today in São Paulo
     const examDate = page.getByLabel('Data do exame');
-    expect(await examDate.getAttribute('max')).toMatch(/^\d{4}-\d{2}-\d{2}$/);
-    await examDate.fill('2026-03-02');
+    await examDate.fill('');
+    await examDate.pressSequentially('02032026');
+    await expect.poll(() => examDate.inputValue()).toBe('02/03/2026');
     expect((await values(page)).exam_date_iso_extracted).toBe('2026-03-02');
+    await examDate.fill('2099-01-01');
+    await expect.poll(() => examDate.inputValue()).toBe('01/01/2099');
     await expect
-      .poll(() => page.locator('#exam_date_iso_extracted-description').textContent())
-      .toContain('Data selecionada: 02/03/2026.');
+      .poll(() => page.locator('#exam_date_iso_extracted-errors').textContent())
+      .toBe('Informe uma data até hoje.');
+    await examDate.fill('2026-03-02');
+    await expect.poll(() => examDate.inputValue()).toBe('02/03/2026');
 
     // select: a preset field offers no empty choice, and "Alterada" brings its description field
     const placenta = page.getByLabel('Aspecto da placenta');

@@ -1,3 +1,4 @@
+import { composedValues } from '$lib/format/composedText';
 import type { z } from '$lib/zod';
 import { bridgeError, isCommandError, UNAUTHORIZED } from './errors';
 import { shellInternals } from './shell';
@@ -15,7 +16,9 @@ export async function invokeCommand(command: string, args: CommandArgs = {}): Pr
   if (shell === null) throw bridgeError('native_host_unavailable');
   const callNumber = numberCall();
   try {
-    return await shell.invoke(command, args);
+    // Whatever the physician typed, pasted or dictated reaches the service composed: a name
+    // pasted as "e" and a combining accent is the same patient as one typed with a dead key.
+    return await shell.invoke(command, composedValues(args));
   } catch (failure) {
     if (isCommandError(failure)) {
       if (failure.code === UNAUTHORIZED) notifyUnauthorized(failure, callNumber);

@@ -29,6 +29,7 @@ describe('PhoneInput', () => {
       10,
     ],
     ['clearing the field', '|', '', '', 0],
+    ['a long-distance number with its trunk zero', '041 98765-4321|', '41987654321', '(41) 98765-4321', 15],
   ])('%s', (_label, marked, digits, shown, caret) => {
     let value = '';
     render(PhoneInput, {
@@ -52,5 +53,28 @@ describe('PhoneInput', () => {
     expect(field()).toHaveAttribute('type', 'tel');
     expect(field()).toHaveAttribute('inputmode', 'tel');
     expect(field()).toHaveAttribute('autocomplete', 'tel-national');
+  });
+
+  it('says why a number it cannot use is refused, and stops once it can', async () => {
+    let value = '';
+    render(PhoneInput, {
+      get value() {
+        return value;
+      },
+      set value(next: string) {
+        value = next;
+      },
+      describedby: 'login-wait',
+    });
+    enter('4133334444|');
+    expect(screen.queryByText(/celular/)).toBeNull();
+    await fireEvent.blur(field());
+    const problem = screen.getByText('Use um número de celular: o DDD e 9 dígitos, começando com 9.');
+    expect(field()).toHaveAttribute('aria-invalid', 'true');
+    expect(field().getAttribute('aria-describedby')).toBe(`login-wait ${problem.id}`);
+    await fireEvent.focus(field());
+    enter('41933334444|');
+    expect(screen.queryByText(/Use um número/)).toBeNull();
+    expect(field().getAttribute('aria-describedby')).toBe('login-wait');
   });
 });

@@ -1,8 +1,18 @@
-/** Keeps the national digits of a typed or pasted phone number: a leading 55 of a full international number goes. */
+/**
+ * How many digits at the start of a typed number are no part of the national
+ * number: the trunk zero of a long-distance number ("041 98765-4321"), or the
+ * 55 of a full international one.
+ */
+function leadingDigitsDropped(all: string): number {
+  const zeros = /^0*/.exec(all)?.[0].length ?? 0;
+  const rest = all.slice(zeros);
+  return zeros + (rest.length === 13 && rest.startsWith('55') ? 2 : 0);
+}
+
+/** Keeps the national digits of a typed or pasted phone number. */
 export function nationalPhoneDigits(typed: string): string {
-  let digits = typed.replace(/\D/g, '');
-  if (digits.length === 13 && digits.startsWith('55')) digits = digits.slice(2);
-  return digits.slice(0, 11);
+  const all = typed.replace(/\D/g, '');
+  return all.slice(leadingDigitsDropped(all)).slice(0, 11);
 }
 
 /** "(41) 99999-9999", built up as the digits come. */
@@ -23,12 +33,21 @@ export function phoneE164(digits: string): string {
   return `+55${digits}`;
 }
 
+/**
+ * Why a number cannot be used, once it is typed out (11 digits, or 10 and the
+ * field left); null while it is being typed or when it can.
+ */
+export function phoneProblem(digits: string, left: boolean): string | null {
+  if (digits === '' || isCompletePhone(digits)) return null;
+  if (digits.length < 10) return left ? 'Faltam dígitos: informe o DDD e os 9 dígitos do celular.' : null;
+  if (digits.length === 10 && !left) return null;
+  return 'Use um número de celular: o DDD e 9 dígitos, começando com 9.';
+}
+
 /** Counts the national digits left of the caret in the raw text of the field. */
 export function nationalDigitsBeforeCaret(raw: string, caret: number): number {
   const before = raw.slice(0, caret).replace(/\D/g, '').length;
-  const all = raw.replace(/\D/g, '');
-  const dropped = all.length === 13 && all.startsWith('55') ? 2 : 0;
-  return Math.max(0, before - dropped);
+  return Math.max(0, before - leadingDigitsDropped(raw.replace(/\D/g, '')));
 }
 
 /** The caret position right after the given number of digits of the text (its end when it has fewer). */

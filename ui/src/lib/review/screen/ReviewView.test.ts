@@ -387,3 +387,54 @@ describe('ReviewView', () => {
     expect(screen.getByLabelText('Classificação da retificação')).toHaveValue('adendo');
   });
 });
+
+describe('text typed into the form', () => {
+  it('takes an emptied conditional field off the form once its condition went and the focus left it', async () => {
+    const shown = show(
+      rectificationOf('obstetrico1_tri', {
+        context: { report_kind: 'obstetrico1_tri' },
+        extracted: { numero_fetos: 2 },
+        conclusionOverride: 'Gestação gemelar.',
+      }),
+    );
+    await calculated(shown);
+    const fetuses = screen.getByLabelText('Número de fetos');
+    const chorionicity = screen.getByLabelText('Corionicidade');
+    await fireEvent.focus(chorionicity);
+    await fireEvent.input(chorionicity, { target: { value: 'Dicoriônica' } });
+    await fireEvent.input(chorionicity, { target: { value: '' } });
+    await vi.advanceTimersByTimeAsync(50);
+    // Emptied while it has the focus, it stays.
+    expect(screen.getByLabelText('Corionicidade')).toBe(chorionicity);
+    await fireEvent.blur(chorionicity);
+    await fireEvent.focusOut(chorionicity, { relatedTarget: fetuses });
+    await fireEvent.focus(fetuses);
+    await fireEvent.input(fetuses, { target: { value: '1' } });
+    await vi.advanceTimersByTimeAsync(50);
+    expect(screen.queryByLabelText('Corionicidade')).toBeNull();
+  });
+
+  it('keeps a refused measurement as typed after the field is left, and the check goes to it', async () => {
+    const shown = show(rectification());
+    await calculated(shown);
+    await fireEvent.change(screen.getByLabelText('Classificação da retificação'), {
+      target: { value: 'adendo' },
+    });
+    const bpd = screen.getByLabelText(/^Diâmetro biparietal/) as HTMLInputElement;
+    expect(bpd).toHaveValue('71,50');
+    await fireEvent.focus(bpd);
+    await fireEvent.input(bpd, { target: { value: '73,2 cm' } });
+    await fireEvent.blur(bpd);
+    await vi.advanceTimersByTimeAsync(600);
+    expect(bpd).toHaveValue('73,2 cm');
+    expect(bpd).toHaveAttribute('aria-invalid', 'true');
+    const checks = shown.fakes.validate.calls.length;
+    await fireEvent.click(screen.getByRole('button', { name: 'Conferir laudo' }));
+    await settle();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(document.activeElement).toBe(bpd);
+    expect(bpd).toHaveValue('73,2 cm');
+    expect(shown.fakes.validate.calls.length).toBe(checks);
+    expect(screen.queryByRole('region', { name: 'Conferência final' })).toBeNull();
+  });
+});

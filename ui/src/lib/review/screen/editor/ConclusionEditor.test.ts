@@ -285,3 +285,62 @@ describe('the document form', () => {
     expect(within(dialog).queryByRole('button', { name: 'Copiar fala' })).toBeNull();
   });
 });
+
+describe('the paper’s keys and pastes', () => {
+  function paper(props: Record<string, unknown> = {}) {
+    const onundo = vi.fn();
+    const onredo = vi.fn();
+    const onchange = vi.fn();
+    render(ConclusionEditor, {
+      conclusion: 'Fígado normal.',
+      onchange,
+      builder: true,
+      builderContext: CONTEXT,
+      canUndo: true,
+      canRedo: true,
+      onundo,
+      onredo,
+      ...props,
+    });
+    return { box: screen.getByRole('textbox', { name: 'Laudo' }), onundo, onredo, onchange };
+  }
+
+  it.each<[string, KeyboardEventInit, 'undo' | 'redo' | null]>([
+    ['Ctrl+Z undoes', { key: 'z', code: 'KeyZ', ctrlKey: true }, 'undo'],
+    ['Ctrl+Shift+Z redoes', { key: 'Z', code: 'KeyZ', ctrlKey: true, shiftKey: true }, 'redo'],
+    ['Ctrl+Y redoes', { key: 'y', code: 'KeyY', ctrlKey: true }, 'redo'],
+    [
+      'Ctrl+Z of a layout whose Z is elsewhere, by its letter',
+      { key: 'z', code: 'KeyY', ctrlKey: true },
+      'undo',
+    ],
+    ['AltGr with Z is a character', { key: 'z', code: 'KeyZ', ctrlKey: true, altKey: true }, null],
+    ['Z alone is a letter', { key: 'z', code: 'KeyZ' }, null],
+  ])('%s through the review’s history', async (_case, init, step) => {
+    const { box, onundo, onredo } = paper();
+    const unhandled = await fireEvent.keyDown(box, init);
+    expect(onundo).toHaveBeenCalledTimes(step === 'undo' ? 1 : 0);
+    expect(onredo).toHaveBeenCalledTimes(step === 'redo' ? 1 : 0);
+    // The engine's own undo, which knows nothing of the review's history, never runs as well.
+    expect(unhandled).toBe(step === null);
+  });
+
+  it('undoes nothing when there is nothing to undo', async () => {
+    const { box, onundo } = paper({ canUndo: false });
+    await fireEvent.keyDown(box, { key: 'z', code: 'KeyZ', ctrlKey: true });
+    expect(onundo).not.toHaveBeenCalled();
+  });
+
+  it('takes the text and lines of a paste that brings HTML alone', async () => {
+    const { box, onchange } = paper({ conclusion: '' });
+    box.focus();
+    const data = {
+      getData: (type: string) => (type === 'text/html' ? '<p>Fi\u0301gado</p><ul><li>normal</li></ul>' : ''),
+    };
+    const paste = new Event('paste', { bubbles: true, cancelable: true });
+    Object.defineProperty(paste, 'clipboardData', { value: data });
+    box.dispatchEvent(paste);
+    expect(paste.defaultPrevented).toBe(true);
+    expect(onchange).toHaveBeenLastCalledWith('Fígado\n- normal');
+  });
+});

@@ -9,6 +9,9 @@ export const DICTATION_PHASE_LABELS: Partial<Record<DictationPhase, string>> = {
   formatting: 'Organizando o laudo…',
 };
 
+/** The host's code for a report past what one dictation message carries. */
+export const DICTATION_REPORT_TOO_LONG = 'dictation_report_too_long';
+
 export const DICTATION_INTERRUPTED =
   'O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar.';
 

@@ -1,9 +1,10 @@
 import { builderConclusion } from '$lib/host/commands/reports';
-import { commandErrorMessage } from '$lib/host/errors';
+import { commandErrorMessage, isCommandError } from '$lib/host/errors';
 import { Latest, Lifetime } from '$lib/lifetime';
 import { startDictation, stopDictation, type DictationBuilder } from '$lib/host/commands/dictation';
 import {
   DICTATION_INTERRUPTED,
+  DICTATION_REPORT_TOO_LONG,
   DICTATION_PHASE_LABELS,
   markDictationText,
   type DictationPhase,
@@ -162,9 +163,14 @@ export class ConclusionEditorState {
     this.#textSent = builder !== null;
     try {
       await this.#services.startDictation((event) => this.#onEvent(run, event), builder);
-    } catch {
-      // Whatever the host said, the physician sees one text and keeps the text.
-      if (run.alive) this.errorText = DICTATION_INTERRUPTED;
+    } catch (failure) {
+      // Whatever the host said, the physician sees one text and keeps the text; a report too long
+      // to dictate in says what to do instead, since trying again could never work.
+      if (run.alive)
+        this.errorText =
+          isCommandError(failure) && failure.code === DICTATION_REPORT_TOO_LONG
+            ? failure.message
+            : DICTATION_INTERRUPTED;
     }
     if (run.alive) this.#reset();
   }

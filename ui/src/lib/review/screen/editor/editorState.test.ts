@@ -312,6 +312,20 @@ describe('failures and abandoned runs', () => {
     expect(h.changes).toEqual([]);
   });
 
+  it('says what to do for a report too long to dictate in, not to tap the microphone again', async () => {
+    const h = editorFor('document');
+    const tooLong =
+      'Este laudo ficou longo demais para o ditado. O texto foi preservado. Digite o restante, ou ' +
+      'encurte o laudo e toque no microfone de novo.';
+    shell.answer(
+      'start_dictation',
+      () => new Rejection({ code: 'dictation_report_too_long', message: tooLong }),
+    );
+    await h.editor.microphone();
+    expect(h.editor).toMatchObject({ errorText: tooLong, dictating: false, phase: 'idle' });
+    expect(h.changes).toEqual([]);
+  });
+
   it('resets on a failed stop with the interruption text', async () => {
     const h = editorFor('form');
     await startRun(h);

@@ -1,3 +1,4 @@
+import { composedText, composedValues } from '$lib/format/composedText';
 import { commandErrorMessage } from '$lib/host/errors';
 import type { Lifetime } from '$lib/lifetime';
 import type { PathologyTemplate } from '$lib/schema/document';
@@ -35,7 +36,8 @@ export class ReviewEdits {
 
   editClinical(key: string, value: unknown): void {
     this.#parts.notices.clearCredits();
-    this.#parts.session.editClinical(key, value);
+    // Text enters the review composed, as the service receives it.
+    this.#parts.session.editClinical(key, composedValues(value));
   }
 
   /** A value typed or chosen on the clinical form: the field stays on it. */
@@ -53,7 +55,7 @@ export class ReviewEdits {
 
   editConclusion(text: string): void {
     this.#parts.notices.clearCredits();
-    this.#parts.session.editConclusion(text);
+    this.#parts.session.editConclusion(composedText(text));
   }
 
   /** The pathology's description added to the conclusion, on a line of its own. */
@@ -68,7 +70,7 @@ export class ReviewEdits {
   /** A technique change; an absent value, a blank text or an empty list removes the key. */
   patchTechnical(key: string, value: unknown): void {
     this.#parts.notices.clearCredits();
-    this.#parts.session.editTechnical(patchTechnical(this.#technical(), key, value));
+    this.#parts.session.editTechnical(patchTechnical(this.#technical(), key, composedValues(value)));
   }
 
   toggleTechnical(key: string, value: string, checked: boolean): void {

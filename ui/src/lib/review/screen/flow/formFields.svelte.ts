@@ -26,7 +26,10 @@ export class FormFields {
     return this.#revealedKeys;
   }
 
-  /** Fields edited on the form: they stay on it for the rest of the review, emptied or not. */
+  /**
+   * The field being edited: it stays on the form, emptied or not, while the
+   * focus is in it, even when its condition no longer holds.
+   */
   get keptKeys(): string[] {
     return this.#keptKeys;
   }
@@ -74,6 +77,14 @@ export class FormFields {
   keep(key: string): void {
     this.#keptKeys = withKey(this.#keptKeys, key);
     this.#revealedKeys = withKey(this.#revealedKeys, key);
+  }
+
+  /**
+   * The focus left an edited field: from now on it shows only where the form
+   * would show it anyway (an emptied field whose condition went goes too).
+   */
+  release(key: string): void {
+    if (this.#keptKeys.includes(key)) this.#keptKeys = this.#keptKeys.filter((item) => item !== key);
   }
 
   /** A field added through "Informação". */

@@ -1,3 +1,4 @@
+import { composedText } from '$lib/format/composedText';
 import { formatCpf, formatIsoDateBr } from '$lib/format';
 import { valueOf } from '$lib/schema/values';
 import {
@@ -90,7 +91,7 @@ export class PatientIdentity {
 
   typeName(text: string): void {
     this.#session.setLocalInputError(PATIENT_NAME_KEY, null);
-    this.#session.editClinical(PATIENT_NAME_KEY, text === '' ? undefined : text);
+    this.#session.editClinical(PATIENT_NAME_KEY, text === '' ? undefined : composedText(text));
   }
 
   typeBirthDate(input: string): void {

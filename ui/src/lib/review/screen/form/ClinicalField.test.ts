@@ -60,7 +60,7 @@ describe('a decimal field', () => {
     expect(document.getElementById('bpd-errors')).toHaveTextContent('Use somente um valor numérico válido.');
   });
 
-  it('changes the value only on a complete number and restores the stored text on leaving', async () => {
+  it('changes the value only on a complete number and keeps a refused text with its error on leaving', async () => {
     const { control, onchange, onlocalerror, rerender } = renderField('bpd');
     const input = screen.getByLabelText('Diâmetro biparietal · mm');
     expect(input).toBe(control());
@@ -80,11 +80,53 @@ describe('a decimal field', () => {
     expect(input.getAttribute('aria-describedby')).toContain('bpd-errors');
     expect(document.getElementById('bpd-errors')).toHaveTextContent('Complete o valor numérico.');
 
+    // Leaving the field puts nothing back over what was typed: the text and its error stay.
     await fireEvent.blur(input);
-    expect(input).toHaveValue('12,00');
+    expect(input).toHaveValue('12,');
+    expect(onlocalerror).toHaveBeenLastCalledWith('bpd', 'Complete o valor numérico.');
+    expect(input).toHaveAttribute('aria-invalid', 'true');
+    expect(document.getElementById('bpd-errors')).toHaveTextContent('Complete o valor numérico.');
+
+    await fireEvent.focus(input);
+    expect(input).toHaveValue('12,');
+    await type(input, '12,5');
+    expect(onchange).toHaveBeenLastCalledWith('bpd', 12.5);
+    await rerender({ value: 12.5 });
+    await fireEvent.blur(input);
+    expect(input).toHaveValue('12,50');
     expect(onlocalerror).toHaveBeenLastCalledWith('bpd', null);
     expect(input).not.toHaveAttribute('aria-invalid');
     expect(document.getElementById('bpd-errors')).toBeNull();
+  });
+
+  // What a paste from a machine's report brings: spaces, a no-break space, the field's unit.
+  it.each<[string, string, unknown]>([
+    ['a trailing space', '73,2 ', 73.2],
+    ['a trailing no-break space', '73,2\u00a0', 73.2],
+    ['a leading space', ' 73,2', 73.2],
+    ['the field’s own unit', '73,2 mm', 73.2],
+    ['the unit after a no-break space', '73,2\u00a0mm', 73.2],
+    ['the unit in capitals', '73.2MM', 73.2],
+  ])('reads a pasted value with %s', async (_case, text, stored) => {
+    const { control, onchange, onlocalerror } = renderField('bpd', { value: 71.5 });
+    await fireEvent.focus(control());
+    await type(control(), text);
+    expect(onchange).toHaveBeenLastCalledWith('bpd', stored);
+    expect(onlocalerror).not.toHaveBeenCalledWith('bpd', expect.any(String));
+  });
+
+  it.each<[string, number | undefined]>([
+    ['over a stored value', 71.5],
+    ['into an empty field', undefined],
+  ])('keeps a pasted text it refuses %s, after the field loses focus', async (_case, value) => {
+    const { control, onchange, onlocalerror } = renderField('bpd', { value });
+    await fireEvent.focus(control());
+    await type(control(), '73,2 cm');
+    await fireEvent.blur(control());
+    expect(control()).toHaveValue('73,2 cm');
+    expect(onchange).not.toHaveBeenCalled();
+    expect(onlocalerror).toHaveBeenLastCalledWith('bpd', 'Use somente um valor numérico válido.');
+    expect(document.getElementById('bpd-errors')).toHaveTextContent('Use somente um valor numérico válido.');
   });
 
   it('is typed in its display unit and stored in its own', async () => {
@@ -201,17 +243,57 @@ describe('text fields', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     // 23:30 on 2 March in São Paulo is already 3 March in UTC.
     vi.setSystemTime(new Date('2026-03-03T02:30:00Z'));
-    const { control, onchange } = renderField('exam_date_iso_extracted', { value: '2026-03-01' });
-    expect(control()).toHaveAttribute('type', 'date');
-    expect(control()).toHaveAttribute('max', '2026-03-02');
+    const { control, onchange, onlocalerror } = renderField('exam_date_iso_extracted', {
+      value: '2026-03-01',
+    });
+    await fireEvent.focus(control());
+    await type(control(), '03/03/2026');
+    expect(onlocalerror).toHaveBeenLastCalledWith('exam_date_iso_extracted', 'Informe uma data até hoje.');
+    await fireEvent.blur(control());
     vi.setSystemTime(new Date('2026-03-03T03:30:00Z'));
     await fireEvent.focus(control());
-    expect(control()).toHaveAttribute('max', '2026-03-03');
-    expect(document.getElementById('exam_date_iso_extracted-description')).toHaveTextContent(
-      'Data selecionada: 01/03/2026. O seletor pode exibir a ordem conforme o idioma do sistema.',
-    );
-    await type(control(), '2026-03-02');
-    expect(onchange).toHaveBeenLastCalledWith('exam_date_iso_extracted', '2026-03-02');
+    await type(control(), '03/03/2026');
+    expect(onchange).toHaveBeenLastCalledWith('exam_date_iso_extracted', '2026-03-03');
+  });
+});
+
+describe('a date field', () => {
+  it('shows and takes dd/mm/aaaa in a text input, whatever the computer’s language', () => {
+    const { control } = renderField('exam_date_iso_extracted', { value: '2026-03-01' });
+    expect(control()).toHaveAttribute('type', 'text');
+    expect(control()).toHaveAttribute('placeholder', 'dd/mm/aaaa');
+    expect(control()).toHaveValue('01/03/2026');
+  });
+
+  it.each<[string, string, string, string | null, string | null]>([
+    ['digits typed one after another', '01022024', '01/02/2024', '2024-02-01', null],
+    ['a pasted Brazilian date', '01/02/2024', '01/02/2024', '2024-02-01', null],
+    ['a pasted ISO date', '2024-02-01', '01/02/2024', '2024-02-01', null],
+    ['a pasted date with spaces and single digits', ' 1/2/2024 ', '01/02/2024', '2024-02-01', null],
+    [
+      'a day the month does not have',
+      '31/02/2024',
+      '31/02/2024',
+      null,
+      'Informe uma data válida: dd/mm/aaaa.',
+    ],
+    ['a date still being typed', '01/02', '01/02', null, 'Complete a data: dd/mm/aaaa.'],
+  ])('%s', async (_case, typed, shown, stored, error) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-03-03T12:00:00Z'));
+    const { control, onchange, onlocalerror } = renderField('exam_date_iso_extracted');
+    await fireEvent.focus(control());
+    await type(control(), typed);
+    expect(control()).toHaveValue(shown);
+    if (stored === null) expect(onchange).not.toHaveBeenCalled();
+    else expect(onchange).toHaveBeenLastCalledWith('exam_date_iso_extracted', stored);
+    if (error !== null) {
+      expect(onlocalerror).toHaveBeenLastCalledWith('exam_date_iso_extracted', error);
+      // Left refused, the text stays with its error.
+      await fireEvent.blur(control());
+      expect(control()).toHaveValue(shown);
+      expect(document.getElementById('exam_date_iso_extracted-errors')).toHaveTextContent(error);
+    }
   });
 });
 

@@ -48,7 +48,7 @@ describe('ClinicalForm', () => {
     const dating = screen.getByRole('region', { name: 'Datação' });
     expect(within(dating).getByRole('group', { name: 'Idade gestacional (IG)' })).toBeInTheDocument();
     expect(document.querySelectorAll('#ga_days_extracted')).toHaveLength(1);
-    expect(within(dating).getByLabelText('Data do exame')).toHaveAttribute('type', 'date');
+    expect(within(dating).getByLabelText('Data do exame')).toHaveAttribute('placeholder', 'dd/mm/aaaa');
     expect(dating.querySelector('.grid[style]')).toHaveAttribute(
       'style',
       expect.stringContaining('11rem minmax(8rem, max-content)'),

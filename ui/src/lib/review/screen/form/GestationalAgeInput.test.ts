@@ -42,7 +42,7 @@ describe('GestationalAgeInput', () => {
     ['46', 'Informe um valor entre 4 e 45.'],
     ['4.5', 'Use somente um número inteiro válido.'],
     ['-', 'Use somente um número inteiro válido.'],
-  ])('refuses %j in the weeks with %j and restores the value on leaving', async (text, message) => {
+  ])('refuses %j in the weeks with %j and keeps it with its error on leaving', async (text, message) => {
     const { weeks, onchange, onlocalerror } = renderPair();
     await fireEvent.focus(weeks);
     await fireEvent.input(weeks, { target: { value: text } });
@@ -51,8 +51,9 @@ describe('GestationalAgeInput', () => {
     expect(document.getElementById('ga_weeks_extracted-errors')).toHaveTextContent(message);
     expect(weeks).toHaveAttribute('aria-invalid', 'true');
     await fireEvent.blur(weeks);
-    expect(weeks).toHaveValue('20');
-    expect(onlocalerror).toHaveBeenLastCalledWith('ga_weeks_extracted', null);
+    expect(weeks).toHaveValue(text);
+    expect(onlocalerror).toHaveBeenLastCalledWith('ga_weeks_extracted', message);
+    expect(weeks).toHaveAttribute('aria-invalid', 'true');
   });
 
   it('gives integers, and no value for a blank input without an error', async () => {

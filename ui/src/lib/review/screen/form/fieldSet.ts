@@ -13,9 +13,9 @@ export interface FieldSetInput {
   revealedKeys: KeyCollection;
   visibilityKeys: KeyCollection;
   /**
-   * Fields the physician has typed into or chosen on: they stay on the form
-   * for the rest of the review, whatever their value, so that emptying one
-   * never takes it (and the focus) away while it is edited.
+   * Fields the physician is typing into or choosing on: they stay on the form
+   * whatever their value, so that emptying one never takes it (and the focus)
+   * away while it is edited. A field leaves this list as the focus leaves it.
    */
   keptKeys?: KeyCollection;
 }

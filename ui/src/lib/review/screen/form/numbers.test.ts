@@ -30,7 +30,6 @@ describe('parseDecimal', () => {
     ['a second comma', '4,5,6', field('bpd'), NOT_NUMBER],
     ['thousands grouping', '1.234,5', field('bpd'), NOT_NUMBER],
     ['letters', '4a', field('bpd'), NOT_NUMBER],
-    ['a leading space', ' 45', field('bpd'), NOT_NUMBER],
     ['no digit before the comma', ',5', field('bpd'), NOT_NUMBER],
     ['a number too large to be finite', `1${'0'.repeat(400)}`, field('bpd'), NOT_NUMBER],
     ['a number of about 300 digits, too large to round', '9'.repeat(307), field('bpd'), NOT_NUMBER],
@@ -130,6 +129,20 @@ describe('numeric text of a clinical field', () => {
   it.each<[string, string, Field, unknown]>([
     ['blank is no value', '', field('bpd'), { value: null }],
     ['spaces are no value', '   ', field('numero_fetos'), { value: null }],
+    ['a no-break space alone is no value', '\u00a0', field('bpd'), { value: null }],
+    ['spaces around a number', ' 45,2\u00a0', field('bpd'), { value: 45.2 }],
+    ['the field’s own unit', '45,2 mm', field('bpd'), { value: 45.2 }],
+    ['the shown unit of a scaled field', '5,25 cm', field('mbv_mm'), { value: 52.5 }],
+    ['the stored unit of a scaled field is not its shown one', '52,5 mm', field('mbv_mm'), NOT_NUMBER],
+    ['another unit', '45,2 cm', field('bpd'), NOT_NUMBER],
+    ['a unit alone', 'mm', field('bpd'), NOT_NUMBER],
+    [
+      'a unit with no number is incomplete when the number ends in a comma',
+      '45, mm',
+      field('bpd'),
+      { invalid: 'Complete o valor numérico.' },
+    ],
+    ['white space inside the number', '45 ,2', field('bpd'), NOT_NUMBER],
     ['a minus sign alone is incomplete', '-', field('bpd'), { invalid: 'Complete o valor numérico.' }],
     ['a trailing comma is incomplete', '12,', field('bpd'), { invalid: 'Complete o valor numérico.' }],
     [

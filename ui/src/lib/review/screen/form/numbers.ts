@@ -102,6 +102,23 @@ function withinBounds(value: number, field: IntegerField): Parsed {
   return { value: value === 0 ? 0 : value };
 }
 
+function escapeRegExp(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+/**
+ * The number a physician wrote, as the parsers read it: white space around it
+ * (a no-break space copied from a report included) left out, and a trailing
+ * unit that is the field's own ("73,2 mm" in a millimetre field).
+ */
+export function numberWritten(text: string, field: Pick<Field, 'unit' | 'display_unit'>): string {
+  const bare = text.trim();
+  const unit = field.display_unit ?? field.unit;
+  if (!unit) return bare;
+  const number = new RegExp(`^(.*?)\\s*${escapeRegExp(unit)}$`, 'iu').exec(bare)?.[1] ?? '';
+  return number === '' ? bare : number;
+}
+
 /** A text that a number is still being typed into: "-" alone, or ending in a separator. */
 export function isIncompleteNumber(text: string): boolean {
   return text === '-' || text.endsWith('.') || text.endsWith(',');
@@ -112,9 +129,10 @@ export function isIncompleteNumber(text: string): boolean {
  * value, or a refusal with its message.
  */
 export function readNumericText(text: string, field: Field): { value: number | null } | { invalid: string } {
-  if (text.trim() === '') return { value: null };
-  if (isIncompleteNumber(text)) return { invalid: MSG_INCOMPLETE };
-  return field.input === 'decimal' ? parseDecimal(text, field) : parseInteger(text, field);
+  const written = numberWritten(text, field);
+  if (written === '') return { value: null };
+  if (isIncompleteNumber(written)) return { invalid: MSG_INCOMPLETE };
+  return field.input === 'decimal' ? parseDecimal(written, field) : parseInteger(written, field);
 }
 
 /**
