@@ -1,7 +1,10 @@
-// quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]: the demo report
-// service on 127.0.0.1 until SIGINT or SIGTERM. A held route waits MS milliseconds before the
-// service acts on a request, as a slow network or a busy service would (the window walks slow a
-// check so). With --live-dictation the dictation socket sends the report's text as it grows.
+// quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]
+// [--seed-records=N[,PATIENTS,CLINICS]]: the demo report service on 127.0.0.1 until SIGINT or
+// SIGTERM. A held route waits MS milliseconds before the service acts on a request, as a slow
+// network or a busy service would (the window walks slow a check so). With --live-dictation the
+// dictation socket sends the report's text as it grows. With --seed-records every account holds
+// N more reports, and as many patients and clinics (or the counts given), than the demo's
+// handful, as years of work leave them.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +42,27 @@ bool parse_milliseconds(std::string_view text, std::chrono::milliseconds& wait) 
   return true;
 }
 
+bool parse_count(std::string_view text, std::size_t& count) {
+  if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  count = std::stoul(std::string(text));
+  return true;
+}
+
+// "N" (reports, patients and clinics alike) or "REPORTS,PATIENTS,CLINICS".
+bool parse_seeded(std::string_view text, quillora::fake::demo::SeededRecords& seeded) {
+  const auto first = text.find(',');
+  if (first == std::string_view::npos) {
+    if (!parse_count(text, seeded.reports)) return false;
+    seeded.patients = seeded.clinics = seeded.reports;
+    return true;
+  }
+  const auto second = text.find(',', first + 1);
+  return second != std::string_view::npos && parse_count(text.substr(0, first), seeded.reports) &&
+         parse_count(text.substr(first + 1, second - first - 1), seeded.patients) &&
+         parse_count(text.substr(second + 1), seeded.clinics);
+}
+
 struct Hold {
   std::string method;
   std::string path;
@@ -56,7 +80,8 @@ void hold(quillora::fake::Server& server, const Hold& held) {
 }
 
 int usage() {
-  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]\n";
+  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]"
+               " [--seed-records=N[,PATIENTS,CLINICS]]\n";
   return 2;
 }
 
@@ -66,6 +91,7 @@ int main(int argc, char** argv) {
   std::uint16_t port = kDefaultPort;
   std::vector<Hold> holds;
   bool live_dictation = false;
+  quillora::fake::demo::DemoOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -77,6 +103,9 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (arg == "--live-dictation") {
       live_dictation = true;
+    } else if (arg.starts_with("--seed-records=")) {
+      if (!parse_seeded(arg.substr(std::string_view("--seed-records=").size()), options.seeded))
+        return usage();
     } else {
       return usage();
     }
@@ -91,7 +120,7 @@ int main(int argc, char** argv) {
 
   try {
     quillora::fake::Server server(quillora::fake::Server::Options{}, port);
-    const auto state = quillora::fake::demo::install_demo_service(server);
+    const auto state = quillora::fake::demo::install_demo_service(server, options);
     {
       std::lock_guard lock(state->mutex);
       state->live_dictation_text = live_dictation;
