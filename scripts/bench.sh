@@ -22,7 +22,7 @@ if [ "${1:-}" = --compile-only ]; then
   cmake --build "$build_dir" --target "$@"
   exit
 fi
-cmake --build "$build_dir" --target benchmarks e2e_soak_figures e2e_dictation_figures
+cmake --build "$build_dir" --target benchmarks e2e_soak_figures e2e_dictation_figures e2e_list_figures
 flags=()
 [ -n "${BENCH_BRIEF:-}" ] && flags=(--benchmark_min_time=0)
 # The window's figures both ways: composited, and not (the program's choice on a software
@@ -53,6 +53,13 @@ for mode in "${drawing_modes[@]}"; do
   env $(drawing_mode_env "$mode") QUILLORA_DICTATION_UPDATES="${QUILLORA_DICTATION_UPDATES:-${BENCH_BRIEF:+2}}" \
     bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_dictation_figures" --gtest_brief=1
 done
+# The lists against a demo service seeded with years of records, as the program draws them on a
+# software renderer (QUILLORA_LIST_SIZES; brief, the history of 100 only).
+echo "== the lists at 100 to 50,000 records (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+list_filter=()
+[ -n "${BENCH_BRIEF:-}" ] && list_filter=(--gtest_filter='*History/*')
+QUILLORA_LIST_SIZES="${QUILLORA_LIST_SIZES:-${BENCH_BRIEF:+100}}" \
+  bash scripts/with-test-services.sh "$build_dir/host/tests/e2e/e2e_list_figures" --gtest_brief=1 "${list_filter[@]}"
 # The page benchmarks: a keystroke to the next painted frame in the review screen, in chromium
 # and WebKitGTK (both ways), in WebKitGTK also to the screen (through this build's watcher of
 # the Xvfb screen), and the memory of 3,000 keystrokes (ui/test-results/keystroke-benchmark.json).

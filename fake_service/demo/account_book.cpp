@@ -1,5 +1,7 @@
 #include "account_book.hpp"
 
+#include "bulk_seed.hpp"
+
 namespace quillora::fake::demo {
 namespace {
 
@@ -39,7 +41,11 @@ void seed(const Account& account, AccountRecords& records) {
 
 AccountRecords& AccountBook::of(const Account& account) {
   auto [it, inserted] = by_account_.try_emplace(account.id);
-  if (inserted) seed(account, it->second);
+  if (inserted) {
+    seed(account, it->second);
+    seed_patients(it->second, seeded_.patients);
+    seed_clinics(it->second, seeded_.clinics);
+  }
   return it->second;
 }
 

@@ -14,6 +14,11 @@
 
 namespace quillora::fake::demo {
 
+// The records each account holds beyond the demo's handful.
+struct SeededRecords {
+  std::size_t reports = 0, patients = 0, clinics = 0;
+};
+
 struct ClinicLogo {
   std::string bytes;
   std::string content_type;
@@ -51,11 +56,15 @@ struct AccountRecords {
 
 class AccountBook {
  public:
+  // `seeded`: how many patients, clinics and reports a new account holds beyond the demo's own.
+  explicit AccountBook(SeededRecords seeded = {}) : seeded_(seeded) {}
+  const SeededRecords& seeded() const { return seeded_; }
   // The account's records, made with demo content the first time they are asked for.
   AccountRecords& of(const Account& account);
   void forget(const std::string& account_id) { by_account_.erase(account_id); }
 
  private:
+  SeededRecords seeded_;
   std::map<std::string, AccountRecords> by_account_;
 };
 

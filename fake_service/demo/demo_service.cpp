@@ -20,11 +20,11 @@ void seed(DemoState& state) {
 
 }  // namespace
 
-std::shared_ptr<DemoState> install_demo_service(Server& server) {
+std::shared_ptr<DemoState> install_demo_service(Server& server, const DemoOptions& options) {
   auto state = std::make_shared<DemoState>();
   seed(*state);
   add_auth_routes(server, state);
-  auto accounts = std::make_shared<AccountBook>();
+  auto accounts = std::make_shared<AccountBook>(options.seeded);
   add_account_routes(server, state, accounts);
   add_report_routes(server, state, accounts);
   add_schema_routes(server);

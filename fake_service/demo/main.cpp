@@ -1,9 +1,12 @@
 // quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]
-// [--report-pages=N]: the demo report service on 127.0.0.1 until SIGINT or SIGTERM. A held route
-// waits MS milliseconds before the service acts on a request, as a slow network or a busy service
-// would (the window walks slow a check so). With --live-dictation the dictation socket sends the
-// report's text as it grows. With --report-pages every report's PDF, issued or copied, has N pages
-// (1 to 2000; 1 by default), so that a long copy can be measured in the viewer.
+// [--report-pages=N] [--seed-records=N[,PATIENTS,CLINICS]]: the demo report service on 127.0.0.1
+// until SIGINT or SIGTERM. A held route waits MS milliseconds before the service acts on a request,
+// as a slow network or a busy service would (the window walks slow a check so). With
+// --live-dictation the dictation socket sends the report's text as it grows. With --report-pages
+// every report's PDF, issued or copied, has N pages (1 to 2000; 1 by default), so that a long copy
+// can be measured in the viewer. With --seed-records every account holds N more reports, and as
+// many patients and clinics (or the counts given), than the demo's handful, as years of work
+// leave them.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +51,27 @@ bool parse_report_pages(std::string_view text, int& pages) {
   return pages >= 1 && pages <= 2000;
 }
 
+bool parse_count(std::string_view text, std::size_t& count) {
+  if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  count = std::stoul(std::string(text));
+  return true;
+}
+
+// "N" (reports, patients and clinics alike) or "REPORTS,PATIENTS,CLINICS".
+bool parse_seeded(std::string_view text, quillora::fake::demo::SeededRecords& seeded) {
+  const auto first = text.find(',');
+  if (first == std::string_view::npos) {
+    if (!parse_count(text, seeded.reports)) return false;
+    seeded.patients = seeded.clinics = seeded.reports;
+    return true;
+  }
+  const auto second = text.find(',', first + 1);
+  return second != std::string_view::npos && parse_count(text.substr(0, first), seeded.reports) &&
+         parse_count(text.substr(first + 1, second - first - 1), seeded.patients) &&
+         parse_count(text.substr(second + 1), seeded.clinics);
+}
+
 struct Hold {
   std::string method;
   std::string path;
@@ -65,8 +89,8 @@ void hold(quillora::fake::Server& server, const Hold& held) {
 }
 
 int usage() {
-  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation] "
-               "[--report-pages=N]\n";
+  std::cerr << "usage: quillora-fake-service [--port N] [--hold METHOD PATH MS]... [--live-dictation]"
+               " [--report-pages=N] [--seed-records=N[,PATIENTS,CLINICS]]\n";
   return 2;
 }
 
@@ -77,6 +101,7 @@ int main(int argc, char** argv) {
   std::vector<Hold> holds;
   bool live_dictation = false;
   int report_pages = 1;
+  quillora::fake::demo::DemoOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -90,6 +115,9 @@ int main(int argc, char** argv) {
       live_dictation = true;
     } else if (arg.starts_with("--report-pages=")) {
       if (!parse_report_pages(arg.substr(std::string_view("--report-pages=").size()), report_pages))
+        return usage();
+    } else if (arg.starts_with("--seed-records=")) {
+      if (!parse_seeded(arg.substr(std::string_view("--seed-records=").size()), options.seeded))
         return usage();
     } else {
       return usage();
@@ -105,7 +133,7 @@ int main(int argc, char** argv) {
 
   try {
     quillora::fake::Server server(quillora::fake::Server::Options{}, port);
-    const auto state = quillora::fake::demo::install_demo_service(server);
+    const auto state = quillora::fake::demo::install_demo_service(server, options);
     {
       std::lock_guard lock(state->mutex);
       state->live_dictation_text = live_dictation;

@@ -102,7 +102,8 @@ std::optional<std::string> optional_text(const json& body, const char* key, bool
 
 // `charged`: what this very request charged, none for a copy of an issued report.
 Reply pdf_reply(const IssuedRecord& report, std::int64_t balance, std::optional<std::int64_t> charged) {
-  Reply reply = Reply::text(200, report.pdf, "application/pdf");
+  // A seeded report's copy is written when asked for, not held.
+  Reply reply = Reply::text(200, report.pdf.empty() ? report_pdf_of(report) : report.pdf, "application/pdf");
   reply.headers.emplace_back("x-quillora-report-id", report.id);
   if (charged) reply.headers.emplace_back("x-quillora-charged-cents", std::to_string(*charged));
   reply.headers.emplace_back("x-quillora-balance-cents", std::to_string(balance));

@@ -1,5 +1,6 @@
 // The history a new demo account starts with: one obstetric report issued from the form
 // for the account's first patient, whose revision reopens it for rectification.
+#include "bulk_seed.hpp"
 #include "report_book.hpp"
 
 namespace quillora::fake::demo {
@@ -69,6 +70,7 @@ Desk& ReportBook::desk(const Account& account) {
   auto [it, inserted] = desks.try_emplace(account.id);
   if (inserted && accounts) {
     const AccountRecords& records = accounts->of(account);
+    seed_reports(it->second, records, accounts->seeded().reports);
     if (!records.patients.empty()) it->second.reports.push_back(form_report(records));
   }
   return it->second;
