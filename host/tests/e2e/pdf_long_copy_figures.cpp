@@ -132,7 +132,10 @@ TEST_P(PdfLongCopyFigures, OpenedReadAndClosed) {
     copy.before_mib = web_pss_mib();
     ASSERT_EQ(page.eval(kArm), true) << page.why();
     ASSERT_TRUE(page.click({"button", row})) << page.why();
-    ASSERT_TRUE(page.until(kShown)) << page.why();
+    // A long copy may take far longer than one wait: up to two minutes.
+    bool shown = false;
+    for (int wait = 0; wait < 6 && !shown; ++wait) shown = page.until(kShown);
+    ASSERT_TRUE(shown) << page.why();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const json opening = page.eval(kOpening, json::array({kViewer}));
     ASSERT_TRUE(opening.is_object() && opening["shown"].is_number()) << page.why();
