@@ -105,7 +105,7 @@ describe.each([
     // Both fields are on the form only because the full form gives them a value.
     const engine = await open('?kind=morfologico2_tri&values=full');
     await focus(engine, 'lmp_iso_extracted');
-    await engine.keys('Backspace');
+    await engine.keys('SelectAll', 'Backspace');
     expect(await valueOf(engine, 'lmp_iso_extracted')).toBeNull();
     expect(await focusedId(engine)).toBe('lmp_iso_extracted');
 
@@ -125,7 +125,7 @@ describe('the clinical form in chromium', () => {
     await expect.poll(() => page.getByRole('region', { name: 'Biometria fetal' }).isVisible()).toBe(true);
     await app.shot('morfologico2-top');
 
-    // decimal: the value follows only a complete number; leaving puts back the stored text
+    // decimal: the value follows only a complete number; leaving keeps a refused text with its error
     const bpd = page.getByLabel('Diâmetro biparietal · mm');
     await bpd.click();
     await bpd.pressSequentially('45,2');
@@ -138,6 +138,13 @@ describe('the clinical form in chromium', () => {
     expect(await localErrors(page)).toEqual({ bpd: 'Complete o valor numérico.' });
     await expect.poll(() => page.locator('#bpd-errors').textContent()).toBe('Complete o valor numérico.');
     await app.shot('decimal-incomplete');
+    await page.keyboard.press('Tab');
+    expect(await bpd.inputValue()).toBe('45,');
+    expect(await localErrors(page)).toEqual({ bpd: 'Complete o valor numérico.' });
+    expect((await values(page)).bpd).toBe(45);
+    await bpd.click();
+    await bpd.press('End');
+    await bpd.press('Backspace');
     await page.keyboard.press('Tab');
     expect(await bpd.inputValue()).toBe('45,00');
     expect(await localErrors(page)).toEqual({});
