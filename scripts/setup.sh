@@ -27,6 +27,8 @@ packages=(
   chromium
   bubblewrap  # WebKit's sandbox of the web process
   xdg-dbus-proxy  # the sandbox's filtered view of the session and accessibility buses
+  squid  # the network tests' HTTP proxy, with and without a login, on the loopback
+  glib-networking gsettings-desktop-schemas  # the desktop's proxy settings, read through GLib
 )
 
 # The version apt would install of a package, empty when it offers none.

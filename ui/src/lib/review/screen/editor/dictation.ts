@@ -1,3 +1,5 @@
+import { isCommandError } from '$lib/host/errors';
+
 export type DictationPhase =
   'idle' | 'connecting' | 'listening' | 'processing' | 'transcribing' | 'editing' | 'formatting';
 
@@ -11,6 +13,16 @@ export const DICTATION_PHASE_LABELS: Partial<Record<DictationPhase, string>> = {
 
 export const DICTATION_INTERRUPTED =
   'O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar.';
+
+/**
+ * What the physician reads when a dictation fails: the host's own text for "dictation_failed"
+ * (which says what failed when a touch of the microphone cannot mend it: the clinic's proxy,
+ * the service's certificate, the computer's clock), the interruption's text for anything else.
+ */
+export function dictationFailureText(failure: unknown): string {
+  if (!isCommandError(failure) || failure.code !== 'dictation_failed') return DICTATION_INTERRUPTED;
+  return failure.message.trim() === '' ? DICTATION_INTERRUPTED : failure.message;
+}
 
 /**
  * A mark on the page's performance timeline as each live text of a dictation arrives (what was

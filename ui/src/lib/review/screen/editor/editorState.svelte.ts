@@ -4,6 +4,7 @@ import { Latest, Lifetime } from '$lib/lifetime';
 import { startDictation, stopDictation, type DictationBuilder } from '$lib/host/commands/dictation';
 import {
   DICTATION_INTERRUPTED,
+  dictationFailureText,
   DICTATION_PHASE_LABELS,
   markDictationText,
   type DictationPhase,
@@ -162,9 +163,9 @@ export class ConclusionEditorState {
     this.#textSent = builder !== null;
     try {
       await this.#services.startDictation((event) => this.#onEvent(run, event), builder);
-    } catch {
-      // Whatever the host said, the physician sees one text and keeps the text.
-      if (run.alive) this.errorText = DICTATION_INTERRUPTED;
+    } catch (failure) {
+      // The physician keeps the text, and reads what failed when a retry cannot mend it.
+      if (run.alive) this.errorText = dictationFailureText(failure);
     }
     if (run.alive) this.#reset();
   }
