@@ -29,6 +29,8 @@ packages=(
   xdg-dbus-proxy  # the sandbox's filtered view of the session and accessibility buses
   lintian desktop-file-utils appstream  # the package judged as Debian judges packages
   devscripts  # hardening-check: the packaged program's protections, checked by `make package`
+  squid  # the network tests' HTTP proxy, with and without a login, on the loopback
+  glib-networking gsettings-desktop-schemas  # the desktop's proxy settings, read through GLib
 )
 
 # The version apt would install of a package, empty when it offers none.

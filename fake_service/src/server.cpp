@@ -156,7 +156,7 @@ struct Server::Impl {
 
   void start(std::uint16_t port) {
     if (options.tls) {
-      const TlsIdentity identity = make_tls_identity();
+      const TlsIdentity identity = make_tls_identity(options.certificate);
       ca_pem = identity.ca_pem;
       tls.emplace(ssl::context::tls_server);
       tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |

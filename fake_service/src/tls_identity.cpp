@@ -41,8 +41,14 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
   check(ext != nullptr && X509_add_ext(cert, ext.get(), -1) == 1, "extension");
 }
 
+// Seconds from now to the start and the end of a certificate's validity.
+struct Validity {
+  long from = -3600;  // in the past, so small clock differences never make it "not yet valid"
+  long until = 7L * 24 * 3600;
+};
+
 // Subject, validity, serial and key; extensions and the signature are the caller's.
-Cert make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer) {
+Cert make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, Validity validity = {}) {
   Cert cert(X509_new());
   check(cert != nullptr, "allocation");
   check(X509_set_version(cert.get(), 2) == 1, "version");
@@ -52,9 +58,8 @@ Cert make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer) {
             BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())) != nullptr,
         "serial");
 
-  // Starts in the past so that small clock differences never make it "not yet valid".
-  check(X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) != nullptr &&
-            X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600) != nullptr,
+  check(X509_gmtime_adj(X509_getm_notBefore(cert.get()), validity.from) != nullptr &&
+            X509_gmtime_adj(X509_getm_notAfter(cert.get()), validity.until) != nullptr,
         "validity");
 
   X509_NAME* name = X509_get_subject_name(cert.get());
@@ -81,7 +86,7 @@ std::string to_pem(X509* cert, EVP_PKEY* key) {
 
 }  // namespace
 
-TlsIdentity make_tls_identity() {
+TlsIdentity make_tls_identity(ServerCertificate kind) {
   const Key ca_key = make_key();
   const Cert ca = make_certificate(ca_key.get(), "Quillora test CA", nullptr);
   add_extension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
@@ -91,11 +96,17 @@ TlsIdentity make_tls_identity() {
   check(X509_sign(ca.get(), ca_key.get(), EVP_sha256()) > 0, "CA signature");
 
   const Key server_key = make_key();
-  const Cert server = make_certificate(server_key.get(), "localhost", ca.get());
+  constexpr long kDay = 24L * 3600;
+  Validity validity;
+  if (kind == ServerCertificate::expired) validity = {-30 * kDay, -kDay};
+  if (kind == ServerCertificate::not_yet_valid) validity = {kDay, 30 * kDay};
+  const Cert server = make_certificate(server_key.get(), "localhost", ca.get(), validity);
   add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
   add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
   add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-  add_extension(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+  // Names the host in its common name alone, as certificates did before subjectAltName.
+  if (kind != ServerCertificate::common_name_only)
+    add_extension(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
   add_extension(server.get(), ca.get(), NID_subject_key_identifier, "hash");
   add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
   check(X509_sign(server.get(), ca_key.get(), EVP_sha256()) > 0, "server signature");

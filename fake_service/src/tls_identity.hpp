@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "fake_service/server.hpp"
+
 namespace quillora::fake {
 
 struct TlsIdentity {
@@ -12,6 +14,6 @@ struct TlsIdentity {
 };
 
 // Throws std::runtime_error when OpenSSL refuses; a test cannot go on without it.
-TlsIdentity make_tls_identity();
+TlsIdentity make_tls_identity(ServerCertificate kind = ServerCertificate::valid);
 
 }  // namespace quillora::fake

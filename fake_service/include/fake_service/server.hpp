@@ -90,6 +90,9 @@ using WsHandler = std::function<void(const Request& upgrade, WsSession&)>;
 // long one is a handshake that is never answered); none accepts it.
 using WsGate = std::function<std::optional<Reply>(const Request& upgrade)>;
 
+// The server certificate a TLS server presents: a sound one, or one a client must refuse.
+enum class ServerCertificate { valid, expired, not_yet_valid, common_name_only };
+
 class Server {
  public:
   struct Options {
@@ -97,6 +100,7 @@ class Server {
     // Receive buffer of accepted sockets (0: the system's); a small one makes a peer that
     // stops reading hold up its client quickly.
     int receive_buffer_bytes = 0;
+    ServerCertificate certificate = ServerCertificate::valid;  // TLS only
   };
 
   // Listens on 127.0.0.1 and serves every connection on its own thread, so concurrent requests

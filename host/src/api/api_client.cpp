@@ -4,6 +4,7 @@
 
 #include "api/base_url.hpp"
 #include "api/service_error.hpp"
+#include "api/unreachable_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 
@@ -82,7 +83,7 @@ CmdResult<http::Response> ApiClient::perform(http::Request request, const SendOp
   request.body_limit = options.body_limit.value_or(kMaxJsonReplyBytes);
   request.error_body_limit = kMaxErrorBodyBytes;
   auto reply = http_->perform(request);
-  if (!reply) return errors::network();
+  if (!reply) return unreachable_service(reply.error());
   return std::move(reply).value();
 }
 

@@ -20,6 +20,7 @@ CmdResult<std::unique_ptr<AppState>> AppState::create(std::string_view api_base_
   if (!api) return std::move(api).error();
   auto state = std::make_unique<AppState>();
   state->api = std::move(api).value();
+  state->network_watch = std::make_unique<http::NetworkChangeWatch>(state->api->http());
   return state;
 }
 

@@ -7,6 +7,7 @@
 #include "dictation/dictation_slot.hpp"
 #include "error/command_error.hpp"
 #include "files/staged_file_store.hpp"
+#include "http/network_change_watch.hpp"
 #include "logo/staged_logo_store.hpp"
 #include "pdf/pdf_store.hpp"
 #include "shell/backend/file_dialogs.hpp"
@@ -15,6 +16,8 @@ namespace quillora {
 
 struct AppState {
   std::unique_ptr<ApiClient> api;
+  // The client's kept connections go when the network changes.
+  std::unique_ptr<http::NetworkChangeWatch> network_watch;
   DictationSlot dictation;
   PdfStore pdf_store;
   StagedFileStore staged_files;  // exam files picked and not discarded

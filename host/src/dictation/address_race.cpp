@@ -1,7 +1,5 @@
 #include "dictation/address_race.hpp"
 
-#include <boost/asio/post.hpp>
-
 namespace quillora {
 
 using tcp = boost::asio::ip::tcp;
@@ -72,10 +70,10 @@ void AddressRace::attempted(std::size_t index, const error_code& ec) {
 }
 
 void AddressRace::abandon() {
-  boost::asio::post(io_, [self = shared_from_this()] {
-    self->done_ = nullptr;
-    self->end();
-  });
+  // At once, not by a posted handler: a connect's completion already queued would run before
+  // one and still call `done`, starting the rest of an opening that ran out of time.
+  done_ = nullptr;
+  end();
 }
 
 void AddressRace::end() {

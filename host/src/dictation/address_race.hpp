@@ -28,7 +28,8 @@ class AddressRace : public std::enable_shared_from_this<AddressRace> {
                                             const std::vector<boost::asio::ip::tcp::endpoint>& endpoints,
                                             boost::asio::ip::tcp::socket& winner,
                                             std::function<void(bool)> done);
-  // Closes every attempt under way (on the I/O thread); `done` is not called.
+  // Closes every attempt under way; `done` is not called after it, even for a connect whose
+  // completion is already queued. Call it on the I/O thread, or while the context is not run.
   void abandon();
 
   AddressRace(boost::asio::io_context& io, std::vector<boost::asio::ip::tcp::endpoint> endpoints,

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/unreachable_service.hpp"
 #include "dictation/dictation_events.hpp"
 #include "json/write.hpp"
 
@@ -65,7 +66,11 @@ CmdResult<void> run_dictation_session(ApiClient& api, const std::optional<nlohma
                                       Channel& events, std::shared_ptr<DictationSignal> control,
                                       const DictationOptions& options) {
   auto request = dictation_request(api);
-  if (!request) return std::move(request).error();
+  if (!request) {
+    // A proxy or a certificate that refused the "me" is told as dictation tells it.
+    if (auto unreachable = dictation_unreachable(request.error())) return std::move(*unreachable);
+    return std::move(request).error();
+  }
 
   auto wakeup = std::make_shared<Wakeup>();
   control->wake_on_change(wakeup);
@@ -74,7 +79,7 @@ CmdResult<void> run_dictation_session(ApiClient& api, const std::optional<nlohma
   settings.limit = options.connect_timeout;
   settings.extra_ca_pem = api.http().settings().extra_ca_pem;
   auto opened = WsConnection::open(request->address, std::move(request->authorization), settings, wakeup);
-  if (!opened) return dictation_failed();
+  if (!opened) return dictation_unreachable(opened.error()).value_or(dictation_failed());
   WsConnection& socket = **opened;
 
   if (builder) {

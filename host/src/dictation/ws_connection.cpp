@@ -28,7 +28,9 @@
 
 #include "dictation/address_race.hpp"
 #include "dictation/name_lookup.hpp"
+#include "dictation/proxy_tunnel.hpp"
 #include "dictation/trusted_roots.hpp"
+#include "http/proxy_route.hpp"
 
 namespace quillora {
 namespace {
@@ -40,6 +42,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using error_code = boost::system::error_code;
+using quillora::http::TransportError;
+using Opened = std::optional<TransportError>;  // nothing when open, else why not
 
 bool is_ip_literal(const std::string& host) {
   error_code ec;
@@ -64,13 +68,18 @@ std::vector<tcp::endpoint> endpoints_of(const std::vector<ResolvedAddress>& addr
 // loop has taken some: the socket's own buffers then hold the service back.
 constexpr std::size_t kInboxMessages = 64;
 
+// How long an opening that ran out of time waits for its attempts to wind down.
+constexpr std::chrono::seconds kCleanUpLimit{1};
+
 class Driver {
  public:
   virtual ~Driver() = default;
-  // Connect, TLS, handshake; `done` is called once on the I/O thread.
+  // Connect (to the proxy, and through its tunnel, when there is one), TLS, handshake; `done`
+  // is called once on the I/O thread. `endpoints` are the proxy's then.
   virtual void open(net::io_context& io, const WsAddress& address,
-                    const std::vector<tcp::endpoint>& endpoints, std::string authorization,
-                    std::function<void(bool)> done) = 0;
+                    const std::vector<tcp::endpoint>& endpoints,
+                    const std::optional<quillora::http::ProxyAddress>& proxy, std::string authorization,
+                    std::function<void(Opened)> done) = 0;
   // Reads message after message while `arrived` answers true; then stops until called again.
   virtual void read(std::function<bool(WsInbound)> arrived) = 0;
   virtual void write(WsConnection::Frame frame, std::shared_ptr<std::string> payload,
@@ -85,14 +94,22 @@ class WsDriver final : public Driver {
   explicit WsDriver(Args&&... args) : ws_(std::forward<Args>(args)...) {}
 
   void open(net::io_context& io, const WsAddress& address, const std::vector<tcp::endpoint>& endpoints,
-            std::string authorization, std::function<void(bool)> done) override {
+            const std::optional<quillora::http::ProxyAddress>& proxy, std::string authorization,
+            std::function<void(Opened)> done) override {
     address_ = address;
     authorization_ = std::move(authorization);
     done_ = std::move(done);
-    race_ = AddressRace::start(io, endpoints, beast::get_lowest_layer(ws_), [this](bool connected) {
+    race_ = AddressRace::start(io, endpoints, beast::get_lowest_layer(ws_), [this, proxy](bool connected) {
       race_.reset();
-      if (!connected) return finish(false);
-      secure();
+      if (!connected) return finish(proxy ? TransportError::proxy_refused : TransportError::connect);
+      if (!proxy) return secure();
+      const bool v6 = address_.host.find(':') != std::string::npos;
+      const std::string authority = (v6 ? "[" + address_.host + "]" : address_.host) + ":" + address_.port;
+      tunnel_ = ProxyTunnel::start(beast::get_lowest_layer(ws_), authority, *proxy, [this](Opened tunnelled) {
+        tunnel_.reset();
+        if (tunnelled) return finish(tunnelled);
+        secure();
+      });
     });
   }
 
@@ -162,15 +179,18 @@ class WsDriver final : public Driver {
       handshake();
     } else {
       SSL* native = ws_.next_layer().native_handle();
+      // The host is looked for in the subjectAltName alone, as RFC 9525 has it.
+      X509_VERIFY_PARAM_set_hostflags(
+          SSL_get0_param(native), X509_CHECK_FLAG_NEVER_CHECK_SUBJECT | X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
       if (is_ip_literal(address_.host)) {
         if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(native), address_.host.c_str()) != 1)
-          return finish(false);
+          return finish(TransportError::tls);
       } else {
-        if (SSL_set_tlsext_host_name(native, address_.host.c_str()) != 1) return finish(false);
-        if (SSL_set1_host(native, address_.host.c_str()) != 1) return finish(false);
+        if (SSL_set_tlsext_host_name(native, address_.host.c_str()) != 1) return finish(TransportError::tls);
+        if (SSL_set1_host(native, address_.host.c_str()) != 1) return finish(TransportError::tls);
       }
-      ws_.next_layer().async_handshake(ssl::stream_base::client, [this](const error_code& ec) {
-        if (ec) return finish(false);
+      ws_.next_layer().async_handshake(ssl::stream_base::client, [this, native](const error_code& ec) {
+        if (ec) return finish(certificate_refusal(SSL_get_verify_result(native)));
         handshake();
       });
     }
@@ -215,14 +235,22 @@ class WsDriver final : public Driver {
     }));
     ws_.async_handshake(address_.host_header, address_.target, [this](const error_code& ec) {
       authorization_.assign(authorization_.size(), '\0');
-      finish(!ec);
+      finish(ec ? Opened(TransportError::other) : Opened());
     });
   }
 
-  void finish(bool ok) {
+  // Why a TLS handshake failed, from the chain's verification.
+  static TransportError certificate_refusal(long verified) {
+    if (verified == X509_V_OK) return TransportError::tls;
+    if (verified == X509_V_ERR_CERT_HAS_EXPIRED || verified == X509_V_ERR_CERT_NOT_YET_VALID)
+      return TransportError::certificate_clock;
+    return TransportError::certificate;
+  }
+
+  void finish(Opened outcome) {
     if (auto done = std::move(done_)) {
       done_ = nullptr;
-      done(ok);
+      done(outcome);
     }
   }
 
@@ -232,8 +260,9 @@ class WsDriver final : public Driver {
   beast::flat_buffer buffer_;
   WsAddress address_;
   std::string authorization_;
-  std::function<void(bool)> done_;
-  std::shared_ptr<AddressRace> race_;  // while connecting
+  std::function<void(Opened)> done_;
+  std::shared_ptr<AddressRace> race_;    // while connecting
+  std::shared_ptr<ProxyTunnel> tunnel_;  // while the proxy opens the tunnel
   bool reading_ = false;
   bool writing_ = false;
   bool closing_ = false;
@@ -292,10 +321,10 @@ struct WsConnection::Impl {
   }
 };
 
-Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& address,
-                                                               std::string authorization,
-                                                               const WsOpenSettings& settings,
-                                                               std::shared_ptr<Wakeup> wakeup) {
+Result<std::unique_ptr<WsConnection>, TransportError> WsConnection::open(const WsAddress& address,
+                                                                         std::string authorization,
+                                                                         const WsOpenSettings& settings,
+                                                                         std::shared_ptr<Wakeup> wakeup) {
   const auto started = std::chrono::steady_clock::now();
   auto impl = std::make_unique<Impl>();
   impl->wakeup = std::move(wakeup);
@@ -305,32 +334,50 @@ Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& 
       SSL_CTX* context = impl->tls->native_handle();
       SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
       impl->tls->set_verify_mode(ssl::verify_peer);
-      // Only the compiled-in roots: the system's verify paths are never loaded.
-      if (!trust_pem_certificates(context, web_root_certificates())) return false;
+      // The compiled-in roots, and the system's store beside them as the HTTPS calls have it:
+      // a clinic whose firewall inspects TLS installs its root there.
+      if (!trust_pem_certificates(context, web_root_certificates())) return Failure{TransportError::other};
+      SSL_CTX_set_default_verify_paths(context);
 #ifdef QUILLORA_DICTATION_TEST_TRUST
       if (!settings.extra_ca_pem.empty() && !trust_pem_certificates(context, settings.extra_ca_pem))
-        return false;
+        return Failure{TransportError::other};
 #endif
       impl->driver = std::make_unique<WsDriver<TlsWs>>(impl->io, *impl->tls);
     } else {
       impl->driver = std::make_unique<WsDriver<PlainWs>>(impl->io);
     }
 
-    const auto addresses = look_up_addresses(address.host, address.port, started + settings.limit);
-    if (!addresses) return false;
+    // The route the HTTPS calls take: through the same proxy, when there is one.
+    std::optional<quillora::http::ProxyAddress> proxy;
+    if (const std::string named =
+            quillora::http::proxy_for(address.tls ? "https" : "http", address.host, address.port);
+        !named.empty()) {
+      proxy = quillora::http::parse_proxy_url(named);
+      if (!proxy || proxy->scheme != "http") return Failure{TransportError::proxy_refused};
+    }
+    const TransportError unreached = proxy ? TransportError::proxy_refused : TransportError::connect;
+    const auto addresses = look_up_addresses(proxy ? proxy->host : address.host,
+                                             proxy ? proxy->port : address.port, started + settings.limit);
+    if (!addresses) return Failure{TransportError::timeout};
     const auto endpoints = endpoints_of(*addresses);
-    if (endpoints.empty()) return false;
-    std::optional<bool> opened;
-    impl->driver->open(impl->io, address, endpoints, std::move(authorization),
-                       [&opened](bool ok) { opened = ok; });
+    if (endpoints.empty()) return Failure{unreached};
+    std::optional<Opened> opened;
+    impl->driver->open(impl->io, address, endpoints, proxy, std::move(authorization),
+                       [&opened](Opened outcome) { opened = outcome; });
+    if (proxy) {
+      OPENSSL_cleanse(proxy->password.data(), proxy->password.size());
+      OPENSSL_cleanse(proxy->user.data(), proxy->user.size());
+    }
     impl->io.run_until(started + settings.limit);
     if (!opened) {
+      // What was under way ends as its sockets close; a handler that would start more is not
+      // waited for past a second.
       impl->driver->abort();
       impl->io.restart();
-      impl->io.run();
-      return false;
+      impl->io.run_for(kCleanUpLimit);
+      return Failure{TransportError::timeout};
     }
-    if (!*opened) return false;
+    if (*opened) return Failure{**opened};
 
     impl->io.restart();
     impl->work.emplace(impl->io.get_executor());
@@ -344,7 +391,7 @@ Result<std::unique_ptr<WsConnection>, bool> WsConnection::open(const WsAddress& 
       }
     });
   } catch (...) {
-    return false;
+    return Failure{TransportError::other};
   }
   return std::unique_ptr<WsConnection>(new WsConnection(std::move(impl)));
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "dictation/wakeup.hpp"
+#include "http/http_client.hpp"
 #include "util/result.hpp"
 
 namespace quillora {
@@ -42,10 +43,13 @@ class WsConnection {
  public:
   // Opens the socket within the limit, counted from this call. The handshake carries the
   // client's own headers (Host, Connection, Upgrade, Sec-WebSocket-Version/-Key) and
-  // Authorization with `authorization`, nothing else. Failure: no detail is kept.
-  static Result<std::unique_ptr<WsConnection>, bool> open(const WsAddress& address, std::string authorization,
-                                                          const WsOpenSettings& settings,
-                                                          std::shared_ptr<Wakeup> wakeup);
+  // Authorization with `authorization`, nothing else. It goes where the HTTPS calls go: through
+  // their proxy, when there is one, in a CONNECT tunnel. Failure: what failed, as the HTTPS
+  // client tells it (the network, the proxy, the certificate or the clock, else `other`).
+  static Result<std::unique_ptr<WsConnection>, http::TransportError> open(const WsAddress& address,
+                                                                          std::string authorization,
+                                                                          const WsOpenSettings& settings,
+                                                                          std::shared_ptr<Wakeup> wakeup);
   ~WsConnection();  // drops the TCP connection without a close frame
   WsConnection(const WsConnection&) = delete;
   WsConnection& operator=(const WsConnection&) = delete;

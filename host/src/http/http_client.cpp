@@ -1,12 +1,20 @@
 #include "http/http_client.hpp"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
+#include <arpa/inet.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+
+#include <cstdlib>
 #include <mutex>
+
+#include "http/proxy_route.hpp"
 
 namespace quillora::http {
 
@@ -45,33 +53,50 @@ struct Client::Impl {
   std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
   mutable std::mutex pool_lock;
   mutable std::vector<CURL*> idle;  // easy handles kept for reuse, each with its connections
+  // Counts the drops of every kept connection; a handle taken before the last one is not kept.
+  mutable std::uint64_t generation = 0;
 
   ~Impl() {
     for (CURL* easy : idle) curl_easy_cleanup(easy);
     if (share) curl_share_cleanup(share);
   }
 
-  CURL* acquire() const {
+  struct Taken {
+    CURL* easy = nullptr;
+    std::uint64_t generation = 0;
+  };
+  Taken acquire() const {
     {
       std::lock_guard lock(pool_lock);
       if (!idle.empty()) {
         CURL* easy = idle.back();
         idle.pop_back();
         curl_easy_reset(easy);
-        return easy;
+        return {easy, generation};
       }
     }
-    return curl_easy_init();
+    std::lock_guard lock(pool_lock);
+    return {curl_easy_init(), generation};
   }
-  void release(CURL* easy) const {
+  void release(const Taken& taken) const {
     {
       std::lock_guard lock(pool_lock);
-      if (idle.size() < static_cast<std::size_t>(std::max(settings.idle_handles, 0L))) {
-        idle.push_back(easy);
+      if (taken.generation == generation &&
+          idle.size() < static_cast<std::size_t>(std::max(settings.idle_handles, 0L))) {
+        idle.push_back(taken.easy);
         return;
       }
     }
-    curl_easy_cleanup(easy);  // closes its connections
+    curl_easy_cleanup(taken.easy);  // closes its connections
+  }
+  void drop() const {
+    std::vector<CURL*> dropped;
+    {
+      std::lock_guard lock(pool_lock);
+      ++generation;
+      dropped.swap(idle);
+    }
+    for (CURL* easy : dropped) curl_easy_cleanup(easy);
   }
 };
 
@@ -204,6 +229,62 @@ int on_before_send(void* user, char*, char*, int, int) {
   return t.sends > 1 && t.request->method != Method::Get ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
+// Where a request goes: the parts of its URL the route and the certificate's name depend on.
+struct Target {
+  std::string scheme;
+  std::string host;  // without brackets for an IPv6 literal
+  std::string port;
+};
+
+std::optional<Target> target_of(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (!parsed) return std::nullopt;
+  std::optional<Target> target;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      std::string name(host);
+      if (name.size() > 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+      target = Target{lower(scheme), std::move(name), port};
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(parsed);
+  return target;
+}
+
+bool is_ip_literal(const std::string& host) {
+  unsigned char address[16];
+  return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// libcurl matches the host against the certificate's common name when it has no DNS name
+// in its subjectAltName; RFC 9525 no longer does. OpenSSL's own check, asked to look at the
+// subjectAltName alone, refuses such a certificate while the chain is verified, before a byte
+// of the request leaves.
+CURLcode names_in_alt_name_only(CURL*, void* ssl_ctx, void* user) {
+  const auto& host = *static_cast<const std::string*>(user);
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(ssl_ctx));
+  X509_VERIFY_PARAM_set_hostflags(param,
+                                  X509_CHECK_FLAG_NEVER_CHECK_SUBJECT | X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  const int set = is_ip_literal(host) ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str())
+                                      : X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
+  return set == 1 ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
+// The proxy's answer to the tunnel, when it refused one.
+std::optional<TransportError> proxy_refusal(long connect_code) {
+  if (connect_code == 0 || (connect_code >= 200 && connect_code <= 299)) return std::nullopt;
+  return connect_code == 407 ? TransportError::proxy_login : TransportError::proxy_refused;
+}
+
 TransportError classify(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return TransportError::timeout;
@@ -226,6 +307,8 @@ Client::Client(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Client::~Client() = default;
 
 const Settings& Client::settings() const { return impl_->settings; }
+
+void Client::drop_connections() const { impl_->drop(); }
 
 std::optional<std::string> resend_guard_refusal() {
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -260,7 +343,11 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
       return Failure{TransportError::invalid_request};
     }
   }
-  CURL* easy = impl_->acquire();
+  auto target = target_of(request.url);
+  if (!target) return Failure{TransportError::invalid_request};
+  const std::string proxy = proxy_for(target->scheme, target->host, target->port);
+  const Impl::Taken taken = impl_->acquire();
+  CURL* easy = taken.easy;
   if (!easy) return Failure{TransportError::other};
   const Settings& s = impl_->settings;
 
@@ -270,7 +357,7 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   // Set first and checked: without it any method might go twice, so nothing is sent.
   if (curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_before_send) != CURLE_OK ||
       curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t) != CURLE_OK) {
-    impl_->release(easy);
+    impl_->release(taken);
     return Failure{TransportError::other};
   }
 
@@ -292,6 +379,21 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   curl_easy_setopt(easy, CURLOPT_USERAGENT, s.user_agent.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(s.idle_connection_age.count()));
+  // The route dictation takes too; empty is a direct connection, whatever the environment says.
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  // The proxy's reply to the tunnel is not the service's: it never reaches the header callback,
+  // and its status is read apart.
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // The store OpenSSL's defaults name, which dictation's socket reads too.
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
+    curl_easy_setopt(easy, CURLOPT_CAINFO, file);
+  if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) curl_easy_setopt(easy, CURLOPT_CAPATH, dir);
+  // A TLS proxy would take the same callback for its own handshake, and its name is not the service's.
+  if (target->scheme == "https" && !proxy.starts_with("https://")) {
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, names_in_alt_name_only);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &target->host);
+  }
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                    static_cast<long>(request.total_timeout.value_or(s.total_timeout).count()));
@@ -321,9 +423,13 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
   }
 
   const CURLcode code = curl_easy_perform(easy);
+  long connect_code = 0;
+  long verify_result = X509_V_OK;
+  curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+  curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify_result);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
-  impl_->release(easy);
+  impl_->release(taken);
 
   if (t.headers_done) {
     if (code == CURLE_OK) {
@@ -333,7 +439,16 @@ Result<Response, TransportError> Client::perform(const Request& request) const {
     }
     return std::move(t.response);
   }
+  if (const auto refused = proxy_refusal(connect_code)) return Failure{*refused};
   if (t.read_timed_out) return Failure{TransportError::timeout};
+  if (code == CURLE_PEER_FAILED_VERIFICATION) {
+    const bool clock =
+        verify_result == X509_V_ERR_CERT_HAS_EXPIRED || verify_result == X509_V_ERR_CERT_NOT_YET_VALID;
+    return Failure{clock ? TransportError::certificate_clock : TransportError::certificate};
+  }
+  // Through a proxy the only connection made is the proxy's.
+  if (!proxy.empty() && (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_PROXY))
+    return Failure{TransportError::proxy_refused};
   return Failure{classify(code)};
 }
 

@@ -52,9 +52,19 @@ struct Response {
   const std::string* header(std::string_view lower_name) const;
 };
 
-// Why no reply was obtained. Callers map every kind to the same "network_error"; the kind is
-// kept for tests and diagnostics.
-enum class TransportError { invalid_request, connect, tls, timeout, other };
+// Why no reply was obtained. Callers map every kind to "network_error", with a message that
+// says which: the network, the proxy, or the service's certificate.
+enum class TransportError {
+  invalid_request,
+  connect,  // no network, no name, nothing listening
+  tls,      // the TLS handshake failed, not on the certificate
+  timeout,
+  other,
+  proxy_refused,      // the proxy could not be reached or would not open the tunnel
+  proxy_login,        // the proxy asks for credentials (407)
+  certificate,        // the service's certificate was refused
+  certificate_clock,  // refused because its validity does not hold the computer's clock
+};
 
 struct Settings {
   std::string user_agent;
@@ -64,6 +74,9 @@ struct Settings {
   // Idle easy handles kept, each with the one connection it used last (past that a finished
   // handle is closed): at least the number of task threads, or reuse collapses.
   long idle_handles = 64;
+  // A kept connection idle longer than this is not used again: one kept across a change of
+  // network the monitor did not see would hold a call up to the read limit.
+  std::chrono::seconds idle_connection_age{30};
   std::string extra_ca_pem;  // tests only: trust this CA as well
 };
 
@@ -78,6 +91,9 @@ class Client {
   Result<Response, TransportError> perform(const Request& request) const;
 
   const Settings& settings() const;
+
+  // Closes every kept connection: the idle ones now, those of calls under way as they end.
+  void drop_connections() const;
 
   struct Impl;
 

@@ -211,7 +211,7 @@ void FaultWorld::prepare_command() {
 
 void FaultWorld::script_fault() {
   const std::string kind = fault()["kind"].get<std::string>();
-  if (kind == "refused" || kind == "tls_untrusted") return open_elsewhere(kind == "tls_untrusted");
+  if (kind == "refused" || kind.starts_with("tls_")) return open_elsewhere(kind);
   if (kind.starts_with("ws_")) return script_dictation(kind);
   if (kind == "conflict") {
     // The same emission id was used already, with another conclusion.
@@ -277,17 +277,29 @@ void FaultWorld::script_dictation(const std::string& kind) {
   }
 }
 
-void FaultWorld::open_elsewhere(bool tls) {
-  elsewhere_server_ = std::make_unique<fake::Server>(fake::Server::Options{.tls = tls});
+void FaultWorld::open_elsewhere(const std::string& kind) {
+  // "refused": nothing listens; "tls_untrusted": a root the host does not know; any other
+  // "tls_" kind: a known root, and a certificate to refuse all the same.
+  const bool tls = kind != "refused";
+  fake::ServerCertificate certificate = fake::ServerCertificate::valid;
+  if (kind == "tls_expired") certificate = fake::ServerCertificate::expired;
+  if (kind == "tls_not_yet_valid") certificate = fake::ServerCertificate::not_yet_valid;
+  if (kind == "tls_common_name_only") certificate = fake::ServerCertificate::common_name_only;
+  elsewhere_server_ =
+      std::make_unique<fake::Server>(fake::Server::Options{.tls = tls, .certificate = certificate});
   fake::demo::install_demo_service(*elsewhere_server_);
   const std::string address = elsewhere_server_->base_url();
   if (!tls) elsewhere_server_->stop();  // its port now refuses connections
-  auto state = AppState::create(address, std::make_shared<MemoryStore>(), matrix_settings());
+  http::Settings settings = matrix_settings();
+  if (tls && kind != "tls_untrusted") settings.extra_ca_pem = elsewhere_server_->ca_pem();
+  auto state = AppState::create(address, std::make_shared<MemoryStore>(), settings);
   ASSERT_TRUE(state.ok()) << state.error().message;
   elsewhere_state_ = std::move(state).value();
   elsewhere_state_->api->begin_session(access_token_);
   elsewhere_ = std::make_unique<Dispatcher>(pool_);
   register_all_commands(*elsewhere_, *elsewhere_state_);
+  register_dictation_commands(*elsewhere_, *elsewhere_state_->api, elsewhere_state_->dictation,
+                              DictationOptions{1000ms, clock_, microphone_.runner()});
 }
 
 Json FaultWorld::arguments(bool for_the_fault, bool edited) const {
@@ -342,8 +354,9 @@ RowAnswer FaultWorld::dictate() {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto answered = promise->get_future();
   auto reply = [promise](bool ok, std::string text) { promise->set_value({true, ok, std::move(text)}); };
-  EXPECT_TRUE(dispatcher_->invoke("start_dictation", CommandArgs("start_dictation", std::move(doc), events),
-                                  {}, std::move(reply)));
+  Dispatcher& dispatcher = elsewhere_ ? *elsewhere_ : *dispatcher_;
+  EXPECT_TRUE(dispatcher.invoke("start_dictation", CommandArgs("start_dictation", std::move(doc), events), {},
+                                std::move(reply)));
   if (fault()["kind"] == "ws_stop_reading") {
     // Once the service's buffers are full the session is stuck in a send, which an audio
     // send's own limit of 5 s ends.

@@ -66,7 +66,7 @@ class FaultWorld {
   void throw_after_sending();
   // A second host whose address does not answer, or whose service it does not trust, with
   // the same signed-in session.
-  void open_elsewhere(bool tls);
+  void open_elsewhere(const std::string& kind);
   Json arguments(bool for_the_fault, bool edited = false) const;
   RowAnswer call(Dispatcher& dispatcher, const Json& args);
   RowAnswer dictate();

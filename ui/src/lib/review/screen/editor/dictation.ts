@@ -1,3 +1,5 @@
+import { isCommandError } from '$lib/host/errors';
+
 export type DictationPhase =
   'idle' | 'connecting' | 'listening' | 'processing' | 'transcribing' | 'editing' | 'formatting';
 
@@ -14,6 +16,19 @@ export const DICTATION_REPORT_TOO_LONG = 'dictation_report_too_long';
 
 export const DICTATION_INTERRUPTED =
   'O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar.';
+
+/**
+ * What the physician reads when a dictation fails: the host's own text for "dictation_failed"
+ * (which says what failed when a touch of the microphone cannot mend it: the clinic's proxy,
+ * the service's certificate, the computer's clock) and for a report too long to dictate in
+ * (trying again could never work), the interruption's text for anything else.
+ */
+export function dictationFailureText(failure: unknown): string {
+  if (!isCommandError(failure)) return DICTATION_INTERRUPTED;
+  if (failure.code === DICTATION_REPORT_TOO_LONG) return failure.message;
+  if (failure.code !== 'dictation_failed') return DICTATION_INTERRUPTED;
+  return failure.message.trim() === '' ? DICTATION_INTERRUPTED : failure.message;
+}
 
 /**
  * A mark on the page's performance timeline as each live text of a dictation arrives (what was

@@ -1,10 +1,10 @@
 import { builderConclusion } from '$lib/host/commands/reports';
-import { commandErrorMessage, isCommandError } from '$lib/host/errors';
+import { commandErrorMessage } from '$lib/host/errors';
 import { Latest, Lifetime } from '$lib/lifetime';
 import { startDictation, stopDictation, type DictationBuilder } from '$lib/host/commands/dictation';
 import {
   DICTATION_INTERRUPTED,
-  DICTATION_REPORT_TOO_LONG,
+  dictationFailureText,
   DICTATION_PHASE_LABELS,
   markDictationText,
   type DictationPhase,
@@ -164,13 +164,8 @@ export class ConclusionEditorState {
     try {
       await this.#services.startDictation((event) => this.#onEvent(run, event), builder);
     } catch (failure) {
-      // Whatever the host said, the physician sees one text and keeps the text; a report too long
-      // to dictate in says what to do instead, since trying again could never work.
-      if (run.alive)
-        this.errorText =
-          isCommandError(failure) && failure.code === DICTATION_REPORT_TOO_LONG
-            ? failure.message
-            : DICTATION_INTERRUPTED;
+      // The physician keeps the text, and reads what failed when a retry cannot mend it.
+      if (run.alive) this.errorText = dictationFailureText(failure);
     }
     if (run.alive) this.#reset();
   }
