@@ -12,6 +12,7 @@
 #include "app/app_state.hpp"
 #include "app/register_all.hpp"
 #include "http/http_client.hpp"
+#include "session/session_commands.hpp"
 #include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -123,8 +124,10 @@ void run(int argc, char** argv, const RunOptions& options) {
   if (!options.hooks || !options.hooks->creates_main_window()) shell->create_main_window(false);
   g_main_loop_run(event_loop());
 
-  // The loop has ended with the window. Tasks still running (a slow upload, a dialog that
-  // will never answer) are not waited for: the process ends with the window.
+  // The loop has ended with the window. A session held in memory only ends with it.
+  revoke_unstored_session(*state->api);
+  // Tasks still running (a slow upload, a dialog that will never answer) are not waited for:
+  // the process ends with the window.
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);
