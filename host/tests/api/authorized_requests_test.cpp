@@ -206,7 +206,7 @@ TEST_F(AuthorizedTest, ARefusedSessionNeverDeletesAnotherCopysToken) {
       if (*next < c.stored_by_another.size()) store_->set_token(c.stored_by_another[(*next)++]);
       return Reply::json(401, "");
     });
-    EXPECT_EQ(api_->request_json(Method::Get, "me", nullptr).error(), errors::unauthorized());
+    EXPECT_EQ(api_->request_json(Method::Get, "me", nullptr).error().code, "unauthorized");
     EXPECT_EQ(refreshes(), c.refreshes);
     EXPECT_FALSE(api_->has_session());
     EXPECT_EQ(store_->token(), c.left);
