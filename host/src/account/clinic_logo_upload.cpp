@@ -32,7 +32,7 @@ CmdResult<nlohmann::json> send_with_refresh(ApiClient& api, const StagedLogo& lo
   auto second = upload_logo(api, logo, token);
   if (!second) return std::move(second).error();
   if (second->status == 401) {
-    if (auto cleared = api.clear_session(); !cleared) return std::move(cleared).error();
+    if (auto cleared = api.clear_refused_session(); !cleared) return std::move(cleared).error();
     return errors::unauthorized();
   }
   return api.decode_json(*second);

@@ -130,6 +130,8 @@ std::optional<ApiClient::Token> ApiClient::access_token() const {
 void ApiClient::begin_session(std::string access_token) {
   std::unique_lock lock(token_lock_);
   token_ = std::move(access_token);
+  session_refresh_.reset();
+  unstored_.reset();
   ++generation_;
 }
 

@@ -3,6 +3,7 @@
 // access token (memory only) and the way to the refresh-token store.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,8 +99,19 @@ class ApiClient {
   // Callers hold the refresh lock.
   CmdResult<SessionWire> refresh_session();
   CommandError on_unauthorized(CommandError error);
+  // Ends the session: the token in memory, then the stored one, whatever it holds.
   CmdResult<void> clear_session();
-  CmdResult<void> logout(std::string_view refresh_token) const;
+  // Ends a session the service refused; a stored token other than this session's last one
+  // (another copy of the program signed in or refreshed since) is left where it is.
+  CmdResult<void> clear_refused_session();
+  CmdResult<void> logout(std::string_view refresh_token,
+                         std::optional<http::Milliseconds> timeout = std::nullopt) const;
+
+  // The refresh token of a session held in memory only: the keyring failed after the service
+  // had issued it, so the session goes on for this run and is revoked as it ends.
+  std::optional<std::string> unstored_refresh_token() const;
+  // Called once each time a session comes to be held in memory only (from any thread).
+  void on_unstored_session(std::function<void()> notify);
 
   // Serialises refreshes, the resumption of a stored session and sign-out.
   std::unique_lock<std::mutex> lock_refresh() { return std::unique_lock(refresh_lock_); }
@@ -125,9 +137,14 @@ class ApiClient {
   // into the result while the refresh lock is still held.
   template <class Result, class Send, class Finish>
   Result authorized(Send&& send, Finish&& finish);
-  void set_refreshed_token(std::string access_token, std::optional<std::uint64_t> generation);
-  // Clears only while the session is still the one of `generation`.
+  // Clears only while the session is still the one of `generation`, as clear_refused_session.
   CmdResult<void> clear_session_of(std::uint64_t generation);
+  // POST "auth/refresh" with this token.
+  CmdResult<SessionWire> exchange_refresh_token(const std::string& refresh_token) const;
+  // The stored token is deleted unless it holds another than `ours`.
+  CmdResult<void> delete_refresh_token_unless_other(const std::optional<std::string>& ours) const;
+  void set_refreshed_session(const SessionWire& session, std::optional<std::uint64_t> generation,
+                             bool unstored);
   CommandError on_unauthorized_of(CommandError error, std::uint64_t generation);
 
   std::string base_url_;
@@ -136,6 +153,11 @@ class ApiClient {
   mutable std::shared_mutex token_lock_;
   std::optional<std::string> token_;
   std::uint64_t generation_ = 0;
+  // The session's latest refresh token (stored or not) and, when the keyring could not take
+  // it, the same token held here; both under token_lock_, both gone as the session ends.
+  std::optional<std::string> session_refresh_;
+  std::optional<std::string> unstored_;
+  std::function<void()> notify_unstored_;  // set once, before any request
   std::mutex refresh_lock_;
 };
 

@@ -91,45 +91,87 @@ CmdResult<http::Response> ApiClient::send_images(const std::vector<StagedFile>& 
   return perform(std::move(request));
 }
 
-CmdResult<SessionWire> ApiClient::refresh_session() {
-  const auto before = access_token();
-  auto stored = load_refresh_token();
-  if (!stored) return std::move(stored).error();
-  if (!stored->has_value()) return errors::unauthorized();
-  nlohmann::json body = {{"refresh_token", **stored}};
+CmdResult<SessionWire> ApiClient::exchange_refresh_token(const std::string& refresh_token) const {
+  nlohmann::json body = {{"refresh_token", refresh_token}};
   auto reply = send_plain(http::Method::Post, "auth/refresh", json::write(body), kAuthRequestTimeout);
   if (!reply) return std::move(reply).error();
-  auto session = decode_session(*reply);
-  if (!session) return std::move(session).error();
-  if (auto saved = store_refresh_token(session->refresh_token); !saved) {
-    {
-      std::unique_lock lock(token_lock_);
-      token_.reset();
-      ++generation_;
-    }
-    (void)delete_refresh_token();  // the device is signed out either way
-    return std::move(saved).error();
+  return decode_session(*reply);
+}
+
+CmdResult<SessionWire> ApiClient::refresh_session() {
+  const auto before = access_token();
+  // A session the keyring could not keep refreshes from memory, and stays there.
+  const auto held = before ? unstored_refresh_token() : std::nullopt;
+  std::string sent;
+  if (held) {
+    sent = *held;
+  } else {
+    auto stored = load_refresh_token();
+    if (!stored) return std::move(stored).error();
+    if (!stored->has_value()) return errors::unauthorized();
+    sent = **stored;
   }
-  set_refreshed_token(session->access_token,
-                      before ? std::optional<std::uint64_t>(before->generation) : std::nullopt);
+  {
+    std::unique_lock lock(token_lock_);
+    if (!before || before->generation == generation_) session_refresh_ = sent;
+  }
+  auto session = exchange_refresh_token(sent);
+  if (!session && session.error().code == "unauthorized" && !held) {
+    // Another copy of the program, or an earlier run, may have rotated the token since it was
+    // read: the one the keyring holds now is tried once.
+    auto again = load_refresh_token();
+    if (again && again->has_value() && **again != sent) {
+      {
+        std::unique_lock lock(token_lock_);
+        if (!before || before->generation == generation_) session_refresh_ = **again;
+      }
+      session = exchange_refresh_token(**again);
+    }
+  }
+  if (!session) return std::move(session).error();
+  // The service has rotated the token: the old one is dead. A keyring that cannot take the new
+  // one must not end the session (and the review on screen): it is held in memory for this run.
+  const bool unstored = held.has_value() || !store_refresh_token(session->refresh_token);
+  set_refreshed_session(*session, before ? std::optional<std::uint64_t>(before->generation) : std::nullopt,
+                        unstored);
   return session;
 }
 
-void ApiClient::set_refreshed_token(std::string token, std::optional<std::uint64_t> generation) {
-  std::unique_lock lock(token_lock_);
-  if (!generation) {
-    // Resuming a stored session (nothing in memory) starts a session.
-    token_ = std::move(token);
-    ++generation_;
-  } else if (*generation == generation_) {
-    token_ = std::move(token);  // a refresh continues the session
+void ApiClient::set_refreshed_session(const SessionWire& session, std::optional<std::uint64_t> generation,
+                                      bool unstored) {
+  bool newly_unstored = false;
+  {
+    std::unique_lock lock(token_lock_);
+    if (!generation) {
+      // Resuming a stored session (nothing in memory) starts a session.
+      ++generation_;
+    } else if (*generation != generation_) {
+      return;  // a sign-in replaced the session meanwhile; its tokens stay
+    }
+    token_ = session.access_token;
+    session_refresh_ = session.refresh_token;
+    newly_unstored = unstored && !unstored_;
+    if (unstored) {
+      unstored_ = session.refresh_token;
+    } else {
+      unstored_.reset();
+    }
   }
-  // Otherwise a sign-in replaced the session meanwhile; its token stays.
+  if (newly_unstored && notify_unstored_) notify_unstored_();
 }
+
+std::optional<std::string> ApiClient::unstored_refresh_token() const {
+  std::shared_lock lock(token_lock_);
+  return unstored_;
+}
+
+void ApiClient::on_unstored_session(std::function<void()> notify) { notify_unstored_ = std::move(notify); }
 
 void ApiClient::forget_access_token() {
   std::unique_lock lock(token_lock_);
   token_.reset();
+  session_refresh_.reset();
+  unstored_.reset();
   ++generation_;
 }
 
@@ -137,12 +179,14 @@ CmdResult<void> ApiClient::install_session(const SessionWire& session) {
   std::unique_lock refresh(refresh_lock_);
   if (auto saved = store_refresh_token(session.refresh_token); !saved) return saved;
   begin_session(session.access_token);
+  std::unique_lock lock(token_lock_);
+  session_refresh_ = session.refresh_token;
   return {};
 }
 
 CommandError ApiClient::on_unauthorized(CommandError error) {
   if (error.code != "unauthorized") return error;
-  auto cleared = clear_session();
+  auto cleared = clear_refused_session();
   if (!cleared) return std::move(cleared).error();
   return error;
 }
@@ -159,19 +203,48 @@ CmdResult<void> ApiClient::clear_session() {
   return delete_refresh_token();
 }
 
+CmdResult<void> ApiClient::clear_refused_session() {
+  std::optional<std::string> ours;
+  {
+    std::unique_lock lock(token_lock_);
+    ours = std::move(session_refresh_);
+    session_refresh_.reset();
+    unstored_.reset();
+    token_.reset();
+    ++generation_;
+  }
+  return delete_refresh_token_unless_other(ours);
+}
+
 CmdResult<void> ApiClient::clear_session_of(std::uint64_t generation) {
+  std::optional<std::string> ours;
   {
     std::unique_lock lock(token_lock_);
     if (generation_ != generation) return {};  // a newer session is not ours to end
+    ours = std::move(session_refresh_);
+    session_refresh_.reset();
+    unstored_.reset();
     token_.reset();
     ++generation_;
+  }
+  return delete_refresh_token_unless_other(ours);
+}
+
+CmdResult<void> ApiClient::delete_refresh_token_unless_other(const std::optional<std::string>& ours) const {
+  if (ours) {
+    auto stored = load_refresh_token();
+    if (!stored) return std::move(stored).error();
+    // Another copy of the program signed in or refreshed since: its session is not this one's
+    // to end.
+    if (stored->has_value() && **stored != *ours) return {};
   }
   return delete_refresh_token();
 }
 
-CmdResult<void> ApiClient::logout(std::string_view refresh_token) const {
+CmdResult<void> ApiClient::logout(std::string_view refresh_token,
+                                  std::optional<http::Milliseconds> timeout) const {
   nlohmann::json body = {{"refresh_token", std::string(refresh_token)}};
-  auto reply = send_plain(http::Method::Post, "auth/logout", json::write(body), std::nullopt);
+  auto reply = send_plain(http::Method::Post, "auth/logout", json::write(body), timeout);
   if (!reply) return std::move(reply).error();
   if (reply->status >= 200 && reply->status <= 299) return {};
   return error_from_response(*reply);

@@ -24,6 +24,7 @@ struct CommandName {
 inline constexpr std::array kCommandNames = {
     CommandName{"bootstrap_session", CommandRun::task, CommandCaller::page},
     CommandName{"logout", CommandRun::task, CommandCaller::page},
+    CommandName{"watch_session_notices", CommandRun::at_once, CommandCaller::page},
     CommandName{"delete_account", CommandRun::task, CommandCaller::page},
     CommandName{"login_crm", CommandRun::task, CommandCaller::not_the_page},
     CommandName{"request_sms_code", CommandRun::task, CommandCaller::page},

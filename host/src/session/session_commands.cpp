@@ -5,6 +5,7 @@
 #include "commands/command_arguments.hpp"
 #include "json/write.hpp"
 #include "session/session_commands.hpp"
+#include "session/session_notices.hpp"
 #include "session/sign_in_commands.hpp"
 
 namespace quillora {
@@ -40,7 +41,7 @@ Outcome bootstrap_session(ApiClient& api) {
     return R"({"status":"authenticated","session":)" + SessionView::from_wire(*session).to_json_text() + "}";
   }
   if (session.error().code == "unauthorized") {
-    auto cleared = api.clear_session();
+    auto cleared = api.clear_refused_session();
     if (!cleared) return std::move(cleared).error();
     return logged_out();
   }
@@ -50,6 +51,15 @@ Outcome bootstrap_session(ApiClient& api) {
 Outcome logout(ApiClient& api, DictationSlot& dictation) {
   stop_active_dictation(dictation, true);
   auto refresh_lock = api.lock_refresh();
+  if (auto held = api.unstored_refresh_token()) {
+    // The keyring never took this session's token, so it is revoked here; what the keyring
+    // holds, if anything, is a token the service has already replaced.
+    auto signed_out = api.logout(*held);
+    api.forget_access_token();
+    (void)api.delete_refresh_token();
+    if (!signed_out) return std::move(signed_out).error();
+    return answer_null();
+  }
   auto stored = api.load_refresh_token();
   // An unreadable store clears nothing: the refresh token may still be there, and forgetting
   // only the access token would let the next start resume the session unseen.
@@ -72,7 +82,20 @@ Outcome delete_account(ApiClient& api, DictationSlot& dictation) {
   return answer_null();
 }
 
+void revoke_unstored_session(const ApiClient& api) {
+  if (auto held = api.unstored_refresh_token()) (void)api.logout(*held, kExitRevocationTimeout);
+}
+
 void register_session_commands(Dispatcher& dispatcher, ApiClient& api, DictationSlot& dictation) {
+  auto notices = std::make_shared<SessionNotices>();
+  api.on_unstored_session([notices] { notices->tell(kUnstoredSessionNotice); });
+  dispatcher.add_immediate(
+      "watch_session_notices", [notices, &api](const CommandArgs& args, const Caller&) -> Outcome {
+        auto events = args.get_channel("events");
+        if (!events) return std::move(events).error();
+        notices->watch(std::move(events).value(), api.unstored_refresh_token().has_value());
+        return answer_null();
+      });
   dispatcher.add_task("bootstrap_session", without_arguments([&api]() { return bootstrap_session(api); }));
   dispatcher.add_task("logout", without_arguments([&api, &dictation]() { return logout(api, dictation); }));
   dispatcher.add_task("delete_account",

@@ -126,14 +126,91 @@ TEST_F(AuthorizedTest, UnreadableStoreLeavesTheSession) {
   EXPECT_TRUE(api_->has_session());
 }
 
-TEST_F(AuthorizedTest, NewTokenThatCannotBeStoredSignsTheDeviceOut) {
+// The service has rotated the token and the old one is dead: a keyring that cannot take the new
+// one keeps the session (and the review on screen) for this run, from memory, told once.
+TEST_F(AuthorizedTest, NewTokenTheKeyringCannotTakeKeepsTheSessionForThisRun) {
+  std::atomic<int> told{0};
+  api_->on_unstored_session([&] { ++told; });
   sign_in("old", "r1");
   me_accepts("new");
   refresh_answers(200, session_reply("new", "r2"));
   store_->fail_save = true;
-  EXPECT_EQ(api_->request_json(Method::Get, "me", nullptr).error(), store_errors::write_failed());
-  EXPECT_EQ(server_->count("GET", "/me"), 1u);
-  EXPECT_TRUE(signed_out());
+  auto first = api_->request_json(Method::Get, "me", nullptr);
+  ASSERT_TRUE(first.ok()) << first.error().code;
+  EXPECT_EQ(api_->access_token()->value, "new");
+  EXPECT_EQ(api_->unstored_refresh_token(), "r2");
+  EXPECT_EQ(store_->token(), "r1");
+  EXPECT_EQ(told, 1);
+
+  // The next expiry refreshes from memory and leaves the keyring alone.
+  const int saves = store_->saves;
+  me_accepts("newer");
+  refresh_answers(200, session_reply("newer", "r3"));
+  ASSERT_TRUE(api_->request_json(Method::Get, "me", nullptr).ok());
+  const auto requests = server_->requests();
+  std::vector<std::string> refreshed;
+  for (const auto& r : requests) {
+    if (r.path == "/auth/refresh") refreshed.push_back(r.body);
+  }
+  EXPECT_EQ(refreshed, (std::vector<std::string>{R"({"refresh_token":"r1"})", R"({"refresh_token":"r2"})"}));
+  EXPECT_EQ(api_->unstored_refresh_token(), "r3");
+  EXPECT_EQ(store_->saves, saves);
+  EXPECT_EQ(told, 1) << "told once";
+
+  // Its end takes it away; the next session starts stored.
+  (void)api_->clear_session();
+  EXPECT_EQ(api_->unstored_refresh_token(), std::nullopt);
+}
+
+// Another copy of the program (or an earlier run) rotated the token after this one read it: the
+// refused refresh reads the keyring again and tries what it holds now, once.
+TEST_F(AuthorizedTest, ARefusedRefreshTriesTheTokenTheKeyringHoldsNow) {
+  sign_in("old", "r1");
+  me_accepts("new");
+  server_->on("POST", "/auth/refresh", [this](const fake::Request& r) {
+    if (r.body == R"({"refresh_token":"r1"})") {
+      store_->set_token("r2-theirs");
+      return Reply::json(401, "");
+    }
+    if (r.body == R"({"refresh_token":"r2-theirs"})") return Reply::json(200, session_reply("new", "r3"));
+    return Reply::json(401, "");
+  });
+  auto result = api_->request_json(Method::Get, "me", nullptr);
+  ASSERT_TRUE(result.ok()) << result.error().code;
+  EXPECT_EQ(refreshes(), 2u);
+  EXPECT_EQ(store_->token(), "r3");
+  EXPECT_EQ(api_->access_token()->value, "new");
+}
+
+// Refused twice, the session ends, but a token stored since by another copy stays: only the
+// token that was refused may be deleted. Without another token there is no second try.
+TEST_F(AuthorizedTest, ARefusedSessionNeverDeletesAnotherCopysToken) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored_by_another;  // before each refusal's answer
+    std::size_t refreshes;
+    std::optional<std::string> left;
+  };
+  const Case cases[] = {
+      {"no other copy", {}, 1, std::nullopt},
+      {"rotated once, refused too", {"r2"}, 2, std::nullopt},
+      {"rotated again meanwhile", {"r2", "r3"}, 2, "r3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->clear_requests();
+    sign_in("old", "r1");
+    me_accepts("new");
+    auto next = std::make_shared<std::size_t>(0);
+    server_->on("POST", "/auth/refresh", [this, c, next](const fake::Request&) {
+      if (*next < c.stored_by_another.size()) store_->set_token(c.stored_by_another[(*next)++]);
+      return Reply::json(401, "");
+    });
+    EXPECT_EQ(api_->request_json(Method::Get, "me", nullptr).error().code, "unauthorized");
+    EXPECT_EQ(refreshes(), c.refreshes);
+    EXPECT_FALSE(api_->has_session());
+    EXPECT_EQ(store_->token(), c.left);
+  }
 }
 
 TEST_F(AuthorizedTest, ResendRefusedAgainClearsTheSession) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <nlohmann/json.hpp>
+
 #include "session/session_fixture.hpp"
+#include "session/session_notices.hpp"
 
 namespace quillora {
 namespace {
@@ -10,6 +14,33 @@ using testing::session_reply;
 using testing::SessionTest;
 
 constexpr const char* kSignedOut = R"({"status":"loggedOut"})";
+
+// The page's end of its session-notice channel.
+class NoticeSink final : public ChannelSink {
+ public:
+  void deliver(std::uint64_t, std::string item_json) override {
+    const auto item = nlohmann::json::parse(item_json);
+    std::lock_guard lock(lock_);
+    if (item.contains("message")) messages_.push_back(item["message"].value("message", ""));
+  }
+  std::vector<std::string> messages() {
+    std::lock_guard lock(lock_);
+    return messages_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> messages_;
+};
+
+// The calls to "auth/logout", by the token they revoke.
+std::vector<std::string> revoked(const fake::Server& server) {
+  std::vector<std::string> out;
+  for (const auto& r : server.requests()) {
+    if (r.path == "/auth/logout") out.push_back(nlohmann::json::parse(r.body).value("refresh_token", ""));
+  }
+  return out;
+}
 
 TEST_F(SessionTest, BootstrapWithoutStoredTokenSendsNothing) {
   use_secret_service();
@@ -144,6 +175,69 @@ TEST_F(SessionTest, LogoutWithUnreadableStoreClearsNothing) {
   EXPECT_EQ(stored(), "r1");
   EXPECT_EQ(memory_->removes.load(), 0);
   EXPECT_TRUE(server_->requests().empty());
+}
+
+class HeldSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    use_memory_store();
+    sink_ = std::make_shared<NoticeSink>();
+    server_->on("GET", "/me", [](const fake::Request& r) {
+      return *r.header("authorization") == "Bearer a1" ? Reply::json(401, "") : Reply::json(200, "{}");
+    });
+    server_->on("POST", "/auth/refresh",
+                [](const fake::Request&) { return Reply::json(200, session_reply("a2", "r2")); });
+    server_->on("POST", "/auth/logout", [](const fake::Request&) { return Reply::json(204, ""); });
+  }
+  void watch() {
+    auto doc = std::make_shared<json::Document>();
+    ASSERT_TRUE(json::parse(R"({"events":{"__channel__":7}})", *doc));
+    const bool handled =
+        dispatcher_->invoke("watch_session_notices", CommandArgs("watch_session_notices", doc, sink_),
+                            Caller{}, [](bool ok, std::string text) { EXPECT_TRUE(ok) << text; });
+    ASSERT_TRUE(handled);
+  }
+  std::shared_ptr<NoticeSink> sink_;
+};
+
+// The keyring fails after the service has rotated the token: the request goes on with the new
+// session, the page is told once, and the new token is revoked as the physician signs out.
+TEST_F(HeldSessionTest, AKeyringThatFailsAfterTheRotationKeepsTheSessionUntilSignOut) {
+  memory_->set_token("r1");
+  api().begin_session("a1");
+  watch();
+  memory_->fail_save = true;
+  ASSERT_TRUE(api().request_json(http::Method::Get, "me", nullptr).ok());
+  EXPECT_TRUE(api().has_session());
+  EXPECT_EQ(sink_->messages(), std::vector<std::string>{std::string(kUnstoredSessionNotice)});
+  ASSERT_TRUE(api().request_json(http::Method::Get, "me", nullptr).ok());
+  EXPECT_EQ(sink_->messages().size(), 1u) << "told once";
+
+  const auto answer = call("logout");
+  EXPECT_EQ(answer.json, "null");
+  EXPECT_EQ(revoked(*server_), std::vector<std::string>{"r2"});
+  EXPECT_FALSE(api().has_session());
+  EXPECT_FALSE(stored().has_value()) << "the dead token the keyring held goes too";
+}
+
+// Resumed at start with a keyring that then fails: the page, not yet listening, is told as it
+// listens; and a session that ends with the program is revoked on the way out.
+TEST_F(HeldSessionTest, AHeldSessionIsToldWhenThePageListensAndRevokedAtExit) {
+  memory_->set_token("r1");
+  memory_->fail_save = true;
+  const auto answer = call("bootstrap_session");
+  ASSERT_TRUE(answer.ok) << answer.json;
+  EXPECT_EQ(api().unstored_refresh_token(), "r2");
+  EXPECT_TRUE(sink_->messages().empty());
+  watch();
+  EXPECT_EQ(sink_->messages(), std::vector<std::string>{std::string(kUnstoredSessionNotice)});
+
+  revoke_unstored_session(api());
+  EXPECT_EQ(revoked(*server_), std::vector<std::string>{"r2"});
+  server_->clear_requests();
+  api().forget_access_token();
+  revoke_unstored_session(api());
+  EXPECT_TRUE(revoked(*server_).empty()) << "a stored or ended session is not revoked at exit";
 }
 
 TEST_F(SessionTest, LogoutAndDeletionCancelDictation) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,11 +77,13 @@ bool accepts_connections(int port) {
 // One run of the release program, its XDG folders of its own, core files allowed by its
 // limits, no right to trace other processes (as on a desktop), and `environment` added to what
 // it inherits; `namespaces` false: it may make none. Ended with SIGTERM, after which it must
-// have closed cleanly.
+// have closed cleanly. `launcher_signals`: started as a launcher that leaves SIGCHLD and SIGPIPE
+// ignored and SIGTERM blocked across exec.
 class ReleaseRun {
  public:
-  explicit ReleaseRun(const Environment& environment, bool namespaces = true)
-      : home_(fs::path(::testing::TempDir()) / ("quillora-release-" + std::to_string(getpid()))) {
+  explicit ReleaseRun(const Environment& environment, bool namespaces = true, bool launcher_signals = false,
+                      const std::string& name = "release")
+      : home_(fs::path(::testing::TempDir()) / ("quillora-" + name + "-" + std::to_string(getpid()))) {
     fs::remove_all(home_);
     for (const char* folder : {"cache", "data", "config", "state"}) fs::create_directories(home_ / folder);
     log_ = home_ / "program.log";
@@ -90,6 +93,14 @@ class ReleaseRun {
       setrlimit(RLIMIT_CORE, &unlimited);
       give_up_tracing();
       if (!namespaces && !refuse_namespaces()) _exit(126);
+      if (launcher_signals) {
+        signal(SIGCHLD, SIG_IGN);
+        signal(SIGPIPE, SIG_IGN);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      }
       setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
       setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
       setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
@@ -119,6 +130,19 @@ class ReleaseRun {
   }
 
   pid_t pid() const { return pid_; }
+  // Its exit status once it has ended by itself within `limit`, else nothing.
+  std::optional<int> ended_within(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+  }
   const fs::path& home() const { return home_; }
   std::string log() const { return read_file(log_); }
 
@@ -252,6 +276,39 @@ TEST(ReleaseProgramTest, WithoutNamespacesStartsUnconfinedAndSaysSo) {
                          "os namespaces do processo web"),
       std::string::npos)
       << program.log();
+}
+
+// One program per desktop session: a second launch on the same bus shows nothing, ends, and
+// brings the first one's window forward (here from under another window).
+TEST(ReleaseProgramTest, ASecondLaunchBringsTheFirstWindowForwardAndEnds) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  ReleaseRun first({});
+  ASSERT_GT(first.pid(), 0);
+  if (!first.web_process()) return;
+  CoveringWindow cover;
+  const std::vector<pid_t> firsts = {first.pid()};
+  ASSERT_FALSE(cover.covered_by(firsts));
+  ReleaseRun second({}, true, false, "second");
+  EXPECT_EQ(second.ended_within(std::chrono::seconds(20)), std::optional<int>(0)) << second.log();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!cover.covered_by(firsts) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(cover.covered_by(firsts)) << "the first window was not brought forward";
+  EXPECT_EQ(shown_windows(process_tree(first.pid())), std::vector<std::string>{"Quillora"});
+}
+
+// A launcher's ignored SIGCHLD once left bubblewrap's trial waiting for ever, before the window:
+// the window opens, the web process confined, and SIGTERM still closes it (the destructor).
+TEST(ReleaseProgramTest, StartedWithSignalsIgnoredOpensItsWindowConfined) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  ReleaseRun program({}, true, true);
+  ASSERT_GT(program.pid(), 0);
+  const pid_t web = program.web_process();
+  if (!web) return;
+  EXPECT_EQ(status_field(web, "Seccomp"), "2");
+  EXPECT_NE(status_field(web, "NSpid").find(' '), std::string::npos) << "not in a pid namespace of its own";
+  EXPECT_EQ(program.log().find("isolamento"), std::string::npos) << program.log();
 }
 
 }  // namespace

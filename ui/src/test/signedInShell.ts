@@ -12,6 +12,7 @@ export function answerSignedIn(
   shell.answer('bootstrap_session', () => ({ status: 'authenticated', session: sessionView() }));
   shell.answer('get_me', () => profile());
   shell.answer('get_report_schema', () => sampleSchemaReply(schemaSource));
+  shell.answer('watch_session_notices', () => null);
 }
 
 // A fake shell whose start signs the sample physician in with a complete profile and the

@@ -45,6 +45,7 @@ class AutomationHooks final : public StartupHooks {
   bool creates_main_window() override { return options_.webdriver; }
   bool keeps_remote_inspector() override { return true; }
   bool stays_dumpable() override { return true; }
+  bool single_instance() override { return false; }
   // <fixture>/exit.json: {"dictation": "running" | "stop" | "cancel" | "none"}.
   void window_destroyed(AppState& state) override;
 

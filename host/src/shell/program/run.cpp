@@ -12,11 +12,14 @@
 #include "app/app_state.hpp"
 #include "app/register_all.hpp"
 #include "http/http_client.hpp"
+#include "session/session_commands.hpp"
 #include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/identity/app_context.hpp"
+#include "shell/program/inherited_signals.hpp"
 #include "shell/program/release_environment.hpp"
+#include "shell/program/single_instance.hpp"
 #include "shell/program/web_sandbox.hpp"
 #include "store/secret_service_store.hpp"
 
@@ -57,12 +60,21 @@ gboolean close_on_signal(gpointer raw) {
 }  // namespace
 
 void run(int argc, char** argv, const RunOptions& options) {
-  // 0. No port for WebKit's remote inspector, no TLS key log, no GTK inspector and no looser
-  // sandbox, whatever the environment says (the test program keeps WebDriver's way in); no
-  // core file of this process or its children.
+  // 0. The signals a launcher left ignored or blocked are the defaults again, before any thread
+  // or child is made. No port for WebKit's remote inspector, no TLS key log, no GTK inspector
+  // and no looser sandbox, whatever the environment says (the test program keeps WebDriver's
+  // way in); no core file of this process or its children.
+  reset_inherited_signals();
   remove_unsafe_variables(options.hooks && options.hooks->keeps_remote_inspector());
   if (!options.hooks || !options.hooks->stays_dumpable()) {
     if (auto refused = forbid_core_dumps()) stop("falha ao executar Quillora desktop: " + *refused);
+  }
+  // One program per desktop session: a second launch brings the first one's window forward.
+  const auto instance = PrimaryInstance::claim(!options.hooks || options.hooks->single_instance());
+  if (!instance) {
+    std::fprintf(stderr, "Quillora desktop já está aberto: a janela aberta vem para a frente.\n");
+    std::fflush(stderr);
+    std::_Exit(0);
   }
   // The drawing mode is found while the rest starts (it loads the OpenGL driver); the window
   // waits for it only if it is not known by then.
@@ -97,10 +109,9 @@ void run(int argc, char** argv, const RunOptions& options) {
   if (!context) stop(context.error());
 
   ShellSettings settings = shell_settings();
-  if (auto refused = web_sandbox.refusal()) {
-    settings.web_sandbox = false;
-    std::fprintf(stderr, "Quillora desktop sem o isolamento do processo web: %s\n", refused->c_str());
-  }
+  const auto sandbox = web_sandbox.answer();
+  settings.web_sandbox = sandbox.sandbox;
+  if (sandbox.note) std::fprintf(stderr, "%s\n", sandbox.note->c_str());
   settings.compositing = [compositing] { return compositing.choice(); };
   auto shell = std::make_unique<GtkShell>(*state, *dispatcher, *context, std::move(settings));
   state->dialogs = std::make_shared<GtkFileDialogs>(shell->queue(), [raw = shell.get()]() -> GtkWindow* {
@@ -115,6 +126,9 @@ void run(int argc, char** argv, const RunOptions& options) {
     if (hooks) hooks->window_destroyed(state);
     g_main_loop_quit(event_loop());
   });
+  instance->on_launch([raw = shell.get()] {
+    if (MainWindow* window = raw->main_window()) gtk_window_present(window->window());
+  });
   g_unix_signal_add(SIGTERM, close_on_signal, shell.get());
   g_unix_signal_add(SIGINT, close_on_signal, shell.get());
   if (options.hooks) options.hooks->shell_built(*shell);
@@ -123,8 +137,10 @@ void run(int argc, char** argv, const RunOptions& options) {
   if (!options.hooks || !options.hooks->creates_main_window()) shell->create_main_window(false);
   g_main_loop_run(event_loop());
 
-  // The loop has ended with the window. Tasks still running (a slow upload, a dialog that
-  // will never answer) are not waited for: the process ends with the window.
+  // The loop has ended with the window. A session held in memory only ends with it.
+  revoke_unstored_session(*state->api);
+  // Tasks still running (a slow upload, a dialog that will never answer) are not waited for:
+  // the process ends with the window.
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);

@@ -28,6 +28,8 @@ class StartupHooks {
   virtual bool keeps_remote_inspector() { return false; }
   // True: the process may be dumped and traced (the benchmarks read its memory from /proc).
   virtual bool stays_dumpable() { return false; }
+  // False: any number may run at once (the window tests start many on one session bus).
+  virtual bool single_instance() { return true; }
   virtual void window_destroyed(AppState&) {}
 };
 

@@ -282,6 +282,44 @@ describe('a report the previous session may have issued', () => {
   });
 });
 
+describe('what the host tells of the session by itself', () => {
+  const KEPT = 'O cofre seguro do sistema não guardou a sessão. Você pode continuar trabalhando.';
+  const channels = () =>
+    shell.calls
+      .filter((call) => call.command === 'watch_session_notices')
+      .map((call) => (call.args.events as { __channel__: number }).__channel__);
+
+  it('is said above the open review, which stays, until dismissed', async () => {
+    const flow = await mountShell();
+    openTireoide(flow);
+    await settle();
+    const [channel] = channels();
+    expect(channels()).toHaveLength(1);
+    expect(document.querySelector('[data-host-session-notice]')).toBeNull();
+    shell.deliver(channel!, { index: 0, message: { message: KEPT } });
+    await settle();
+    const banner = document.querySelector('[data-host-session-notice]');
+    expect(within(banner as HTMLElement).getByRole('status')).toHaveTextContent(KEPT);
+    expect(flow.review.reviewOpen).toBe(true);
+    expect(flow.phase).toBe('authenticated');
+    await fireEvent.click(within(banner as HTMLElement).getByRole('button', { name: 'Dispensar aviso' }));
+    await settle();
+    expect(document.querySelector('[data-host-session-notice]')).toBeNull();
+  });
+
+  it('is heard only while its session lives', async () => {
+    const flow = await mountShell();
+    const [channel] = channels();
+    expect(shell.registered()).toContain(channel);
+    shell.answer('logout', () => null);
+    await flow.signOut();
+    expect(shell.registered()).not.toContain(channel);
+    shell.deliver(channel!, { index: 0, message: { message: KEPT } });
+    await settle();
+    expect(flow.hostSessionNotice).toBeNull();
+  });
+});
+
 describe('the review it hosts', () => {
   // A new report's review opens on its clinic chooser.
   const REVIEW = 'Clínica';

@@ -5,5 +5,6 @@ export * from './patients';
 export * from './profile';
 export * from './reports';
 export * from './schema';
+export * from './sessionNotices';
 export * from './signIn';
 export * from './training';

@@ -1,5 +1,6 @@
 import { getReportSchema } from '$lib/host/commands/schema';
 import { getMe } from '$lib/host/commands/profile';
+import { watchSessionNotices } from '$lib/host/commands/sessionNotices';
 import { bootstrapSession, logout } from '$lib/host/commands/signIn';
 import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } from '$lib/host/errors';
 import type { MeProfile } from '$lib/host/records/profile';
@@ -29,9 +30,16 @@ export interface AppFlowServices {
   getMe: typeof getMe;
   getReportSchema: typeof getReportSchema;
   logout: typeof logout;
+  watchSessionNotices: typeof watchSessionNotices;
 }
 
-const HOST_SERVICES: AppFlowServices = { bootstrapSession, getMe, getReportSchema, logout };
+const HOST_SERVICES: AppFlowServices = {
+  bootstrapSession,
+  getMe,
+  getReportSchema,
+  logout,
+  watchSessionNotices,
+};
 
 function isUnauthorized(failure: unknown): boolean {
   return isCommandError(failure) && failure.code === UNAUTHORIZED;
@@ -61,6 +69,8 @@ export class AppFlow {
   signingOut = $state(false);
   /** A report of the previous session may have been issued and charged (`EMISSION_MAY_BE_ISSUED_NOTICE`). */
   emissionNotice = $state<string | null>(null);
+  /** The host's word about the signed-in session (a keyring that could not keep it), told once. */
+  hostSessionNotice = $state<string | null>(null);
 
   /** A reload of the profile and the catalogue under the working screens failed; they stay. */
   workspaceError = $state<string | null>(null);
@@ -257,6 +267,11 @@ export class AppFlow {
 
   #signedIn(session: SignIn): void {
     this.session = session;
+    this.hostSessionNotice = null;
+    const notices = this.#services.watchSessionNotices((message) => {
+      this.hostSessionNotice = message;
+    });
+    if (notices !== null) this.#session.onEnd(() => notices.close());
     const told = this.#unconfirmedEmissionOf !== null && this.#unconfirmedEmissionOf === session.user.id;
     this.emissionNotice = told ? EMISSION_MAY_BE_ISSUED_NOTICE : null;
     if (told) this.#unconfirmedEmissionOf = null;
@@ -264,6 +279,10 @@ export class AppFlow {
 
   dismissEmissionNotice(): void {
     this.emissionNotice = null;
+  }
+
+  dismissHostSessionNotice(): void {
+    this.hostSessionNotice = null;
   }
 
   signOut(): Promise<void> {
@@ -312,6 +331,7 @@ export class AppFlow {
     this.#dropWorkspace();
     this.sessionNotice = null;
     this.emissionNotice = null;
+    this.hostSessionNotice = null;
     this.route = 'home';
     this.phase = 'loggedOut';
     return discards;
@@ -328,6 +348,7 @@ export class AppFlow {
     const standing = this.review.reviewOpen ? this.review.reviewEmission : 'none';
     if (standing === 'running' || standing === 'unknown') this.#unconfirmedEmissionOf = this.session.user.id;
     this.emissionNotice = null;
+    this.hostSessionNotice = null;
     this.#renewSession();
     void this.review.resetReview();
     this.#dropWorkspace();

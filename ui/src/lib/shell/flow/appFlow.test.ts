@@ -112,7 +112,7 @@ describe('boot', () => {
     shell.answer('get_me', () => me.promise);
     shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
     const flow = await started();
-    expect(commands()).toEqual(['bootstrap_session', 'get_me', 'get_report_schema']);
+    expect(commands()).toEqual(['bootstrap_session', 'watch_session_notices', 'get_me', 'get_report_schema']);
     expect(flow.screen).toBe('splash');
     me.resolve(sampleProfile());
     await settle();
