@@ -112,7 +112,8 @@ describe('boot', () => {
     shell.answer('get_me', () => me.promise);
     shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
     const flow = await started();
-    expect(commands()).toEqual(['bootstrap_session', 'get_me', 'get_report_schema']);
+    // What the host kept of a page before this one is read first: it may hold the consent.
+    expect(commands()).toEqual(['bootstrap_session', 'page_copy', 'get_me', 'get_report_schema']);
     expect(flow.screen).toBe('splash');
     me.resolve(sampleProfile());
     await settle();
