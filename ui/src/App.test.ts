@@ -150,7 +150,9 @@ describe('the road to the shell', () => {
     await mountApp();
     await fireEvent.click(screen.getByRole('button', { name: 'Não autorizar e sair' }));
     await settle();
-    expect(shell.calls.at(-1)?.command).toBe('logout');
+    // The page's copy in the host goes with the session.
+    expect(shell.calls.map((call) => call.command).slice(-2)).toEqual(['logout', 'keep_page_copy']);
+    expect(shell.calls.at(-1)?.args).toEqual({ copy: null });
     expect(screen.getByLabelText('Celular com DDD')).toBeInTheDocument();
 
     await signIn();

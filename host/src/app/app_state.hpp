@@ -9,6 +9,7 @@
 #include "files/staged_file_store.hpp"
 #include "http/network_change_watch.hpp"
 #include "logo/staged_logo_store.hpp"
+#include "page_keep/page_keep.hpp"
 #include "pdf/pdf_store.hpp"
 #include "shell/backend/file_dialogs.hpp"
 
@@ -22,6 +23,7 @@ struct AppState {
   PdfStore pdf_store;
   StagedFileStore staged_files;  // exam files picked and not discarded
   StagedLogoStore staged_logos;  // the clinic logo picked last, until uploaded
+  PageKeep page_keep;            // the page's copy of its state, for a page loaded again
   // Set by the shell before the first command; tests put a scripted double here.
   std::shared_ptr<FileDialogs> dialogs;
 

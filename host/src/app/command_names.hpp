@@ -78,6 +78,8 @@ inline constexpr std::array kCommandNames = {
     CommandName{"resolve_review_patient", CommandRun::task, CommandCaller::page},
     CommandName{"create_equipment", CommandRun::task, CommandCaller::not_the_page},
     CommandName{"update_equipment", CommandRun::task, CommandCaller::not_the_page},
+    CommandName{"keep_page_copy", CommandRun::at_once, CommandCaller::page},
+    CommandName{"page_copy", CommandRun::at_once, CommandCaller::page},
 };
 
 }  // namespace quillora

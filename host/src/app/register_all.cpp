@@ -5,6 +5,7 @@
 #include "app/core_commands.hpp"
 #include "dictation/dictation_commands.hpp"
 #include "files/file_commands.hpp"
+#include "page_keep/page_keep_commands.hpp"
 #include "pdf/pdf_commands.hpp"
 #include "schema/schema_commands.hpp"
 #include "session/session_commands.hpp"
@@ -21,6 +22,7 @@ void register_all_commands(Dispatcher& dispatcher, AppState& state) {
   register_workflow_commands(dispatcher, {*state.api, state.staged_files, state.pdf_store});
   register_account_commands(dispatcher, {*state.api, state.staged_logos, state.dialogs});
   register_dictation_commands(dispatcher, *state.api, state.dictation);
+  register_page_keep_commands(dispatcher, *state.api, state.page_keep);
 }
 
 }  // namespace quillora

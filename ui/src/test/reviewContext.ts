@@ -31,6 +31,8 @@ export function reportingKeeper(on: ReviewCalls = {}): ReviewKeeping {
     keepAttachments: (files) => on.onattachments?.(files),
     markEmission: (_review, standing) => on.onemission?.(standing),
     markCheck: (_review, check) => on.oncheck?.(check),
+    keepReviewState: () => {},
+    reviewStateChanged: () => {},
   };
 }
 

@@ -93,6 +93,8 @@ WebKitWebView* GtkShell::create_main_window(bool automation) {
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, "settings",
       web_settings_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   window_ = std::make_unique<MainWindow>(context_info_, view);
+  web_process_ =
+      std::make_unique<WebProcessWatch>(view, window_->window(), settings_.start_url, state_.page_keep);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
   keep_editing_context_menu(view);
   g_signal_connect(view, "close", G_CALLBACK(on_close_requested), this);
@@ -201,7 +203,10 @@ void GtkShell::on_close_requested(WebKitWebView*, gpointer raw) {
 void GtkShell::on_destroyed(GtkWidget*, gpointer raw) {
   auto* self = static_cast<GtkShell*>(raw);
   // From here on there is no window: channel items and PDF requests find no main view.
+  self->web_process_.reset();
   self->window_.reset();
+  // What the page kept for a page loaded again goes with its window.
+  self->state_.page_keep.drop();
   if (self->destroyed_) self->destroyed_();
 }
 

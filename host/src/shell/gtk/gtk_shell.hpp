@@ -16,6 +16,7 @@
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/ipc_bridge.hpp"
 #include "shell/gtk/main_loop_queue.hpp"
+#include "shell/gtk/web_process_watch.hpp"
 #include "shell/identity/app_context.hpp"
 #include "shell/links/browser_links.hpp"
 
@@ -88,6 +89,7 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   CommandRouter router_;
   std::unique_ptr<IpcBridge> bridge_;
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<WebProcessWatch> web_process_;  // the page loaded again when its process ends
   const AssetSource* assets_;
   std::shared_ptr<BrowserLauncher> browser_;
   bool set_up_ = false;

@@ -1,6 +1,7 @@
 export * from './clinics';
 export * from './dictation';
 export * from './files';
+export * from './pageCopy';
 export * from './patients';
 export * from './profile';
 export * from './reports';

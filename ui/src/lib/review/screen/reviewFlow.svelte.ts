@@ -2,6 +2,8 @@ import type { ClinicRecord } from '$lib/host/records/profile';
 import { Lifetime } from '$lib/lifetime';
 import type { PathologyTemplate, ReportSchemaDocument } from '$lib/schema/document';
 import { ReviewSession } from '../session/session';
+import { UNCONFIRMED_EMISSION_MESSAGE } from '../model/emissionOutcome';
+import { keptSnapshot, reopenedSnapshot, type KeptReviewState } from '../model/keptReview';
 import type { RectificationKind, ReviewSnapshot } from '../model/types';
 import { ContinueReview } from './flow/continueReview.svelte';
 import { ReviewDialogs, type ReviewDialog } from './flow/dialogs.svelte';
@@ -56,7 +58,15 @@ export class ReviewFlow {
     this.#host = host;
     this.#life = host.lifetime ?? new Lifetime();
     const { seed, schema } = host;
-    const session = new ReviewSession(seed, host.services, (next) => this.#show(next));
+    const kept = host.kept ?? null;
+    const session = new ReviewSession(
+      seed,
+      host.services,
+      (next) => this.#show(next),
+      undefined,
+      undefined,
+      kept === null ? null : reopenedSnapshot(kept),
+    );
     this.session = session;
     this.view = new ReviewScreenState(seed, schema, session.isDocumentReview);
     this.patient = new PatientIdentity(session, this.view, seed);
@@ -101,6 +111,36 @@ export class ReviewFlow {
       dictating,
       oncheck: (check) => host.oncheck?.(check),
     });
+    if (kept !== null) this.#reopen(kept);
+  }
+
+  /** Where the review stood when its page ended: its steps, its notices, its emission. */
+  #reopen(kept: KeptReviewState): void {
+    this.patient.showStep(kept.patientStep);
+    this.#clinicChosen = kept.clinicChosen;
+    if (kept.issued !== null) this.#emission.reopenIssued(kept.issued);
+    // The emission's answer went with the page: the usual notice of an unknown outcome.
+    const unknown = kept.emission === 'running' && kept.issued === null;
+    this.notices.settle({
+      notice: unknown ? UNCONFIRMED_EMISSION_MESSAGE : kept.notice,
+      keptNotice: unknown ? UNCONFIRMED_EMISSION_MESSAGE : kept.keptNotice,
+      creditsNotice: null,
+    });
+  }
+
+  /** What a page loaded again needs to reopen this review where it stands; null before it started. */
+  keptState(): KeptReviewState | null {
+    const snapshot = this.view.snapshot;
+    if (snapshot === null) return null;
+    return {
+      snapshot: keptSnapshot(snapshot),
+      patientStep: this.patient.step,
+      clinicChosen: this.#clinicChosen,
+      notice: this.notices.notice,
+      keptNotice: this.notices.keptNotice,
+      emission: this.#emission.standing,
+      issued: this.#emission.issued,
+    };
   }
 
   // ── the screen's state ──────────────────────────────────────────────
@@ -197,7 +237,10 @@ export class ReviewFlow {
 
   start(): void {
     this.session.bootstrapIfNeeded();
+    this.session.resumeCalculation();
     this.#show(this.session.current());
+    // A reopened review tells the shell at once where its emission stands.
+    if (this.#host.kept != null) this.#host.onemission?.(this.#emission.standing);
   }
 
   dispose(): void {

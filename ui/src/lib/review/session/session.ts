@@ -76,6 +76,8 @@ export class ReviewSession {
     changed: (snapshot: ReviewSnapshot) => void = () => {},
     debounceMilliseconds: number = RECALCULATION_DEBOUNCE_MS,
     timers: SessionTimers = globalTimers,
+    /** The state of the same review kept by a page that ended (`reopenedSnapshot`). */
+    reopened: ReviewSnapshot | null = null,
   ) {
     this.seed = seed;
     this.services = services;
@@ -83,7 +85,9 @@ export class ReviewSession {
     this.debounceMilliseconds = debounceMilliseconds;
     this.#timers = timers;
     this.requiresRectificationKind = seed.rectification !== null;
-    this.snapshot = initialSnapshot(seed, initialLifecycle(seed.requiresGestationalContext));
+    this.snapshot = reopened ?? initialSnapshot(seed, initialLifecycle(seed.requiresGestationalContext));
+    // A reopened review began before: nothing is sent for it by itself.
+    this.bootstrapped = reopened !== null;
     this.#history = new ConclusionHistory(
       () => this.snapshot,
       () => timers.now?.() ?? Date.now(),
@@ -140,6 +144,16 @@ export class ReviewSession {
     state.recalculationMessage = null;
     this.#handleEffects(effects, 0);
     this.#publish();
+  }
+
+  /**
+   * A reopened review whose results were being calculated when its page ended asks for them
+   * again: nobody else would, and its check waits for them.
+   */
+  resumeCalculation(): void {
+    const lifecycle = this.snapshot.lifecycle;
+    if (this.disposed || lifecycle.calculation !== 'pending') return;
+    this.#handleEffects([{ type: 'scheduleRecalculation', revision: lifecycle.inputRevision }], 0);
   }
 
   editClinical(key: string, value: unknown): void {

@@ -1,8 +1,10 @@
+import { keepPageCopy, readPageCopy } from '$lib/host/commands/pageCopy';
 import { getReportSchema } from '$lib/host/commands/schema';
 import { getMe } from '$lib/host/commands/profile';
 import { watchSessionNotices } from '$lib/host/commands/sessionNotices';
 import { bootstrapSession, logout } from '$lib/host/commands/signIn';
 import { commandErrorMessage, isCommandError, UNAUTHORIZED, type CommandError } from '$lib/host/errors';
+import type { PageCopyReply } from '$lib/host/records/pageCopy';
 import type { MeProfile } from '$lib/host/records/profile';
 import type { SignIn } from '$lib/host/records/signIn';
 import { lastCallNumber, setUnauthorizedHandler } from '$lib/host/unauthorized';
@@ -11,6 +13,13 @@ import { AccountRecords } from '$lib/records';
 import { ReviewKeeper } from '$lib/shell/review/reviewKeeper.svelte';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import type { Route } from '$lib/shell/routes';
+import {
+  PAGE_COPY_VERSION,
+  readPageCopy as readCopy,
+  restartNotice,
+  writePageCopy,
+} from '../reload/pageCopy';
+import { PageCopyWriter } from '../reload/pageCopyWriter';
 import { needsProfileSetup } from './profileGate';
 
 export type Phase = 'booting' | 'loggedOut' | 'error' | 'authenticated';
@@ -31,6 +40,9 @@ export interface AppFlowServices {
   getReportSchema: typeof getReportSchema;
   logout: typeof logout;
   watchSessionNotices: typeof watchSessionNotices;
+  /** The host's memory of the page before this one (none in tests that leave it out). */
+  readPageCopy?: () => Promise<PageCopyReply>;
+  keepPageCopy?: (copy: string | null) => Promise<unknown>;
 }
 
 const HOST_SERVICES: AppFlowServices = {
@@ -39,6 +51,8 @@ const HOST_SERVICES: AppFlowServices = {
   getReportSchema,
   logout,
   watchSessionNotices,
+  readPageCopy,
+  keepPageCopy,
 };
 
 function isUnauthorized(failure: unknown): boolean {
@@ -71,6 +85,8 @@ export class AppFlow {
   emissionNotice = $state<string | null>(null);
   /** The host's word about the signed-in session (a keyring that could not keep it), told once. */
   hostSessionNotice = $state<string | null>(null);
+  /** The page was loaded again after its web process ended (`restartNotice`). */
+  restartNotice = $state<string | null>(null);
 
   /** A reload of the profile and the catalogue under the working screens failed; they stay. */
   workspaceError = $state<string | null>(null);
@@ -97,6 +113,7 @@ export class AppFlow {
     },
     loadWorkspace: () => this.loadWorkspace(),
     session: () => this.#session,
+    keptChanged: (urgent) => (urgent ? this.#copy.flush() : this.#copy.changed()),
   });
 
   // Replaced whenever the signed-in state is, so that answers meant for the previous one
@@ -115,9 +132,54 @@ export class AppFlow {
   readonly #catalogue = new Latest(() => this.#session);
   readonly #navigation = new Latest(() => this.#session);
   readonly #services: AppFlowServices;
+  /** The page's copy in the host's memory, for a page loaded again (`reload/pageCopy.ts`). */
+  readonly #copy: PageCopyWriter;
 
   constructor(services: AppFlowServices = HOST_SERVICES) {
     this.#services = services;
+    this.#copy = new PageCopyWriter(
+      () => this.#pageCopy(),
+      (copy) => services.keepPageCopy?.(copy),
+    );
+  }
+
+  /** The copy as it is now: none outside a signed-in session, so a sign-out drops it. */
+  #pageCopy(): string | null {
+    const session = this.session;
+    if (this.phase !== 'authenticated' || session === null) return null;
+    return writePageCopy({
+      version: PAGE_COPY_VERSION,
+      userID: session.user.id,
+      route: this.route,
+      consent: this.aiConsentGiven,
+      review: this.review.keptReview(),
+    });
+  }
+
+  /** The page before this one ended under the window: why, and where it stood, once. */
+  async #takeUpPageCopy(session: Lifetime, userID: string | null): Promise<void> {
+    let reply: PageCopyReply | null;
+    try {
+      reply = await session.answer(this.#services.readPageCopy?.() ?? Promise.resolve(null));
+    } catch {
+      return;
+    }
+    if (reply === null) return;
+    const copy = userID === null ? null : readCopy(reply.copy, userID);
+    if (copy !== null) {
+      this.aiConsentGiven = copy.consent;
+      this.route = copy.route;
+      if (copy.review !== null) this.review.reopenKept(copy.review);
+    }
+    if (reply.restart !== null) {
+      const notice = restartNotice(reply.restart, copy?.review != null);
+      if (userID === null) this.sessionNotice = notice;
+      else this.restartNotice = notice;
+    }
+  }
+
+  dismissRestartNotice(): void {
+    this.restartNotice = null;
   }
 
   get screen(): Screen {
@@ -193,9 +255,11 @@ export class AppFlow {
       if (result.status === 'authenticated' && result.session !== undefined) {
         this.#sessionFirstCall = lastCallNumber() + 1;
         this.#signedIn(result.session);
+        await this.#takeUpPageCopy(session, result.session.user.id);
         await this.loadWorkspace();
         return;
       }
+      await this.#takeUpPageCopy(session, null);
       this.secureStoreMessage =
         result.status === 'secureStoreUnavailable' ? result.message || SECURE_STORE_FALLBACK : null;
       this.phase = 'loggedOut';
@@ -223,7 +287,8 @@ export class AppFlow {
     if (me.status === 'fulfilled' && schema.status === 'fulfilled') {
       records.profileRead(read, me.value);
       const reply = schema.value;
-      if (!this.reviewOpen) {
+      // A review reopened after its page ended has no schema yet: it takes this one.
+      if (!this.reviewOpen || this.schema === null) {
         this.schema = reply.schema;
         this.schemaSource = reply.source;
         this.heldBackSchema = null;
@@ -236,6 +301,7 @@ export class AppFlow {
       this.catalogueError = null;
       this.workspaceError = null;
       this.phase = 'authenticated';
+      this.#copy.changed();
       return;
     }
     const failures = [me, schema].flatMap((outcome) =>
@@ -334,6 +400,9 @@ export class AppFlow {
     this.hostSessionNotice = null;
     this.route = 'home';
     this.phase = 'loggedOut';
+    this.restartNotice = null;
+    // Nothing of the session stays in the host's memory either.
+    this.#copy.flush();
     return discards;
   }
 
@@ -356,16 +425,20 @@ export class AppFlow {
     this.aiConsentGiven = false;
     this.sessionNotice = error.message;
     this.phase = 'loggedOut';
+    this.restartNotice = null;
+    this.#copy.flush();
   }
 
   acceptConsent(): void {
     this.aiConsentGiven = true;
+    this.#copy.changed();
   }
 
   /** The open review stays behind the consent screen, but a check in flight sends nothing more. */
   revokeConsent(): void {
     this.review.endCheck();
     this.aiConsentGiven = false;
+    this.#copy.changed();
   }
 
   /** Leaving the new report without an open review discards the files it was handed back. */
@@ -386,12 +459,14 @@ export class AppFlow {
     const request = this.#navigation.begin();
     if (before === undefined) {
       this.route = target;
+      this.#copy.changed();
       request.end();
       return Promise.resolve();
     }
     return request.run(async () => {
       await request.answer(before());
       this.route = target;
+      this.#copy.changed();
       request.end();
     });
   }

@@ -112,7 +112,14 @@ describe('boot', () => {
     shell.answer('get_me', () => me.promise);
     shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
     const flow = await started();
-    expect(commands()).toEqual(['bootstrap_session', 'watch_session_notices', 'get_me', 'get_report_schema']);
+    // What the host kept of a page before this one is read first: it may hold the consent.
+    expect(commands()).toEqual([
+      'bootstrap_session',
+      'watch_session_notices',
+      'page_copy',
+      'get_me',
+      'get_report_schema',
+    ]);
     expect(flow.screen).toBe('splash');
     me.resolve(sampleProfile());
     await settle();

@@ -12,6 +12,8 @@ export type ReviewKeeping = Pick<
   | 'keepAttachments'
   | 'markEmission'
   | 'markCheck'
+  | 'keepReviewState'
+  | 'reviewStateChanged'
 >;
 
 /** The key the keeper is provided under; tests mount with it. */

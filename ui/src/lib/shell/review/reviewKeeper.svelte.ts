@@ -13,6 +13,7 @@ import { Latest, Lifetime } from '$lib/lifetime';
 import type { AccountRecords } from '$lib/records';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { findReport } from '$lib/schema/reports';
+import type { KeptReviewState } from '../../review/model/keptReview';
 import type { EmissionStanding } from '../../review/screen/flow/screenProps';
 import { asDocumentReview, buildInitialDraft } from '../../review/model/seed';
 import type { ReviewSeed } from '../../review/model/types';
@@ -54,6 +55,11 @@ export interface ReviewKeeperShell {
   loadWorkspace(): unknown;
   /** The signed-in session's lifetime, replaced at every sign-in and sign-out. */
   session(): Lifetime;
+  /**
+   * What a page loaded again would reopen has changed (the page's copy is written again);
+   * `urgent`: where the emission stands changed, written at once.
+   */
+  keptChanged?(urgent?: boolean): void;
 }
 
 export interface ReviewKeeperServices {
@@ -88,6 +94,17 @@ export type LeaveReason =
 export interface OpenReview {
   readonly seed: ReviewSeed;
   readonly lifetime: Lifetime;
+  /** Where the review stood when the page before this one ended; null for a review opened here. */
+  readonly kept: KeptReviewState | null;
+}
+
+/** What the keeper holds of the open review for a page loaded again (its web process ended). */
+export interface KeptOpenReview {
+  seed: ReviewSeed;
+  newReportDraft: NewReportDraft | null;
+  handOver: AutomaticDraft | null;
+  /** Null until the review's screen started. */
+  state: KeptReviewState | null;
 }
 
 interface PendingLeave {
@@ -119,6 +136,8 @@ export class ReviewKeeper {
   #pending = $state.raw<PendingLeave | null>(null);
   /** The open review's check in flight, if any: every way out ends it before anything else. */
   #check: Lifetime | null = null;
+  /** Reads where the open review's screen stands, for the page's copy. */
+  #keptState: (() => KeptReviewState | null) | null = null;
 
   readonly #shell: ReviewKeeperShell;
   readonly #services: ReviewKeeperServices;
@@ -160,9 +179,9 @@ export class ReviewKeeper {
     return this.reviewOpen && this.reviewEmission === 'issued';
   }
 
-  #openReview(seed: ReviewSeed): void {
+  #openReview(seed: ReviewSeed, kept: KeptReviewState | null = null): void {
     this.#closeReview();
-    const open: OpenReview = { seed, lifetime: this.#shell.session().child() };
+    const open: OpenReview = { seed, lifetime: this.#shell.session().child(), kept };
     this.reviewEmission = 'none';
     this.#open = open;
     // Whatever ends the review's lifetime (its screen gone with the shell, the session over)
@@ -170,14 +189,53 @@ export class ReviewKeeper {
     open.lifetime.onEnd(() => {
       if (this.#open === open) void this.resetReview();
     });
+    this.#shell.keptChanged?.();
   }
 
   #closeReview(): void {
     const open = this.#open;
     this.#open = null;
     this.#check = null;
+    this.#keptState = null;
     this.reviewEmission = 'none';
     open?.lifetime.end();
+    if (open !== null) this.#shell.keptChanged?.();
+  }
+
+  /** The open review's screen, living in `review`, tells how to read where it stands. */
+  keepReviewState(review: Lifetime | null, read: () => KeptReviewState | null): void {
+    const open = this.#open;
+    if (open === null || review === null || open.lifetime !== review || !review.alive) return;
+    this.#keptState = read;
+    this.#shell.keptChanged?.();
+  }
+
+  /** Where the open review's screen stands has changed. */
+  reviewStateChanged(review: Lifetime | null): void {
+    const open = this.#open;
+    if (open === null || review === null || open.lifetime !== review || !review.alive) return;
+    this.#shell.keptChanged?.();
+  }
+
+  /** The open review as a page loaded again would reopen it; none while no review is open. */
+  keptReview(): KeptOpenReview | null {
+    const open = this.#open;
+    if (open === null) return null;
+    return {
+      seed: open.seed,
+      newReportDraft: this.newReportDraft,
+      handOver: this.handOver,
+      state: this.#keptState?.() ?? open.kept,
+    };
+  }
+
+  /** Reopens the review the page before this one held, where it stood. */
+  reopenKept(kept: KeptOpenReview): void {
+    this.newReportDraft = kept.newReportDraft;
+    this.handOver = kept.handOver;
+    this.#openReview(kept.seed, kept.state);
+    if (kept.state !== null)
+      this.reviewEmission = kept.state.emission === 'running' ? 'unknown' : kept.state.emission;
   }
 
   /** Why the open review waits to be closed, while the physician is asked. */
@@ -283,6 +341,7 @@ export class ReviewKeeper {
     if (open === null || review === null || open.lifetime !== review || !review.alive) return;
     const before = this.reviewEmission;
     this.reviewEmission = standing;
+    if (before !== standing) this.#shell.keptChanged?.(true);
     const pending = this.#pending;
     if (pending === null) return;
     if (before === 'running' && standing === 'none') {

@@ -51,6 +51,11 @@ export class Emission {
     answer?.(issue);
   }
 
+  /** A reopened review's report, issued before its page ended. */
+  reopenIssued(issued: IssuedReport): void {
+    this.#issued = issued;
+  }
+
   get standing(): EmissionStanding {
     if (this.#issued !== null) return 'issued';
     if (this.#generating) return 'running';

@@ -1,6 +1,7 @@
 import type { StagedFileView } from '$lib/host/records/files';
 import type { Lifetime } from '$lib/lifetime';
 import type { ReportSchemaDocument } from '$lib/schema/document';
+import type { KeptReviewState } from '../../model/keptReview';
 import type { ReviewSeed, ReviewServices } from '../../model/types';
 
 /**
@@ -18,6 +19,10 @@ export interface ReviewScreenProps {
   services: ReviewServices;
   /** The review's lifetime (the shell's, inside the session); ended at the latest when the flow is disposed. */
   lifetime?: Lifetime;
+  /** The state the same review's screen kept before its page ended: the review reopens there. */
+  kept?: KeptReviewState | null;
+  /** Told what to keep of the review, at every change (the page keeps it in the host's memory). */
+  onkeep?(state: KeptReviewState): void;
   nextEmissionID(): string;
   onback(): void;
   onbalance(balanceCents: number | null): void;
