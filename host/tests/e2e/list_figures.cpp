@@ -123,7 +123,11 @@ class ListFigures : public WindowTest, public ::testing::WithParamInterface<int>
 
   // "Início", the memory 5 s later.
   void leave(double& after) {
-    ASSERT_NO_FATAL_FAILURE(go_to(menu(), "Início"));
+    const json sidebar = menu();
+    ASSERT_NO_FATAL_FAILURE(open_sidebar(sidebar));
+    ASSERT_TRUE(page_->click(button("Início", sidebar))) << page_->why();
+    ASSERT_TRUE(page_->find({"region", "Resumo da conta"})) << page_->why();
+    ASSERT_NO_FATAL_FAILURE(close_sidebar(sidebar));
     std::this_thread::sleep_for(std::chrono::seconds(5));
     after = web_pss();
   }
@@ -137,6 +141,8 @@ void print_row(const char* what, int n, const Timing& t) {
 void print_memory(const char* what, int n, double base, double shown, double after) {
   std::printf("  %-30s n=%-6d web PSS over \"Início\": shown %+7.1f MiB, 5 s after leaving %+7.1f MiB\n",
               what, n, shown - base, after - base);
+  // Each size's figures as they come: a long run stopped keeps the sizes done.
+  std::fflush(stdout);
 }
 
 constexpr const char* kHistoryShown = R"(
