@@ -42,7 +42,7 @@ std::vector<int> sizes_asked() {
 // Records every frame from now on, the next click's time and the last key's; `shown` (a
 // condition's body) is checked in each frame, and the first frame in which it holds is timed to
 // its paint. The page's policy admits no script made from text, so the condition is written in.
-std::string watch(const std::string& shown) {
+std::string watch(const std::string& shown, const std::string& busy) {
   return std::string(kAfterPaint) + R"(
   const fig = { start: null, key: null, frames: [], shown: null, done: false };
   window.__fig = fig;
@@ -59,6 +59,11 @@ std::string watch(const std::string& shown) {
     if (!fig.done) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
+  // What the page shows while it waits may last less than a frame: it is seen in the document.
+  const busy = () => {)" +
+         busy + R"(};
+  new MutationObserver(() => { if (!fig.done && busy()) fig.busy = true; })
+      .observe(document.body, { subtree: true, childList: true, attributes: true });
   return true;)";
 }
 
@@ -110,9 +115,10 @@ class ListFigures : public WindowTest, public ::testing::WithParamInterface<int>
   }
 
   // Watches the frames while `act` runs, up to `shown`; `pause_ms` for a search typed.
+  // `busy`: what the page shows while the answer is awaited, seen before `shown` counts.
   void timed(const std::string& shown, const std::function<void()>& act, Timing& timing,
-             json pause_ms = nullptr) {
-    ASSERT_EQ(page_->eval(watch(shown)), true) << page_->why();
+             json pause_ms = nullptr, const std::string& busy = "return false;") {
+    ASSERT_EQ(page_->eval(watch(shown, busy)), true) << page_->why();
     ASSERT_NO_FATAL_FAILURE(act());
     ASSERT_TRUE(wait_for("return window.__fig.shown > 0;")) << page_->why();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -123,7 +129,11 @@ class ListFigures : public WindowTest, public ::testing::WithParamInterface<int>
 
   // "Início", the memory 5 s later.
   void leave(double& after) {
-    ASSERT_NO_FATAL_FAILURE(go_to(menu(), "Início"));
+    const json sidebar = menu();
+    ASSERT_NO_FATAL_FAILURE(open_sidebar(sidebar));
+    ASSERT_TRUE(page_->click(button("Início", sidebar))) << page_->why();
+    ASSERT_TRUE(page_->find({"region", "Resumo da conta"})) << page_->why();
+    ASSERT_NO_FATAL_FAILURE(close_sidebar(sidebar));
     std::this_thread::sleep_for(std::chrono::seconds(5));
     after = web_pss();
   }
@@ -137,6 +147,8 @@ void print_row(const char* what, int n, const Timing& t) {
 void print_memory(const char* what, int n, double base, double shown, double after) {
   std::printf("  %-30s n=%-6d web PSS over \"Início\": shown %+7.1f MiB, 5 s after leaving %+7.1f MiB\n",
               what, n, shown - base, after - base);
+  // Each size's figures as they come: a long run stopped keeps the sizes done.
+  std::fflush(stdout);
 }
 
 constexpr const char* kHistoryShown = R"(
@@ -156,11 +168,9 @@ TEST_P(ListFigures, History) {
   const double shown = web_pss();
   // The refresh's answer: the placeholders seen, then the list again.
   ASSERT_NO_FATAL_FAILURE(timed(
-      std::string("window.__fig.busy ||= document.querySelector("
-                  "'[data-testid=history-placeholders]') !== null;"
-                  "return window.__fig.busy && (() => {") +
-          kHistoryShown + "})();",
-      [&] { ASSERT_TRUE(page_->click(button("Atualizar histórico"))) << page_->why(); }, refresh));
+      std::string("return window.__fig.busy === true && (() => {") + kHistoryShown + "})();",
+      [&] { ASSERT_TRUE(page_->click(button("Atualizar histórico"))) << page_->why(); }, refresh, nullptr,
+      "return document.querySelector('[data-testid=history-placeholders]') !== null;"));
   double after = 0;
   ASSERT_NO_FATAL_FAILURE(leave(after));
   print_load("after the history");
@@ -187,12 +197,10 @@ TEST_P(ListFigures, Patients) {
   const double shown = web_pss();
   // The answer to "mari": the search under way seen, then its rows.
   ASSERT_NO_FATAL_FAILURE(timed(
-      std::string("window.__fig.busy ||= document.querySelector('[data-testid=patient-results]')"
-                  "?.getAttribute('aria-busy') === 'true';"
-                  "return window.__fig.busy && (() => {") +
-          kListed + "})();",
-      [&] { ASSERT_TRUE(page_->type(field("Buscar por nome ou CPF"), "mari")) << page_->why(); }, search,
-      300));
+      std::string("return window.__fig.busy === true && (() => {") + kListed + "})();",
+      [&] { ASSERT_TRUE(page_->type(field("Buscar por nome ou CPF"), "mari")) << page_->why(); }, search, 300,
+      "return document.querySelector('[data-testid=patient-results]')?.getAttribute('aria-busy') === "
+      "'true';"));
   double after = 0;
   ASSERT_NO_FATAL_FAILURE(leave(after));
   print_load("after the patients");

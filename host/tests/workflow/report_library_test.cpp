@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "api/api_client.hpp"
 #include "workflow_fixture.hpp"
 
 namespace quillora::testing {
@@ -81,6 +82,28 @@ TEST_F(WorkflowReportLibrary, ServiceErrorsAndEmptyRepliesComeBackAsCommandError
   EXPECT_EQ(call("get_report_history").json,
             error_json("invalid_server_response",
                        "O servidor devolveu uma resposta incompatível com esta versão do aplicativo."));
+}
+
+TEST_F(WorkflowReportLibrary, AHistoryPastTheReplyBoundSaysSo) {
+  // Some 125,000 reports: a valid history, one entry's worth over the bound.
+  const std::string entry =
+      R"({"id":"0b7c1a52-3d3e-4f0e-9a7b-2c1d0e9f8a11","report_kind":"tireoide","ga_display":null,)"
+      R"("charged_cents":1490,"month_sequence":1,"created_at":"2026-03-10T01:30:00Z","supersedes":null,)"
+      R"("rectification":null,"ruleset_version":"demo-2026.09"})";
+  std::string body = R"({"reports":[)";
+  body.reserve(kMaxJsonReplyBytes + 2 * entry.size());
+  while (body.size() <= kMaxJsonReplyBytes) body += entry + ",";
+  body.back() = ']';
+  body += "}";
+  answer_json("GET", "/me/reports", body);
+  EXPECT_EQ(call("get_report_history").json,
+            error_json("history_too_large",
+                       "O histórico é grande demais para ser mostrado de uma vez. Seus laudos continuam "
+                       "guardados no Quillora."));
+  // A refusal of the service is still its own.
+  answer_json("GET", "/me/reports", R"({"error":"server_busy","message":"Tente mais tarde."})", 503);
+  EXPECT_EQ(call("get_report_history").json,
+            R"({"code":"server_busy","message":"Tente mais tarde.","status":503})");
 }
 
 }  // namespace
