@@ -36,6 +36,12 @@ bool known_phase(const Json& phase) {
 
 CommandError dictation_failed() { return {"dictation_failed", std::string(kInterrupted)}; }
 
+CommandError dictation_report_too_long() {
+  return {"dictation_report_too_long",
+          "Este laudo ficou longo demais para o ditado. O texto foi preservado. Digite o restante, ou "
+          "encurte o laudo e toque no microfone de novo."};
+}
+
 CommandError microphone_unavailable() {
   return {"microphone_unavailable",
           "Não foi possível capturar o áudio. Confira a permissão e o microfone selecionado no sistema."};

@@ -10,6 +10,8 @@ namespace quillora {
 
 CommandError dictation_failed();
 CommandError microphone_unavailable();
+// The report is past what one dictation message carries: what the physician can do instead.
+CommandError dictation_report_too_long();
 
 // Outcome of a sent event: a refused one becomes "dictation_failed".
 CmdResult<void> map_dictation_failure(bool sent);

@@ -65,6 +65,12 @@ CmdResult<DictationRequest> dictation_request(ApiClient& api) {
 CmdResult<void> run_dictation_session(ApiClient& api, const std::optional<nlohmann::json>& builder,
                                       Channel& events, std::shared_ptr<DictationSignal> control,
                                       const DictationOptions& options) {
+  // Past the bound no dictation can start, however often it is tried: said before any connection.
+  std::optional<std::string> builder_text;
+  if (builder) {
+    builder_text = json::write(*builder);
+    if (builder_text->size() > kMaxBuilderContextBytes) return dictation_report_too_long();
+  }
   auto request = dictation_request(api);
   if (!request) {
     // A proxy or a certificate that refused the "me" is told as dictation tells it.
@@ -82,11 +88,9 @@ CmdResult<void> run_dictation_session(ApiClient& api, const std::optional<nlohma
   if (!opened) return dictation_unreachable(opened.error()).value_or(dictation_failed());
   WsConnection& socket = **opened;
 
-  if (builder) {
-    std::string text = json::write(*builder);
-    if (text.size() > kMaxBuilderContextBytes) return dictation_failed();
+  if (builder_text) {
     // Bounded by the opening limit; a cancel ends the wait (and the session) at once.
-    socket.start_send(WsConnection::Frame::text, std::move(text));
+    socket.start_send(WsConnection::Frame::text, std::move(*builder_text));
     while (true) {
       if (const auto sent = socket.send_outcome()) {
         if (!*sent) return dictation_failed();

@@ -123,7 +123,12 @@ TEST_F(DictationTest, TheBuilderFrameIsLimitedTo128000BytesOfUtf8) {
       EXPECT_EQ(call.events->messages(),
                 (std::vector<std::string>{R"({"message":"Serviço indisponível.","type":"error"})"}));
     } else {
-      EXPECT_EQ(answer.json, failed_json());
+      // Trying again could never work: the answer says what the physician can do instead.
+      EXPECT_EQ(nlohmann::json::parse(answer.json),
+                (nlohmann::json{{"code", "dictation_report_too_long"},
+                                {"message",
+                                 "Este laudo ficou longo demais para o ditado. O texto foi preservado. "
+                                 "Digite o restante, ou encurte o laudo e toque no microfone de novo."}}));
       EXPECT_TRUE(frames_until(1, 200ms).empty()) << "no frame, not even a close";
     }
     EXPECT_TRUE(slot_empty());

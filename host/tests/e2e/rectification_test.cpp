@@ -75,7 +75,8 @@ TEST_F(RectificationWindowTest, AFormReportIsCorrectedCheckedAndIssuedAsItsRecti
                      "antes de conferir. O servidor manterá o original preservado e impedirá sua nova "
                      "impressão.")))
       << page.why();
-  EXPECT_EQ(value_of("exam_date_iso_extracted"), exam_date);
+  // Shown as the physician writes it, whatever the computer's language.
+  EXPECT_EQ(value_of("exam_date_iso_extracted"), exam_date_br);
   EXPECT_EQ(value_of("ga_weeks_extracted"), "28");
   EXPECT_EQ(value_of("ga_days_extracted"), "2");
   EXPECT_EQ(value_of("bpd"), "71,50");
