@@ -86,15 +86,13 @@ std::string desktop_proxy(std::string_view scheme, std::string_view host, std::s
   };
   static std::mutex lock;
   static std::map<std::string, Answer> answers;
-  const auto now = std::chrono::steady_clock::now();
-  {
-    std::lock_guard guard(lock);
-    const auto found = answers.find(uri);
-    if (found != answers.end() && now - found->second.at < kDesktopAnswerAge) return found->second.proxy;
-  }
-  std::string proxy = ask_the_desktop(uri);
+  // One lookup at a time: calls that arrive meanwhile take its answer rather than ask again.
   std::lock_guard guard(lock);
-  answers[uri] = Answer{proxy, now};
+  const auto now = std::chrono::steady_clock::now();
+  const auto found = answers.find(uri);
+  if (found != answers.end() && now - found->second.at < kDesktopAnswerAge) return found->second.proxy;
+  std::string proxy = ask_the_desktop(uri);
+  answers[uri] = Answer{proxy, std::chrono::steady_clock::now()};
   return proxy;
 }
 
