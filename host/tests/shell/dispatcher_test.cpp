@@ -57,7 +57,7 @@ const std::set<std::string>& commands_not_built() {
 // command is registered: a subsystem whose registration went missing fails here.
 TEST_F(CommandDispatchTest, TheProgramRegistersEveryBuiltCommandOfTheListEachRunAsTheListSays) {
   ASSERT_EQ(command_table().size(), kCommandNames.size()) << "a name stands twice in the list";
-  ASSERT_EQ(command_table().size(), 55u);
+  ASSERT_EQ(command_table().size(), 56u);
   const auto registered = dispatcher_->registered();
   std::set<std::string> names;
   for (const auto& [name, at_once] : registered) {
