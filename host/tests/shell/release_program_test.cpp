@@ -313,3 +313,71 @@ TEST(ReleaseProgramTest, StartedWithSignalsIgnoredOpensItsWindowConfined) {
 
 }  // namespace
 }  // namespace quillora::testing
+
+namespace quillora::testing {
+namespace {
+
+// A web process is ended here only once it has started and loads the page: WebKit aborts the
+// whole program when one dies while bubblewrap is still handing over its pid.
+void let_it_load() { std::this_thread::sleep_for(std::chrono::seconds(3)); }
+
+// Until a web process other than `gone` loads the page again, with the window still shown; its
+// pid, or 0.
+pid_t next_web_process(ReleaseRun& program, pid_t gone) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline && waitpid(program.pid(), nullptr, WNOHANG) == 0) {
+    for (const pid_t web : named_in_tree(program.pid(), "WebKitWebProces")) {
+      if (web != gone) {
+        let_it_load();
+        return web;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+long occurrences(const std::string& text, const std::string& part) {
+  long count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The web process killed, or crashed (aborted), under the window: the program
+// stays, says so on standard error and loads its page again in a new web process, confined as
+// the first. One that keeps ending (four times in the span) ends in a dialog, not in a loop.
+TEST(ReleaseProgramTest, LoadsItsPageAgainWhenItsWebProcessEndsWithinALimit) {
+  if (skip_without_display()) GTEST_SKIP() << "needs an X display (run under scripts/with-test-services.sh)";
+  ReleaseRun program({});
+  ASSERT_GT(program.pid(), 0);
+  pid_t web = program.web_process();
+  if (!web) return;
+  let_it_load();
+  int ended = 0;
+  for (const int signal : {SIGKILL, SIGABRT, SIGKILL}) {
+    ASSERT_EQ(kill(web, signal), 0);
+    ++ended;
+    const pid_t next = next_web_process(program, web);
+    ASSERT_NE(next, 0) << "no new web process after signal " << signal << ": " << program.log();
+    EXPECT_EQ(status_field(next, "Seccomp"), "2");
+    web = next;
+    const auto windows = shown_windows({program.pid()});
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), "Quillora"), 1);
+  }
+  EXPECT_EQ(occurrences(program.log(), "o processo web terminou inesperadamente"), ended) << program.log();
+  // A fourth within the span: no new page, a dialog that says why over the window.
+  ASSERT_EQ(kill(web, SIGKILL), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<std::string> windows;
+  while (std::chrono::steady_clock::now() < deadline) {
+    windows = shown_windows({program.pid()});
+    if (std::count(windows.begin(), windows.end(), "Quillora") == 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), "Quillora"), 2) << "no dialog over the window";
+  EXPECT_NE(program.log().find("a janela não pôde ser carregada de novo"), std::string::npos)
+      << program.log();
+}
+
+}  // namespace
+}  // namespace quillora::testing
