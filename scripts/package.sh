@@ -13,7 +13,8 @@ QUILLORA_BUILD_DIR=build-package QUILLORA_BUILD_TYPE=Release QUILLORA_API_BASE_U
   QUILLORA_CMAKE_ARGS="-DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_AUTOMATION=OFF -DQUILLORA_DEV_SERVER=OFF" \
   bash scripts/build.sh
 bash packaging/linux/make-deb.sh build-package
-# Judged as Debian judges packages (docs/packaging.md).
+# Judged as Debian judges packages, and the program's protections (docs/packaging.md).
 version=$(bash packaging/linux/package-version.sh)
 debs=(build-package/*_"$version"_*.deb)
 bash packaging/linux/check-deb.sh "${debs[@]}"
+bash packaging/linux/check-hardening.sh build-package build-package/quillora-desktop_"$version"_*.deb

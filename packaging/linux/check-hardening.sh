@@ -12,18 +12,25 @@ dpkg-deb -x "$2" "$root"
 # Control flow integrity is reported, not required: the linker marks the program only when
 # every object it links is marked, and Debian 12's C start files and Boost.URL archive are not.
 hardening-check --nocfprotection "$root"/usr/bin/*
+# Each object's compiler flags are in its debug information; nm shows the protections at work
+# (a data-only archive, as the embedded web roots, calls nothing to protect).
+archives=$(find "$build_dir/host" -name 'libquillora_*.a' | sort)
+[ -n "$archives" ] || { echo "check-hardening: no project archives in $build_dir/host" >&2; exit 1; }
 unprotected=()
+guarded=0
 checked=0
-for archive in $(find "$build_dir/host" -name 'libquillora_*.a' | sort); do
+for archive in $archives; do
+  producers=$(readelf --debug-dump=info "$archive" 2>/dev/null | grep -A1 'DW_AT_producer' || true)
+  if [ -z "$producers" ] || grep 'DW_AT_producer' <<<"$producers" | grep -qv -- '-fstack-protector-strong'; then
+    unprotected+=("$archive")
+  fi
   undefined=$(nm --undefined-only "$archive" 2>/dev/null)
-  grep -qw __stack_chk_fail <<<"$undefined" || unprotected+=("$archive (no stack protector)")
+  guarded=$((guarded + $(grep -cw __stack_chk_fail <<<"$undefined" || true)))
   checked=$((checked + $(grep -cE ' __[a-z_]+_chk$' <<<"$undefined" || true)))
 done
-[ "$(find "$build_dir/host" -name 'libquillora_*.a' | wc -l)" -gt 0 ] ||
-  { echo "check-hardening: no project archives in $build_dir/host" >&2; exit 1; }
-if [ ${#unprotected[@]} -gt 0 ] || [ "$checked" -eq 0 ]; then
-  printf 'check-hardening: %s\n' "${unprotected[@]}" >&2
-  [ "$checked" -gt 0 ] || echo "check-hardening: no _FORTIFY_SOURCE checked call in the project's archives" >&2
+if [ ${#unprotected[@]} -gt 0 ] || [ "$guarded" -eq 0 ] || [ "$checked" -eq 0 ]; then
+  printf 'check-hardening: not built with the stack protector: %s\n' "${unprotected[@]}" >&2
+  echo "check-hardening: $guarded objects call __stack_chk_fail, $checked checked library calls" >&2
   exit 1
 fi
-echo "check-hardening: every project archive has the stack protector; $checked checked library calls"
+echo "check-hardening: every project object built with the stack protector; $guarded objects guard their stack, $checked checked library calls"
