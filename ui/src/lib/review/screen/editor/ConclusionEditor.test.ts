@@ -119,8 +119,13 @@ describe('the form review keeps the confirmed words however the dictation ends',
     ['the review closed', (_, view) => view.unmount(), { cancels: true, error: null }],
     [
       'a failed session',
-      (run) => run.fail({ code: 'dictation_failed', message: 'x' }),
+      (run) => run.fail({ code: 'native_error', message: 'x' }),
       { cancels: false, error: INTERRUPTED },
+    ],
+    [
+      "a failure a retry cannot mend, in the host's words",
+      (run) => run.fail({ code: 'dictation_failed', message: 'Confira a data e a hora do computador.' }),
+      { cancels: false, error: 'Confira a data e a hora do computador.' },
     ],
     [
       "the service's error",
