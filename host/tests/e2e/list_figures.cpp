@@ -52,7 +52,7 @@ std::string watch(const std::string& shown, const std::string& busy) {
   document.addEventListener('keydown', (event) => { fig.key = event.timeStamp; }, { capture: true });
   const frame = (at) => {
     fig.frames.push(at);
-    if (fig.shown === null && fig.start !== null && shown()) {
+    if (fig.shown === null && (fig.start !== null || fig.key !== null) && shown()) {
       fig.shown = -1;
       afterPaint().then((painted) => { fig.shown = painted; });
     }
