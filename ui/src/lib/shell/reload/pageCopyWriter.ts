@@ -33,16 +33,19 @@ export class PageCopyWriter {
     }, PAGE_COPY_DELAY_MS);
   }
 
-  /** Writes now what there is, unless it is what was written last. */
-  flush(): void {
+  /** Writes now what there is, unless it is what was written last; resolves once the host answered. */
+  flush(): Promise<void> {
     if (this.#timer !== null) this.#timers.clearTimeout(this.#timer);
     this.#timer = null;
     const copy = this.#read();
-    if (copy === this.#last) return;
+    if (copy === this.#last) return Promise.resolve();
     this.#last = copy;
-    Promise.resolve(this.#write(copy)).catch(() => {
-      // Not kept: the next change tries again.
-      this.#last = undefined;
-    });
+    return Promise.resolve(this.#write(copy)).then(
+      () => undefined,
+      () => {
+        // Not kept: the next change tries again.
+        this.#last = undefined;
+      },
+    );
   }
 }
