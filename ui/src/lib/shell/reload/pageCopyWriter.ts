@@ -14,6 +14,7 @@ export class PageCopyWriter {
   readonly #timers: SessionTimers;
   #timer: unknown = null;
   #last: string | null | undefined = undefined;
+  #writing: Promise<void> = Promise.resolve();
 
   constructor(
     read: () => string | null,
@@ -38,14 +39,16 @@ export class PageCopyWriter {
     if (this.#timer !== null) this.#timers.clearTimeout(this.#timer);
     this.#timer = null;
     const copy = this.#read();
-    if (copy === this.#last) return Promise.resolve();
+    // The same copy is on its way: its answer is the one to wait for.
+    if (copy === this.#last) return this.#writing;
     this.#last = copy;
-    return Promise.resolve(this.#write(copy)).then(
+    this.#writing = Promise.resolve(this.#write(copy)).then(
       () => undefined,
       () => {
         // Not kept: the next change tries again.
-        this.#last = undefined;
+        if (this.#last === copy) this.#last = undefined;
       },
     );
+    return this.#writing;
   }
 }
