@@ -151,8 +151,9 @@ describe('the road to the shell', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Não autorizar e sair' }));
     await settle();
     // The page's copy in the host goes with the session.
-    expect(shell.calls.map((call) => call.command).slice(-2)).toEqual(['logout', 'keep_page_copy']);
-    expect(shell.calls.at(-1)?.args).toEqual({ copy: null });
+    const sent = shell.calls.map((call) => call.command).filter((command) => command !== 'keep_page_copy');
+    expect(sent.at(-1)).toBe('logout');
+    expect(shell.calls.at(-1)).toEqual({ command: 'keep_page_copy', args: { copy: null } });
     expect(screen.getByLabelText('Celular com DDD')).toBeInTheDocument();
 
     await signIn();

@@ -33,6 +33,7 @@ export function reportingKeeper(on: ReviewCalls = {}): ReviewKeeping {
     markCheck: (_review, check) => on.oncheck?.(check),
     keepReviewState: () => {},
     reviewStateChanged: () => {},
+    keepNow: async () => {},
   };
 }
 

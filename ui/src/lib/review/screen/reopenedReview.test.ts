@@ -34,7 +34,7 @@ function rectificationSeed(): ReviewSeed {
   });
 }
 
-function open(seed: ReviewSeed, kept: KeptReviewState | null = null) {
+function open(seed: ReviewSeed, kept: KeptReviewState | null = null, keepNow?: () => Promise<unknown>) {
   const { fakes, services } = fakeServices();
   const emissions: string[] = [];
   const flow = new ReviewFlow({
@@ -42,6 +42,7 @@ function open(seed: ReviewSeed, kept: KeptReviewState | null = null) {
     schema,
     services,
     kept,
+    keepNow,
     nextEmissionID: () => `emission-${emissions.push('')}`,
     onback: vi.fn(),
     onbalance: vi.fn(),
@@ -175,6 +176,24 @@ describe('a review reopened after its page ended', () => {
     second.fakes.generate.last().resolve(ISSUED);
     await settle();
     expect(second.flow.stage).toBe('issued');
+  });
+
+  it('sends its emission only once the copy that pins its id is kept', async () => {
+    let kept: () => void = () => {};
+    const first = open(rectificationSeed(), null, () => new Promise<void>((resolve) => (kept = resolve)));
+    await firstResults(first.fakes);
+    first.flow.setRectificationKind('correcao');
+    const running = first.flow.continueReview();
+    await settle();
+    first.fakes.validate.last().resolve(validation(true));
+    await running;
+    void first.flow.emit();
+    await settle();
+    expect(first.flow.emissionStanding).toBe('running');
+    expect(first.sent().generate).toBe(0);
+    kept();
+    await settle();
+    expect(first.sent().generate).toBe(1);
   });
 
   it('whose report was issued shows the issued report again, with nothing sent', async () => {

@@ -113,7 +113,8 @@ export class AppFlow {
     },
     loadWorkspace: () => this.loadWorkspace(),
     session: () => this.#session,
-    keptChanged: (urgent) => (urgent ? this.#copy.flush() : this.#copy.changed()),
+    keptChanged: (urgent) => (urgent ? void this.#copy.flush() : this.#copy.changed()),
+    keepNow: () => this.#copy.flush(),
   });
 
   // Replaced whenever the signed-in state is, so that answers meant for the previous one

@@ -128,6 +128,22 @@ describe('PageCopyWriter', () => {
     expect(written).toEqual(['b', 'c']);
   });
 
+  it('waits, for a copy already on its way, for the host to answer it', async () => {
+    let answer: () => void = () => {};
+    const writer = new PageCopyWriter(
+      () => 'a',
+      () => new Promise<void>((resolve) => (answer = resolve)),
+    );
+    void writer.flush();
+    let kept = false;
+    void writer.flush().then(() => (kept = true));
+    await settle();
+    expect(kept).toBe(false);
+    answer();
+    await settle();
+    expect(kept).toBe(true);
+  });
+
   it('writes again after a write the host refused', async () => {
     const written: (string | null)[] = [];
     let refuse = true;

@@ -14,6 +14,7 @@ export class PageCopyWriter {
   readonly #timers: SessionTimers;
   #timer: unknown = null;
   #last: string | null | undefined = undefined;
+  #writing: Promise<void> = Promise.resolve();
 
   constructor(
     read: () => string | null,
@@ -33,16 +34,21 @@ export class PageCopyWriter {
     }, PAGE_COPY_DELAY_MS);
   }
 
-  /** Writes now what there is, unless it is what was written last. */
-  flush(): void {
+  /** Writes now what there is, unless it is what was written last; resolves once the host answered. */
+  flush(): Promise<void> {
     if (this.#timer !== null) this.#timers.clearTimeout(this.#timer);
     this.#timer = null;
     const copy = this.#read();
-    if (copy === this.#last) return;
+    // The same copy is on its way: its answer is the one to wait for.
+    if (copy === this.#last) return this.#writing;
     this.#last = copy;
-    Promise.resolve(this.#write(copy)).catch(() => {
-      // Not kept: the next change tries again.
-      this.#last = undefined;
-    });
+    this.#writing = Promise.resolve(this.#write(copy)).then(
+      () => undefined,
+      () => {
+        // Not kept: the next change tries again.
+        if (this.#last === copy) this.#last = undefined;
+      },
+    );
+    return this.#writing;
   }
 }

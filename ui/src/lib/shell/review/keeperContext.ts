@@ -14,6 +14,7 @@ export type ReviewKeeping = Pick<
   | 'markCheck'
   | 'keepReviewState'
   | 'reviewStateChanged'
+  | 'keepNow'
 >;
 
 /** The key the keeper is provided under; tests mount with it. */

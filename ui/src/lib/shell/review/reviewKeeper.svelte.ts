@@ -60,6 +60,8 @@ export interface ReviewKeeperShell {
    * `urgent`: where the emission stands changed, written at once.
    */
   keptChanged?(urgent?: boolean): void;
+  /** Writes the page's copy now; resolves once the host holds it. */
+  keepNow?(): Promise<unknown>;
 }
 
 export interface ReviewKeeperServices {
@@ -208,6 +210,17 @@ export class ReviewKeeper {
     if (open === null || review === null || open.lifetime !== review || !review.alive) return;
     this.#keptState = read;
     this.#shell.keptChanged?.();
+  }
+
+  /**
+   * The review living in `review` is about to send its emission: the copy that pins its id
+   * reaches the host first, so that a page that ends meanwhile reopens it as of unknown outcome.
+   */
+  keepNow(review: Lifetime | null): Promise<unknown> {
+    const open = this.#open;
+    if (open === null || review === null || open.lifetime !== review || !review.alive)
+      return Promise.resolve();
+    return this.#shell.keepNow?.() ?? Promise.resolve();
   }
 
   /** Where the open review's screen stands has changed. */

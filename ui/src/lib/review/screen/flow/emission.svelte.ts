@@ -106,6 +106,9 @@ export class Emission {
     this.#generating = true;
     this.#report();
     let focusFirstIssue = false;
+    // The id pinned in the host's memory before the report can be charged under it.
+    const kept = host.keepNow?.();
+    if (kept !== undefined) await kept.catch(() => undefined);
     try {
       // Answered after the review closed, the report is issued but not this review's to show.
       const issued = await life.answer(host.services.generate(input), (late) =>

@@ -22,7 +22,8 @@ export interface ReviewScreenProps {
   /** The state the same review's screen kept before its page ended: the review reopens there. */
   kept?: KeptReviewState | null;
   /** Told what to keep of the review, at every change (the page keeps it in the host's memory). */
-  onkeep?(state: KeptReviewState): void;
+  /** Writes what a page loaded again would reopen now; resolves once it is kept. */
+  keepNow?(): Promise<unknown>;
   nextEmissionID(): string;
   onback(): void;
   onbalance(balanceCents: number | null): void;
