@@ -220,6 +220,23 @@ TEST_F(HeldSessionTest, AKeyringThatFailsAfterTheRotationKeepsTheSessionUntilSig
   EXPECT_FALSE(stored().has_value()) << "the dead token the keyring held goes too";
 }
 
+// The service refuses the held token later on: the session ends as any refused one, and the
+// keyring, which never took it (and still cannot be read), is left alone.
+TEST_F(HeldSessionTest, AHeldSessionTheServiceRefusesEndsWithoutTheKeyring) {
+  memory_->set_token("r1");
+  api().begin_session("a1");
+  memory_->fail_save = true;
+  ASSERT_TRUE(api().request_json(http::Method::Get, "me", nullptr).ok());
+  server_->on("GET", "/me", [](const fake::Request&) { return Reply::json(401, ""); });
+  server_->on("POST", "/auth/refresh", [](const fake::Request&) { return Reply::json(401, ""); });
+  memory_->fail_load = true;
+  const int removes = memory_->removes;
+  EXPECT_EQ(api().request_json(http::Method::Get, "me", nullptr).error().code, "unauthorized");
+  EXPECT_FALSE(api().has_session());
+  EXPECT_EQ(api().unstored_refresh_token(), std::nullopt);
+  EXPECT_EQ(memory_->removes, removes);
+}
+
 // Resumed at start with a keyring that then fails: the page, not yet listening, is told as it
 // listens; and a session that ends with the program is revoked on the way out.
 TEST_F(HeldSessionTest, AHeldSessionIsToldWhenThePageListensAndRevokedAtExit) {
