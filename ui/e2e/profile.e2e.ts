@@ -27,12 +27,18 @@ describe('consent', () => {
     await app.shot('consent');
     await page.getByRole('button', { name: 'Não autorizar e sair' }).click();
     await page.getByLabel('Celular com DDD').waitFor();
-    expect((await app.calls()).map((call) => call.command)).toEqual([
+    // The page's copy in the host's memory is written as the screen changes; what matters here is
+    // that it is read once at the start and nothing but the sign-out follows the refusal.
+    const commands = (await app.calls()).map((call) => call.command);
+    expect(commands.filter((command) => command !== 'keep_page_copy')).toEqual([
       'bootstrap_session',
+      'watch_session_notices',
+      'page_copy',
       'get_me',
       'get_report_schema',
       'logout',
     ]);
+    expect(commands.at(-1)).toBe('keep_page_copy');
   });
 });
 

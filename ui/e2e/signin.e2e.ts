@@ -118,8 +118,10 @@ describe('sign-in by phone', () => {
 
     expect((await app.calls()).map(({ command, args }) => [command, args])).toEqual([
       ['bootstrap_session', {}],
+      ['page_copy', {}],
       ['request_whatsapp_code', { input: { purpose: 'phone_access', phoneE164: '+5541998765432' } }],
       ['verify_whatsapp_code', { input: { challengeId: CHALLENGE_ID, code: '123456' } }],
+      ['watch_session_notices', { events: { __channel__: expect.any(Number) } }],
       ['get_me', {}],
       ['get_report_schema', {}],
     ]);
