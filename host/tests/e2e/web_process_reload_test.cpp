@@ -48,6 +48,21 @@ class WebProcessReloadWindowTest : public WindowTest {
     ASSERT_TRUE(tree_) << why;
   }
 
+  // WebDriver's session ended with the web process, so it closes no program: this one is
+  // ended here, by its pid, before the next test reads the accessibility tree.
+  void TearDown() override {
+    std::error_code ignored;
+    if (std::filesystem::exists(fixture_.path() / "pid", ignored)) {
+      const pid_t program = std::stoi(read_file(fixture_.path() / "pid"));
+      if (program > 0 && kill(program, SIGTERM) == 0) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (kill(program, 0) == 0 && Clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+    WindowTest::TearDown();
+  }
+
   pid_t web_process() {
     const pid_t program = std::stoi(read_file(fixture_.path() / "pid"));
     const auto web = named_in_tree(program, "WebKitWebProces");
