@@ -76,7 +76,10 @@ std::string desktop_proxy(std::string_view scheme, std::string_view host, std::s
   const bool v6 = host.find(':') != std::string_view::npos;
   std::string uri(scheme);
   uri += "://";
-  uri += v6 ? "[" + std::string(host) + "]" : std::string(host);
+  // Appended piece by piece: GCC's -O3 reads "[" + std::string(host) as a copy past any size.
+  if (v6) uri += '[';
+  uri += host;
+  if (v6) uri += ']';
   uri += ':';
   uri += port;
   uri += '/';
