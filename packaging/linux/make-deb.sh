@@ -73,7 +73,7 @@ fi
 substitute() {
   sed -e "s|@PRODUCT@|$product|g" -e "s|@PACKAGE@|$package|g" -e "s|@IDENTIFIER@|$identifier|g" \
     -e "s|@VERSION@|$version|g" -e "s|@MAINTAINER@|$maintainer|g" -e "s|@ARCH@|$arch|g" \
-    -e "s|@DESCRIPTION@|$description|g" -e "s|@BUILD_ID@|$build_id|g" \
+    -e "s|@DESCRIPTION@|$description|g" -e "s|@BUILD_ID@|$build_id|g" -e "s|@HOMEPAGE@|$package_homepage|g" \
     -e "s|@DATE@|$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)|g" "$@"
 }
 substitute packaging/linux/desktop-entry.in >"$build_dir/$identifier.desktop"
