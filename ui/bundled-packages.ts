@@ -9,6 +9,9 @@ import type { Plugin } from 'vite';
 export function bundledPackages(): Plugin {
   const names = new Set<string>();
   let root = '';
+  // Only the app's own build (into dist/) writes the list: a page test that builds another page
+  // with this configuration, into a folder of its own, must not leave its smaller list behind.
+  let ownBuild = false;
   const add = (id: string) => {
     const inModules = /.*\/node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(id);
     if (inModules?.[1]) names.add(inModules[1]);
@@ -20,6 +23,7 @@ export function bundledPackages(): Plugin {
     enforce: 'pre',
     configResolved(config) {
       root = config.root;
+      ownBuild = resolve(root, config.build.outDir) === resolve(root, 'dist');
     },
     transform(code, id) {
       if (/\.css(\?|$)/.test(id) && /@import\s+['"]tailwindcss['"]/.test(code)) names.add('tailwindcss');
@@ -31,6 +35,7 @@ export function bundledPackages(): Plugin {
       }
     },
     closeBundle() {
+      if (!ownBuild) return;
       const packages = [...names].sort().map((name) => {
         const manifest = JSON.parse(
           readFileSync(resolve(root, 'node_modules', name, 'package.json'), 'utf8'),
