@@ -66,8 +66,11 @@ TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResume
   EXPECT_TRUE(page.until("return document.getElementById('profile-crm').value === '123456';")) << page.why();
   ASSERT_TRUE(page.click(option("PR — Paraná"))) << page.why();
   EXPECT_TRUE(page.until("return document.getElementById('profile-crm-uf').value === 'PR';")) << page.why();
-  // Nothing is drawn yet, so the profile cannot be saved.
-  EXPECT_EQ(page.eval(kSaveRefused, json::array({*save})), true);
+  // Nothing is drawn yet, so the profile cannot be saved. The button is made anew for each
+  // sentence of what is missing (so a screen reader hears the sentence now): found again.
+  const auto save_unsigned = page.find(button("Salvar e continuar"));
+  ASSERT_TRUE(save_unsigned) << page.why();
+  EXPECT_EQ(page.eval(kSaveRefused, json::array({*save_unsigned})), true);
 
   // A signature in one stroke that leaves the area at the right: the captured pointer keeps
   // drawing there, clamped to the edge.
@@ -88,7 +91,9 @@ TEST_F(FirstScreensTest, ANewPhysicianSignsInSetsUpTheProfileAndTheSessionResume
     EXPECT_TRUE(point[0] >= 0 && point[0] <= 600 && point[1] >= 0 && point[1] <= 250) << point.dump();
   }
   EXPECT_EQ(points.back()[0], 600) << "the stroke that left the area is not clamped to its edge";
-  EXPECT_EQ(page.eval(kSaveRefused, json::array({*save})), false);
+  const auto save_signed = page.find(button("Salvar e continuar"));
+  ASSERT_TRUE(save_signed) << page.why();
+  EXPECT_EQ(page.eval(kSaveRefused, json::array({*save_signed})), false);
   ASSERT_TRUE(page.shot("06-profile-filled")) << page.why();
 
   ASSERT_TRUE(page.click(button("Salvar e continuar"))) << page.why();
