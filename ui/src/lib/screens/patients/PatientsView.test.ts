@@ -171,14 +171,13 @@ describe('the patient dialog', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Complete os 11 dígitos do CPF.');
     // A screen reader says nothing of a focus that comes back to the object its caret was in.
     typed.focus();
-    screen.getByRole('button', { name: 'Cancelar' }).focus();
+    await fireEvent.blur(typed, { relatedTarget: screen.getByRole('button', { name: 'Cancelar' }) });
     await flush();
     const back = fieldOf('CPF');
     expect(back).not.toBe(typed);
     expect(back).toHaveValue('123');
     expect(back).toHaveAccessibleDescription('Complete os 11 dígitos do CPF.');
     // A window put behind keeps its field.
-    back.focus();
     await fireEvent.blur(back, { relatedTarget: null });
     await flush();
     expect(fieldOf('CPF')).toBe(back);
