@@ -1,7 +1,5 @@
 #pragma once
-// The web view's own context menu, cut down to editing: cut, copy, paste, delete, select all
-// and the spelling items. Navigation (back, forward, stop, reload: a reload throws the open
-// review away), links, images, media, downloads and the inspector never show.
+// WebKit's context menu, kept to the editing items (shell/menu/editing_menu.hpp).
 #include <webkit2/webkit2.h>
 
 namespace quillora::shell {

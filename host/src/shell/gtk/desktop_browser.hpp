@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "shell/links/browser_links.hpp"
+#include "shell/backend/browser_launcher.hpp"
 
 namespace quillora::shell {
 

@@ -35,7 +35,7 @@ struct DialogRequest {
   std::string file_name;
 };
 
-std::optional<std::vector<std::string>> show_and_wait(MainLoopQueue& queue,
+std::optional<std::vector<std::string>> show_and_wait(MainLoop& queue,
                                                       const GtkFileDialogs::ParentSource& parent,
                                                       DialogRequest request) {
   if (queue.on_main_thread()) return std::nullopt;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/backend/file_dialogs.hpp"
-#include "shell/gtk/main_loop_queue.hpp"
+#include "shell/backend/main_loop.hpp"
 
 namespace quillora::shell {
 
@@ -21,14 +21,14 @@ GtkFileFilter* make_file_filter(const FileFilter& filter);
 class GtkFileDialogs final : public FileDialogs {
  public:
   using ParentSource = std::function<GtkWindow*()>;
-  GtkFileDialogs(MainLoopQueue& queue, ParentSource parent) : queue_(queue), parent_(std::move(parent)) {}
+  GtkFileDialogs(MainLoop& queue, ParentSource parent) : queue_(queue), parent_(std::move(parent)) {}
 
   // Nothing (as if cancelled) when called on the main thread.
   std::optional<std::vector<std::string>> pick_files(const OpenDialogOptions& options) override;
   std::optional<std::string> pick_save_path(const SaveDialogOptions& options) override;
 
  private:
-  MainLoopQueue& queue_;
+  MainLoop& queue_;
   ParentSource parent_;
 };
 

@@ -1,14 +1,13 @@
 #include "shell/gtk/gtk_shell.hpp"
 
 #include "app/app_state.hpp"
-#include "pdf/pdf_scheme.hpp"
-#include "shell/assets/asset_server.hpp"
 #include "shell/assets/asset_set.hpp"
 #include "shell/bridge/page_script.hpp"
 #include "shell/gtk/compositing_probe.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/desktop_browser.hpp"
-#include "shell/gtk/scheme_responses.hpp"
+#include "shell/gtk/gtk_scheme_request.hpp"
+#include "shell/links/navigation_policy.hpp"
 
 namespace quillora::shell {
 namespace {
@@ -51,27 +50,24 @@ GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& co
       content_(webkit_user_content_manager_new()),
       web_settings_(webkit_settings_new()),
       router_(dispatcher, *this),
-      assets_(&app_assets()),
       browser_(std::make_shared<DesktopBrowser>(
           [this]() -> GtkWindow* { return window_ ? window_->window() : nullptr; })) {
   keep_recent_files_untouched();
-  bridge_ = std::make_unique<IpcBridge>(queue_, IpcGate(settings_.page_origins, new_bridge_token()), router_,
-                                        [this] { return main_view(); });
+  ipc_ = std::make_unique<IpcRequests>(queue_, IpcGate(settings_.page_origins, new_bridge_token()), router_,
+                                       [this]() -> PageView* { return window_.get(); });
+  schemes_ = std::make_unique<PrivateSchemes>(app_assets(), state_.pdf_store, *ipc_);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-  for (const std::string_view scheme : {kPageScheme, kPdfScheme, kIpcScheme}) {
+  for (const std::string_view scheme : kPrivateSchemes) {
     const std::string name(scheme);
     webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+    webkit_web_context_register_uri_scheme(context_, name.c_str(), serve_scheme, this, nullptr);
   }
-  webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), serve_page, this,
-                                         nullptr);
-  webkit_web_context_register_uri_scheme(context_, std::string(kPdfScheme).c_str(), serve_pdf, this, nullptr);
-  webkit_web_context_register_uri_scheme(context_, std::string(kIpcScheme).c_str(), serve_ipc, this, nullptr);
 
   // The page interface reaches the page before any of its scripts, in the main frame only;
   // the policy does not apply to user scripts.
-  const std::string source = page_interface_script(bridge_->gate().token());
+  const std::string source = page_interface_script(ipc_->gate().token());
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -112,68 +108,35 @@ FittableWindow* GtkShell::find_window(std::string_view label) {
 
 WindowSnapshot GtkShell::snapshot() { return window_ ? window_->snapshot() : WindowSnapshot{}; }
 
-void GtkShell::serve_page(WebKitURISchemeRequest* request, gpointer raw) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  AssetResponse response = serve_app_path(*static_cast<GtkShell*>(raw)->assets_, path ? path : "/");
-  finish_scheme_request(request, response.status, response.headers,
-                        std::make_shared<const std::string>(std::move(response.body)));
-}
-
-void GtkShell::serve_pdf(WebKitURISchemeRequest* request, gpointer raw) {
+void GtkShell::serve_scheme(WebKitURISchemeRequest* request, gpointer raw) {
   auto* self = static_cast<GtkShell*>(raw);
-  const bool from_main =
-      self->main_view() && webkit_uri_scheme_request_get_web_view(request) == self->main_view();
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  PdfSchemeRequest pdf_request{method ? method : "GET", webkit_uri_scheme_request_get_uri(request),
-                               request_headers(request)};
-  const PdfSchemeResponse response = pdf_scheme_handler(
-      {from_main ? std::string_view("main") : std::string_view(), self->state_.pdf_store}, pdf_request);
-  finish_scheme_request(request, response.status, response.headers, response.body);
+  const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+  self->schemes_->serve(scheme ? scheme : "", std::make_shared<GtkSchemeRequest>(request, self->main_view()));
 }
 
-void GtkShell::serve_ipc(WebKitURISchemeRequest* request, gpointer raw) {
-  static_cast<GtkShell*>(raw)->bridge_->handle(request);
-}
-
-bool GtkShell::allowed_navigation(std::string_view uri) const {
-  if (uri == "about:blank") return true;
-  for (const auto& origin : settings_.page_origins) {
-    if (uri.substr(0, origin.size()) == origin &&
-        (uri.size() == origin.size() || uri[origin.size()] == '/')) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The window shows the application and nothing else: no navigation away from its pages and
-// no new windows. A link the physician clicks that asks for a new window (the consent's privacy
-// policy) opens in the desktop's browser when it is an https address; a script's own
-// window.open opens nothing.
 gboolean GtkShell::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer raw) {
   auto* self = static_cast<GtkShell*>(raw);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const bool clicked =
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-        webkit_navigation_action_is_user_gesture(action);
-    if (clicked && uri && opens_in_browser(uri)) self->browser_->open(uri);
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  // Responses go ahead: what may load was decided with the navigation.
+  if (!new_window && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!uri) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!uri || !self->allowed_navigation(uri)) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
+  const bool clicked =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+      webkit_navigation_action_is_user_gesture(action);
+  switch (decide_navigation({uri, new_window, clicked}, self->settings_.page_origins)) {
+    case NavigationDecision::allow: return FALSE;
+    case NavigationDecision::open_in_browser: self->browser_->open(uri); break;
+    case NavigationDecision::ignore: break;
   }
-  return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 gboolean GtkShell::on_mapped(GtkWidget*, GdkEvent*, gpointer raw) {

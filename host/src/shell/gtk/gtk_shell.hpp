@@ -1,6 +1,7 @@
 #pragma once
 // The GTK/WebKit shell: the web context with the private schemes (the pages, the report
-// PDFs, the command bridge), the page interface script, and the window "main".
+// PDFs, the command bridge), the page interface script, and the window "main". What each
+// scheme answers and which navigations go ahead are decided outside GTK.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,14 +12,15 @@
 
 #include "commands/dispatcher.hpp"
 #include "shell/assets/asset_source.hpp"
+#include "shell/backend/browser_launcher.hpp"
 #include "shell/bridge/command_router.hpp"
+#include "shell/bridge/ipc_requests.hpp"
 #include "shell/drawing/compositing_policy.hpp"
 #include "shell/gtk/gtk_window.hpp"
-#include "shell/gtk/ipc_bridge.hpp"
 #include "shell/gtk/main_loop_queue.hpp"
 #include "shell/gtk/web_process_watch.hpp"
 #include "shell/identity/app_context.hpp"
-#include "shell/links/browser_links.hpp"
+#include "shell/schemes/private_schemes.hpp"
 
 namespace quillora {
 struct AppState;  // the program's state, owned by the composition root (app/)
@@ -55,7 +57,7 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   // What the page scheme serves (the embedded asset set unless the test program lays its
   // fixture over it) and where an https link that asks for a new window goes (the desktop's
   // browser unless a test records it). Set before the window is created.
-  void serve_pages_from(const AssetSource& assets) { assets_ = &assets; }
+  void serve_pages_from(const AssetSource& assets) { schemes_->serve_pages_from(assets); }
   void open_links_with(std::shared_ptr<BrowserLauncher> browser) { browser_ = std::move(browser); }
 
   // Runs when the window "main" has been destroyed (before the loop ends).
@@ -69,15 +71,12 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   WindowSnapshot snapshot() override;
 
  private:
-  static void serve_page(WebKitURISchemeRequest* request, gpointer self);
-  static void serve_pdf(WebKitURISchemeRequest* request, gpointer self);
-  static void serve_ipc(WebKitURISchemeRequest* request, gpointer self);
+  static void serve_scheme(WebKitURISchemeRequest* request, gpointer self);
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                 gpointer self);
   static gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer self);
   static void on_close_requested(WebKitWebView*, gpointer self);
   static void on_destroyed(GtkWidget*, gpointer self);
-  bool allowed_navigation(std::string_view uri) const;
 
   AppState& state_;
   const AppContext& context_info_;
@@ -87,10 +86,10 @@ class GtkShell final : public WindowLookup, public WindowStateSource {
   WebKitUserContentManager* content_;
   WebKitSettings* web_settings_;
   CommandRouter router_;
-  std::unique_ptr<IpcBridge> bridge_;
+  std::unique_ptr<IpcRequests> ipc_;
+  std::unique_ptr<PrivateSchemes> schemes_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<WebProcessWatch> web_process_;  // the page loaded again when its process ends
-  const AssetSource* assets_;
   std::shared_ptr<BrowserLauncher> browser_;
   bool set_up_ = false;
   std::function<void()> destroyed_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shell/bridge/page_script.hpp"
+
 namespace quillora::shell {
 namespace {
 
@@ -147,6 +149,16 @@ WindowSnapshot MainWindow::snapshot() {
     s.monitors.push_back(monitor_info(gdk_display_get_monitor(display, i)));
   }
   return s;
+}
+
+void MainWindow::deliver_channel_item(std::uint64_t callback_id, const std::string& item_json) {
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(callback_id)));
+  g_variant_builder_add(&arguments, "{sv}", "item", g_variant_new_string(item_json.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view_, kDeliverFunctionBody.data(), static_cast<gssize>(kDeliverFunctionBody.size()),
+      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace quillora::shell

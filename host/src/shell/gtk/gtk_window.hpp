@@ -1,16 +1,18 @@
 #pragma once
-// The window "main" and its web view, as the fit at start-up and the core queries see it.
-// Sizes and positions go out in physical pixels (GTK's logical ones times the scale).
+// The window "main" and its web view, as the fit at start-up, the core queries and the
+// bridge's channels see it. Sizes and positions go out in physical pixels (GTK's logical
+// ones times the scale).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/backend/page_view.hpp"
 #include "shell/identity/app_context.hpp"
 #include "shell/permissions/core_queries.hpp"
 #include "shell/window/fit_main_window.hpp"
 
 namespace quillora::shell {
 
-class MainWindow final : public FittableWindow, public WindowStateSource {
+class MainWindow final : public FittableWindow, public WindowStateSource, public PageView {
  public:
   // Creates the window around `view` (taking its floating reference), not yet shown.
   MainWindow(const AppContext& context, WebKitWebView* view);
@@ -28,6 +30,7 @@ class MainWindow final : public FittableWindow, public WindowStateSource {
   Result<void, Error> set_outer_position(std::int32_t x, std::int32_t y) override;
 
   WindowSnapshot snapshot() override;
+  void deliver_channel_item(std::uint64_t callback_id, const std::string& item_json) override;
 
  private:
   int scale() const;

@@ -1,28 +1,25 @@
 #pragma once
-// Work handed to the main loop from any thread, run there in the order in which it was posted
-// (command answers and channel items reach the page first in, first out).
-#include <deque>
-#include <functional>
-#include <mutex>
+// The main loop of GLib, woken by an idle source for each batch of posted work.
 #include <thread>
+
+#include "shell/backend/main_loop.hpp"
+#include "shell/loop/posted_work.hpp"
 
 namespace quillora::shell {
 
-class MainLoopQueue {
+class MainLoopQueue final : public MainLoop {
  public:
   MainLoopQueue();
   MainLoopQueue(const MainLoopQueue&) = delete;
   MainLoopQueue& operator=(const MainLoopQueue&) = delete;
 
-  void post(std::function<void()> work);
-  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+  void post(std::function<void()> work) override;
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
  private:
   static int drain(void* self);
 
-  std::mutex lock_;
-  std::deque<std::function<void()>> pending_;
-  bool scheduled_ = false;
+  PostedWork work_;
   std::thread::id main_thread_;
 };
 

@@ -2,17 +2,9 @@
 // Links that leave the application: the page asks for a new window (a link with
 // target="_blank", such as the consent's privacy policy), and the shell hands the address to
 // the desktop's browser instead, if it is one a browser should get.
-#include <string>
 #include <string_view>
 
 namespace quillora::shell {
-
-class BrowserLauncher {
- public:
-  virtual ~BrowserLauncher() = default;
-  // Opens `uri` (one that opens_in_browser accepts) in the desktop's browser.
-  virtual void open(const std::string& uri) = 0;
-};
 
 // An https address with a host and without user information, in the web view's normalised
 // form (printable ASCII). Anything else (file:, plain http:, mailto:, javascript:, the
