@@ -210,5 +210,50 @@ TEST_F(TextEntryWindowTest, DeadKeysAnHtmlOnlyPasteAndCtrlZThenADecomposedNamePa
   EXPECT_EQ(decomposed, 0) << patients->dump();
 }
 
+// A measurement copied from the machine's report with a no-break space after it, pasted over the
+// stored 71,50 with Ctrl+A and Ctrl+V, then Tab: the pasted value stays; one with another unit
+// stays as pasted, with its error.
+TEST_F(TextEntryWindowTest, APastedMeasurementKeepsItsValueOrItsErrorAfterTab) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Page& page = *page_;
+  ASSERT_NO_FATAL_FAILURE(sign_in_seeded(page));
+  ASSERT_NO_FATAL_FAILURE(open_seeded_rectification());
+  XInput input;
+  ASSERT_TRUE(input.ok()) << "no X display";
+  ASSERT_NO_FATAL_FAILURE(point_at_window(input));
+  const auto bpd = [&] {
+    const json value = page.eval("return document.getElementById('bpd')?.value ?? null;");
+    return value.is_string() ? value.get<std::string>() : "";
+  };
+  ASSERT_EQ(bpd(), "71,50");
+  const fs::path copy = fs::temp_directory_path() / ("quillora-measure-copy-" + std::to_string(getpid()));
+  const auto paste_and_leave = [&](const std::string& pasted) {
+    std::ofstream(copy, std::ios::trunc) << pasted;
+    const ClipboardOwner clipboard("UTF8_STRING", copy);
+    ASSERT_TRUE(clipboard.offers("UTF8_STRING")) << "xclip never owned the clipboard";
+    ASSERT_TRUE(page.click(field("Diâmetro biparietal · mm"))) << page.why();
+    input.ctrl(XK_a);
+    input.ctrl(XK_v);
+    ASSERT_TRUE(
+        page.until("return document.getElementById('bpd')?.value === arguments[0];", json::array({pasted})))
+        << "pasted: " << bpd();
+    ASSERT_TRUE(input.type({XK_Tab}));
+    ASSERT_TRUE(page.until("return document.activeElement?.id !== 'bpd';")) << page.why();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(paste_and_leave("73,2\u00a0"));
+  EXPECT_TRUE(page.until("return document.getElementById('bpd')?.value === '73,20';"))
+      << "after Tab: " << bpd();
+  EXPECT_EQ(page.eval("return document.body.innerText.includes(arguments[0]);",
+                      json::array({"Use somente um valor numérico válido."})),
+            false);
+
+  ASSERT_NO_FATAL_FAILURE(paste_and_leave("73,2 cm"));
+  EXPECT_EQ(bpd(), "73,2 cm");
+  EXPECT_TRUE(page.find(text("Use somente um valor numérico válido."))) << page.why();
+  ASSERT_TRUE(page.shot("03-measurement-refused-kept")) << page.why();
+  fs::remove(copy);
+}
+
 }  // namespace
 }  // namespace quillora::testing
