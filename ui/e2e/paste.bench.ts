@@ -109,7 +109,10 @@ function pasteInPage(shape: { lines: number; oneLine: boolean }): Promise<PasteS
   })();
 }
 
-describe.each(Object.entries(DRAWING_MODES))('a long paste into the paper in WebKitGTK %s', (mode, env) => {
+// Brief, the program's own mode on a software renderer only.
+const MODES = Object.entries(DRAWING_MODES).filter(([mode]) => !BRIEF || mode === 'not composited');
+
+describe.each(MODES)('a long paste into the paper in WebKitGTK %s', (mode, env) => {
   let webkit: WebKitDriver;
   beforeAll(async () => {
     webkit = await launchWebKit(env);
