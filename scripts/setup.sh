@@ -12,6 +12,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libegl-dev  # EGL: which renderer OpenGL runs on, for the window's drawing mode
   libxtst-dev  # real input events for the window tests WebDriver cannot drive (context menus)
+  xclip  # a real X clipboard offering HTML alone, for the text-entry walk's pastes
+  x11-xkb-utils  # setxkbmap: the Brazilian ABNT2 layout for the text-entry walk's dead keys
   libxdamage-dev libxext-dev  # the page benchmarks' watcher of the screen (XDamage, MIT-SHM)
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11

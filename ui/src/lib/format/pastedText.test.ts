@@ -42,6 +42,12 @@ describe('the text of a copy in HTML', () => {
       'a',
     ],
     ['inline elements stay on the line', '<p>um <b>dois</b> <i>três</i></p>', 'um dois três'],
+    [
+      'a space WebKit kept as a no-break space in its copy is a space',
+      '<p>contornos regulares e<span class="Apple-converted-space">\u00a0</span><b>parênquima</b>.</p>' +
+        '<p>a<span class="Apple-converted-space">\u00a0 </span>\nb</p>',
+      'contornos regulares e parênquima.\na b',
+    ],
     ['two line breaks leave an empty line', '<p>a<br><br>b</p>', 'a\n\nb'],
   ])('%s', (_case, html, text) => {
     expect(htmlText(html)).toBe(text);

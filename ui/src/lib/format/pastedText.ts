@@ -141,6 +141,12 @@ function walk(node: Node, out: LineWriter, preformatted: boolean, inCell: boolea
     out.breakLine();
     return;
   }
+  // WebKit's copy keeps a space that would collapse as a no-break space in a span of this
+  // class: it is an ordinary space.
+  if (tag === 'SPAN' && element.classList.contains('Apple-converted-space')) {
+    out.text((element.textContent ?? '').replace(/\u00a0/gu, ' '), preformatted);
+    return;
+  }
   const cell = tag === 'TD' || tag === 'TH';
   const block = BLOCKS.has(tag) && !inCell;
   if (block) out.endBlock();

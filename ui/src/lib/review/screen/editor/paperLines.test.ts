@@ -154,3 +154,39 @@ describe('the paper lines after an edit', () => {
     expect(paper.lineAt(10_000)).toEqual({ block: block(root, 4), within: '- vesícula'.length });
   });
 });
+
+describe('a text put into the rendered lines in place', () => {
+  it.each<[string, number, string]>([
+    ['lines before the first', 0, 'LAUDO\nBaço: 98 mm\n'],
+    ['inside a bold label, splitting it', 'ABDOME TOTAL\nFíg'.length, 'ado\nVesícula: normal\nFíg'],
+    ['at the end of a line, with no line break', 'ABDOME TOTAL'.length, ' SUPERIOR'],
+    ['into the empty line', 'ABDOME TOTAL\nFígado: 140 mm\n'.length, 'Rins tópicos\n\n'],
+    ['after the last', TEXT.length, '\nCONCLUSÃO:\nNormal.'],
+  ])('%s: the blocks and the text are those of a fresh render', (_, offset, insert) => {
+    const { root, paper } = rendered();
+    const split = paper.lineAt(offset)!.block;
+    const untouched = [...root.children].filter((kept) => kept !== split);
+    const expected = TEXT.slice(0, offset) + insert + TEXT.slice(offset);
+    expect(paper.insertAt(offset, insert)).toBe(true);
+    expect(root.innerHTML).toBe(freshHtml(expected));
+    expect(paper.read()).toBe(expected);
+    // The blocks of the other lines are the same nodes, so the engine's state in them survives.
+    expect(untouched.every((kept) => kept.isConnected)).toBe(true);
+    paper.placeCaret(offset + insert.length);
+    expect(paper.selection()).toEqual({ start: offset + insert.length, end: offset + insert.length });
+    // And the lines go on in step with the next keystroke.
+    (block(root, 0).firstChild as Text).appendData('!');
+    expect(paper.read()).toBe(readText(root));
+  });
+
+  it('does nothing once the engine changed a block, and the render after it agrees', () => {
+    const { root, paper } = rendered();
+    (block(root, 3).firstChild as Text).appendData(' e homogêneo');
+    const html = root.innerHTML;
+    expect(paper.insertAt(0, 'LAUDO\n')).toBe(false);
+    expect(root.innerHTML).toBe(html);
+    const text = `LAUDO\n${readText(root)}`;
+    paper.render(text);
+    expect(root.innerHTML).toBe(freshHtml(text));
+  });
+});

@@ -75,6 +75,41 @@ export class PaperLines {
     this.#touched = new Set();
   }
 
+  /**
+   * Puts `insert` into the rendered text at `offset`, building only the lines
+   * it makes: the blocks before and after are neither compared nor touched.
+   * False, with nothing done, when the engine has changed the blocks since
+   * the last render; `render` then brings them to the text.
+   */
+  insertAt(offset: number, insert: string): boolean {
+    const touched = this.#collect();
+    if (touched === null || touched.size > 0 || offset < 0 || offset > this.#text.length) return false;
+    let index = 0;
+    let start = 0;
+    while (index < this.#lines.length - 1 && start + this.#lines[index]!.length < offset) {
+      start += this.#lines[index]!.length + 1;
+      index += 1;
+    }
+    const line = this.#lines[index]!;
+    const within = offset - start;
+    const made = (line.slice(0, within) + insert + line.slice(within)).split('\n');
+    const doc = this.#root.ownerDocument;
+    const fresh: HTMLElement[] = made.map((text) => buildLine(doc, text));
+    const old = this.#blocks[index]!;
+    const kept = made[0] === line && showsLine(old, line);
+    if (kept) old.after(...fresh.slice(1));
+    else old.replaceWith(...fresh);
+    if (kept) fresh[0] = old;
+    this.#lines.splice(index, 1, ...made);
+    this.#blocks.splice(index, 1, ...fresh);
+    // The blocks after the new ones moved down: their indices are counted again.
+    for (let at = index; at < this.#blocks.length; at += 1) this.#index.set(this.#blocks[at]!, at);
+    if (!kept) this.#index.delete(old);
+    this.#text = this.#text.slice(0, offset) + insert + this.#text.slice(offset);
+    this.#observer.takeRecords();
+    return true;
+  }
+
   /** The offset in the text of a DOM position inside the editor. */
   offsetOf(node: Node, offset: number): number {
     const touched = this.#collect();
