@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import ScreenActions from './ScreenActions.svelte';
 import ScreenSection from './ScreenSection.svelte';
 import StatusPanel from './StatusPanel.svelte';
+import { focusScreenTitle, SCREEN_TITLE_ID } from './screenTitle';
 
 const saveButton = createRawSnippet(() => ({ render: () => '<button type="button">Salvar</button>' }));
 
@@ -88,5 +89,27 @@ describe('ScreenActions', () => {
     expect(row.className).toContain('justify-end');
     expect(row.className).not.toContain('justify-between');
     expect(toolbar).toBeInstanceOf(HTMLElement);
+  });
+});
+
+describe('the new screen', () => {
+  afterEach(() => {
+    document.body.replaceChildren();
+    document.title = 'Quillora';
+  });
+
+  it.each([
+    ['Pacientes', 'Pacientes — Quillora'],
+    ['  Conferência   do laudo ', 'Conferência do laudo — Quillora'],
+    ['Quillora', 'Quillora'],
+  ])('names the window after the title %j it focuses', async (title, window) => {
+    const heading = document.createElement('h1');
+    heading.id = SCREEN_TITLE_ID;
+    heading.tabIndex = -1;
+    heading.textContent = title;
+    document.body.append(heading);
+    await focusScreenTitle();
+    expect(heading).toHaveFocus();
+    expect(document.title).toBe(window);
   });
 });
