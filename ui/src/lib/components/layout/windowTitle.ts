@@ -13,10 +13,27 @@ export function nameWindowAfter(title: Element | null): void {
   setWindowTitle(text);
 }
 
-/** The window's name for a screen of that title; the program's own name alone for none. */
+// The name waiting for its frame; the newest asked for wins.
+let pending: string | null = null;
+
+/**
+ * The window's name for a screen of that title; the program's own name alone for none. It is
+ * given once the page has drawn the frame after the focus moved: WebKitGTK tells AT-SPI of a
+ * focus only as it draws, and a window renamed before that held the title's focus event back
+ * until the next thing drawn, so a screen reader heard the buttons of the screen just left.
+ */
 export function setWindowTitle(screen: string): void {
   if (typeof document === 'undefined') return;
   const folded = screen.replace(/\s+/g, ' ').trim();
   const next = folded === '' || folded === PROGRAM_NAME ? PROGRAM_NAME : `${folded} — ${PROGRAM_NAME}`;
-  if (document.title !== next) document.title = next;
+  const waiting = pending !== null;
+  pending = next;
+  if (waiting) return;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      const name = pending;
+      pending = null;
+      if (name !== null && document.title !== name) document.title = name;
+    }, 0),
+  );
 }
