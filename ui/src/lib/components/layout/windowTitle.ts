@@ -18,9 +18,10 @@ let pending: string | null = null;
 
 /**
  * The window's name for a screen of that title; the program's own name alone for none. It is
- * given once the page has drawn the frame after the focus moved: WebKitGTK tells AT-SPI of a
- * focus only as it draws, and a window renamed before that held the title's focus event back
- * until the next thing drawn, so a screen reader heard the buttons of the screen just left.
+ * given once the page has drawn the frame after the focus moved: WebKitGTK sends a focus event
+ * only as it brings its accessibility tree up to date, and a window renamed before that held
+ * the title's focus event back until the tree was next read, so the focus a screen reader
+ * followed stayed on a button of the screen just left.
  */
 export function setWindowTitle(screen: string): void {
   if (typeof document === 'undefined') return;
