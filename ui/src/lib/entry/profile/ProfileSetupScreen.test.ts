@@ -245,7 +245,8 @@ describe('by keyboard and screen reader', () => {
     const third = saveButton();
     expect(third).not.toBe(second);
     expect(third).not.toHaveAccessibleDescription();
-    expect(third).toHaveFocus();
+    // The new button takes the focus on the next frame.
+    await vi.waitFor(() => expect(third).toHaveFocus());
   });
 });
 
