@@ -177,6 +177,8 @@ std::string lower(std::string text) {
 struct AccessibleTree::State {
   AtspiEventListener* listener = nullptr;
   std::deque<AccessibleEvent> events;
+  // The window's new names, apart: waiting for a focus event takes the events before it.
+  std::deque<AccessibleEvent> windows;
 };
 
 namespace {
@@ -187,6 +189,12 @@ void on_event(AtspiEvent* event, void* data) {
   if (type.rfind("object:state-changed:focused", 0) == 0) {
     if (event->detail1 == 1 && event->source != nullptr)
       state->events.push_back({"focus", read_node(event->source), {}});
+  } else if (type.rfind("object:property-change:accessible-name", 0) == 0) {
+    if (event->source != nullptr && role(event->source) == ATSPI_ROLE_FRAME &&
+        G_VALUE_HOLDS_STRING(&event->any_data))
+      state->windows.push_back(
+          {"window", read_node(event->source),
+           folded(g_value_get_string(&event->any_data) ? g_value_get_string(&event->any_data) : "")});
   } else if (event->source != nullptr) {
     AccessibleNode region = read_node(event->source);
     if (!region.live.empty()) {
@@ -221,8 +229,8 @@ std::unique_ptr<AccessibleTree> AccessibleTree::connect(std::string& why) {
   }
   auto state = std::make_unique<State>();
   state->listener = atspi_event_listener_new(on_event, state.get(), nullptr);
-  for (const char* type :
-       {"object:state-changed:focused", "object:children-changed:add", "object:text-changed:insert"}) {
+  for (const char* type : {"object:state-changed:focused", "object:children-changed:add",
+                           "object:text-changed:insert", "object:property-change:accessible-name"}) {
     GError* error = nullptr;
     if (!atspi_event_listener_register(state->listener, type, &error)) {
       why = std::string("cannot listen to ") + type + ": " + (error != nullptr ? error->message : "");
@@ -237,8 +245,8 @@ std::unique_ptr<AccessibleTree> AccessibleTree::connect(std::string& why) {
 AccessibleTree::AccessibleTree(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 AccessibleTree::~AccessibleTree() {
-  for (const char* type :
-       {"object:state-changed:focused", "object:children-changed:add", "object:text-changed:insert"})
+  for (const char* type : {"object:state-changed:focused", "object:children-changed:add",
+                           "object:text-changed:insert", "object:property-change:accessible-name"})
     atspi_event_listener_deregister(state_->listener, type, nullptr);
   g_object_unref(state_->listener);
   pump();
@@ -281,6 +289,21 @@ std::optional<AccessibleEvent> AccessibleTree::until(
       if (wanted(next)) return next;
     }
     if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::vector<std::string> AccessibleTree::window_names(const std::string& name, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<std::string> out;
+  for (;;) {
+    pump();
+    while (!state_->windows.empty()) {
+      out.push_back(std::move(state_->windows.front().detail));
+      state_->windows.pop_front();
+      if (out.back() == name) return out;
+    }
+    if (std::chrono::steady_clock::now() >= end) return out;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

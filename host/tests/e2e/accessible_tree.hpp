@@ -32,7 +32,8 @@ struct AccessibleNode {
 
 // An event the program sent: "focus" (an element took the focus), "live" (an element was
 // inserted into a live region, or text into one); `node` is the element that took the focus or
-// the region, `detail` the inserted element's or text's words.
+// the region, `detail` the inserted element's or text's words. The window's new names, which a
+// screen reader says, are kept apart (`window_names`).
 struct AccessibleEvent {
   std::string kind;
   AccessibleNode node;
@@ -65,6 +66,10 @@ class AccessibleTree {
   // events before it are taken with it.
   std::optional<AccessibleEvent> until(const std::function<bool(const AccessibleEvent&)>& wanted,
                                        double seconds = 10);
+
+  // The names the window was given since the last call, in order, up to the first that is
+  // `name` (waiting up to `seconds` for it); every one when none is.
+  std::vector<std::string> window_names(const std::string& name, double seconds = 5);
 
   struct State;
 

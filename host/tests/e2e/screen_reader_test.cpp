@@ -25,6 +25,7 @@ using nlohmann::json;
 constexpr const char* kTab = "\uE004";
 constexpr const char* kEnter = "\uE007";
 constexpr const char* kEscape = "\uE00C";
+constexpr const char* kShift = "\uE008";
 
 // The element of that name, whatever its role.
 std::optional<AccessibleNode> named(const std::vector<AccessibleNode>& page, const std::string& name) {
@@ -70,6 +71,18 @@ class ScreenReaderTest : public WindowTest {
     WindowTest::TearDown();
   }
 
+  // Shift+Tab: Shift held while Tab is pressed (Page::press releases each key before the next).
+  bool shift_tab() {
+    const json steps = json::array({{{"type", "keyDown"}, {"value", kShift}},
+                                    {{"type", "keyDown"}, {"value", kTab}},
+                                    {{"type", "keyUp"}, {"value", kTab}},
+                                    {{"type", "keyUp"}, {"value", kShift}}});
+    const json body = {{"actions", json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", steps}}})}};
+    const bool ok = session_->command("POST", "/actions", &body).ok;
+    session_->command("DELETE", "/actions");
+    return ok;
+  }
+
   // The element with that id focused, its text selected and `keys` typed over it.
   bool type_into(const std::string& id, const std::string& keys) {
     const json focused = page_->eval(
@@ -90,6 +103,36 @@ class ScreenReaderTest : public WindowTest {
       if (event->node.name == last) break;
     }
     return names;
+  }
+
+  // A new screen is announced by the window's new name, which a screen reader says (it says
+  // nothing of the focus moved to the screen's heading), and only once.
+  void expect_announced(const std::string& title) {
+    const std::string name = title == "Quillora" ? title : title + " — Quillora";
+    const auto names = stops_.tree().window_names(name);
+    std::string heard;
+    for (const auto& each : names) heard += " \"" + each + "\"";
+    EXPECT_TRUE(!names.empty() && names.back() == name)
+        << title << ": the window was not named \"" << name
+        << "\"; its names:" << (heard.empty() ? " none" : heard);
+    // The same screen is not said again while it stays.
+    const auto again = stops_.tree().window_names(name, 0.3);
+    EXPECT_TRUE(again.empty() || again.back() != name) << title << ": announced twice";
+    notes_ += "Window named on \"" + title + "\":" + heard + "\n\n";
+  }
+
+  // The description the focus event of the element reached with Tab from `from` (an element's
+  // id) carries, beside the sentence the screen shows then (`shown`, a script's text).
+  std::pair<std::optional<AccessibleEvent>, std::string> tab_from(const std::string& from,
+                                                                  const std::string& shown) {
+    stops_.tree().events();
+    const bool focused = page_->eval("document.getElementById(arguments[0])?.focus(); return true;",
+                                     json::array({from})) == true;
+    if (!focused || !page_->press({kTab})) return {std::nullopt, ""};
+    auto event = stops_.tree().until(
+        [](const AccessibleEvent& e) { return e.kind == "focus" && e.node.role == "push button"; }, 5);
+    const json sentence = page_->eval(shown);
+    return {event, sentence.is_string() ? sentence.get<std::string>() : ""};
   }
 
   ScreenReaderStops stops_;
@@ -135,12 +178,15 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
   ASSERT_TRUE(page.press({kEnter})) << page.why();
   ASSERT_TRUE(page.find(heading("Autorizar envio de dados à IA"))) << page.why();
   stops_.focus_after(page, "the code accepted");
+  expect_announced("Autorizar envio de dados à IA");
   stops_.stop("consent");
   ASSERT_TRUE(page.click(button("Autorizar envio à IA e continuar"))) << page.why();
 
+  std::string first_save;
   // The profile set-up: the signature area and "Salvar e continuar" are met by Tab and say
   // what they are and what is missing; the fields are required.
   ASSERT_TRUE(page.find(heading("Configure seu perfil"))) << page.why();
+  expect_announced("Configure seu perfil");
   {
     const auto setup = stops_.stop("profile set-up");
     const auto pad = named(setup, "Área para desenhar assinatura");
@@ -149,6 +195,7 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
     EXPECT_TRUE(contains(pad->description, "mouse, trackpad ou toque")) << describe(*pad);
     const auto save = find(setup, "push button", "Salvar e continuar");
     ASSERT_TRUE(save) << "no \"Salvar e continuar\"";
+    first_save = save->object;
     EXPECT_TRUE(save->focusable) << describe(*save);
     EXPECT_TRUE(contains(save->description, "Para continuar, falta")) << describe(*save);
     for (const char* label : {"Nome completo", "CRM", "Estado do CRM"}) {
@@ -170,16 +217,44 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
   ASSERT_TRUE(page.type(field("Nome completo"), "Helena Prado Castro")) << page.why();
   ASSERT_TRUE(page.type(field("CRM"), "654321")) << page.why();
   ASSERT_TRUE(page.click(option("RJ — Rio de Janeiro"))) << page.why();
+  // What "Salvar e continuar" says as the focus reaches it is what the screen says is missing
+  // then: the signature only, and nothing once it is drawn.
+  const char* missing_now =
+      "return document.getElementById('profile-setup-missing')?.textContent.trim() ?? '';";
+  {
+    ASSERT_TRUE(
+        page.eval("document.querySelector('svg[role=application]').id = 'profile-pad'; return true;") ==
+        true);
+    const auto [save, shown] = tab_from("profile-pad", missing_now);
+    ASSERT_TRUE(save) << "Tab from the signature area reached no button";
+    EXPECT_EQ(save->node.name, "Salvar e continuar") << describe(save->node);
+    EXPECT_EQ(shown, "Para continuar, falta a assinatura.");
+    EXPECT_EQ(save->node.description, shown) << "what the screen says is missing: \"" << shown << "\"";
+    // A screen reader keeps the description it read of an object: the button met with another
+    // sentence must be another object.
+    EXPECT_NE(save->node.object, first_save) << "the button met with the sentence of the empty form";
+    first_save = save->node.object;
+  }
   ASSERT_TRUE(page.draw({"application", "Área para desenhar assinatura"}, handwritten_signature()))
       << page.why();
+  {
+    const auto [save, shown] = tab_from("profile-pad", missing_now);
+    ASSERT_TRUE(save) << "Tab from the signature area reached no button";
+    EXPECT_EQ(save->node.name, "Salvar e continuar") << describe(save->node);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(save->node.description, shown) << "nothing is missing, yet it says so";
+    EXPECT_NE(save->node.object, first_save) << "the button met when the signature was missing";
+  }
   ASSERT_TRUE(page.click(button("Salvar e continuar"))) << page.why();
   ASSERT_TRUE(page.find({"region", "Resumo da conta"})) << page.why();
   stops_.focus_after(page, "\"Salvar e continuar\"");
   EXPECT_TRUE(page.until("return document.activeElement?.id === 'screen-title';")) << page.why();
+  expect_announced("Quillora");
   stops_.stop("home");
 
   // A new patient: name and birth date required, invalid only once left empty.
   ASSERT_NO_FATAL_FAILURE(open_from_menu("Pacientes"));
+  expect_announced("Pacientes");
   stops_.stop("patients");
   ASSERT_TRUE(page.click(button("Nova paciente"))) << page.why();
   ASSERT_TRUE(page.find(field("Nome completo"))) << page.why();
@@ -202,12 +277,33 @@ TEST_F(ScreenReaderTest, ANewPhysicianFromSignInToTheObstetricFormAsAScreenReade
     ASSERT_TRUE(name);
     EXPECT_TRUE(name->invalid) << "left empty, yet not invalid: " << describe(*name);
   }
+  // A CPF with its error, left with Tab and come back to with Shift+Tab: what comes back is an
+  // object the caret was not in (a screen reader says nothing of a focus that returns to the
+  // object its caret is in), named and described by the error on screen.
+  {
+    ASSERT_TRUE(type_into("patient-cpf", "123")) << page.why();
+    ASSERT_TRUE(page.find(text("Complete os 11 dígitos do CPF."))) << page.why();
+    const auto typed = named(stops_.tree().page(), "CPF opcional");
+    ASSERT_TRUE(typed) << "no field \"CPF opcional\"";
+    EXPECT_TRUE(contains(typed->description, "Complete os 11 dígitos do CPF.")) << describe(*typed);
+    stops_.tree().events();
+    ASSERT_TRUE(page.press({kTab})) << page.why();
+    ASSERT_TRUE(stops_.tree().until([](const AccessibleEvent& e) { return e.kind == "focus"; }, 3));
+    ASSERT_TRUE(shift_tab());
+    const auto back = stops_.tree().until(
+        [](const AccessibleEvent& e) { return e.kind == "focus" && e.node.name.rfind("CPF", 0) == 0; }, 3);
+    ASSERT_TRUE(back) << "Shift+Tab did not come back to the CPF";
+    EXPECT_NE(back->node.object, typed->object) << "the focus came back to the object the caret was in";
+    EXPECT_TRUE(back->node.invalid) << describe(back->node);
+    EXPECT_TRUE(contains(back->node.description, "Complete os 11 dígitos do CPF.")) << describe(back->node);
+  }
   ASSERT_TRUE(page.press({kEscape})) << page.why();
 
   // A new clinic: its WhatsApp is required, not invalid before it was left.
   const auto menu = page.find({"complementary", "Menu do Quillora"});
   ASSERT_TRUE(menu) << page.why();
   ASSERT_NO_FATAL_FAILURE(go_to(*menu, "Clínicas", true));
+  expect_announced("Clínicas");
   ASSERT_TRUE(page.click(button("Adicionar clínica"))) << page.why();
   ASSERT_TRUE(page.until("return document.getElementById('clinic-name')?.value === 'Nova clínica';"))
       << page.why();

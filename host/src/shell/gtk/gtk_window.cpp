@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_window.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "shell/bridge/page_script.hpp"
 
@@ -57,6 +58,16 @@ MainWindow::MainWindow(const AppContext& context, WebKitWebView* view)
   gtk_window_set_icon(window_, icon);
   g_object_unref(icon);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The page names the window after the screen it shows: a screen reader says a window's new
+  // name, where it says nothing of the focus moved to the new screen's heading.
+  g_signal_connect(view_, "notify::title", G_CALLBACK(+[](WebKitWebView* page, GParamSpec*, gpointer window) {
+                     const char* title = webkit_web_view_get_title(page);
+                     if (title == nullptr || *title == '\0') return;
+                     const char* now = gtk_window_get_title(GTK_WINDOW(window));
+                     if (now == nullptr || std::strcmp(now, title) != 0)
+                       gtk_window_set_title(GTK_WINDOW(window), title);
+                   }),
+                   window_);
 }
 
 int MainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }

@@ -4,3 +4,4 @@ export { default as StatusPanel } from './StatusPanel.svelte';
 export { focusScreenTitle, refocusScreenTitle, SCREEN_TITLE_ID } from './screenTitle';
 export { default as LiveMessage } from './LiveMessage.svelte';
 export { default as WorkStatus } from './WorkStatus.svelte';
+export { nameWindowAfter, setWindowTitle } from './windowTitle';

@@ -4,6 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import ScreenActions from './ScreenActions.svelte';
 import ScreenSection from './ScreenSection.svelte';
 import StatusPanel from './StatusPanel.svelte';
+import { focusScreenTitle, SCREEN_TITLE_ID } from './screenTitle';
+import { setWindowTitle } from './windowTitle';
 
 const saveButton = createRawSnippet(() => ({ render: () => '<button type="button">Salvar</button>' }));
 
@@ -88,5 +90,40 @@ describe('ScreenActions', () => {
     expect(row.className).toContain('justify-end');
     expect(row.className).not.toContain('justify-between');
     expect(toolbar).toBeInstanceOf(HTMLElement);
+  });
+});
+
+describe('the new screen', () => {
+  afterEach(() => {
+    document.body.replaceChildren();
+    document.title = 'Quillora';
+  });
+
+  it.each([
+    ['Pacientes', 'Pacientes — Quillora'],
+    ['  Conferência   do laudo ', 'Conferência do laudo — Quillora'],
+    ['Quillora', 'Quillora'],
+  ])(
+    'names the window after the title %j it focuses, once the frame of the focus is drawn',
+    async (title, window) => {
+      document.title = 'Antes — Quillora';
+      const heading = document.createElement('h1');
+      heading.id = SCREEN_TITLE_ID;
+      heading.tabIndex = -1;
+      heading.textContent = title;
+      document.body.append(heading);
+      await focusScreenTitle();
+      expect(heading).toHaveFocus();
+      // Renamed at once, the window held back the title's focus event in WebKitGTK.
+      expect(document.title).toBe('Antes — Quillora');
+      await vi.waitFor(() => expect(document.title).toBe(window));
+    },
+  );
+
+  it('gives the window the newest of the names asked for within a frame', async () => {
+    setWindowTitle('Pacientes');
+    setWindowTitle('');
+    setWindowTitle('Clínicas');
+    await vi.waitFor(() => expect(document.title).toBe('Clínicas — Quillora'));
   });
 });

@@ -224,6 +224,30 @@ describe('by keyboard and screen reader', () => {
     await fireEvent.click(saveButton());
     expect(area()).toHaveAttribute('tabindex', '-1');
   });
+
+  it('makes "Salvar e continuar" anew for each sentence of what is missing, keeping its focus', async () => {
+    mount({ full_name: null, crm: null, crm_uf: null });
+    const first = saveButton();
+    expect(first).toHaveAccessibleDescription(
+      'Para continuar, falta o nome completo (nome e sobrenome), o número do CRM, o estado do CRM e a assinatura.',
+    );
+    await fill('Ana Souza', '123456', 'SP');
+    // A screen reader keeps the description of a button it met: only a new one says the new sentence.
+    const second = saveButton();
+    expect(second).not.toBe(first);
+    expect(second).toHaveAccessibleDescription('Para continuar, falta a assinatura.');
+    second.focus();
+    await stroke([
+      [20, 30],
+      [40, 30],
+    ]);
+    await settle();
+    const third = saveButton();
+    expect(third).not.toBe(second);
+    expect(third).not.toHaveAccessibleDescription();
+    // The new button takes the focus on the next frame.
+    await vi.waitFor(() => expect(third).toHaveFocus());
+  });
 });
 
 describe('drawing', () => {

@@ -163,6 +163,27 @@ describe('the patient dialog', () => {
     expect(saveButton().hasAttribute('disabled')).toBe(blockedWithIt && typed !== '');
   });
 
+  it('describes the CPF by its error, says it as it changes, and makes the field anew once left with it', async () => {
+    await openNew();
+    await type('CPF', '123');
+    const typed = fieldOf('CPF');
+    expect(typed).toHaveAccessibleDescription('Complete os 11 dígitos do CPF.');
+    expect(screen.getByRole('status')).toHaveTextContent('Complete os 11 dígitos do CPF.');
+    // A screen reader says nothing of a focus that comes back to the object its caret was in.
+    typed.focus();
+    screen.getByRole('button', { name: 'Cancelar' }).focus();
+    await flush();
+    const back = fieldOf('CPF');
+    expect(back).not.toBe(typed);
+    expect(back).toHaveValue('123');
+    expect(back).toHaveAccessibleDescription('Complete os 11 dígitos do CPF.');
+    // A window put behind keeps its field.
+    back.focus();
+    await fireEvent.blur(back, { relatedTarget: null });
+    await flush();
+    expect(fieldOf('CPF')).toBe(back);
+  });
+
   it.each([
     ['no name', '   ', '1990-01-02'],
     ['no birth date', 'Ana Lima', ''],
