@@ -4,5 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env.sh
+# The files written from the command declarations are what the script writes now.
+node host/src/app/tools/declare_commands.mjs --check
 git ls-files -z '*.cpp' '*.hpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 (cd ui && npm run --silent lint && npm run --silent format:check)

@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "account/account_records.hpp"
 #include "commands/command_call.hpp"
+#include "declared_records.hpp"
 #include "json/write.hpp"
-#include "session/sign_in_records.hpp"
-#include "workflow/report_inputs.hpp"
-#include "workflow/report_templates.hpp"
 
 namespace {
 
@@ -72,9 +69,10 @@ void read_key(const CommandArgs& args, std::string_view key) {
   if (!optional) check_refusal(optional.error(), key);
 }
 
-template <class T>
-void read_account_input(const CommandArgs& args) {
-  read_twice<T>(args, "input", [](const CommandArgs& a) { return a.get<T>("input"); });
+// Every declared record, from the same "input".
+template <class... Records>
+void read_records(const CommandArgs& args, std::tuple<Records...>*) {
+  (read_key<Records>(args, "input"), ...);
 }
 
 }  // namespace
@@ -92,19 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_key<bool>(args, "examples");
   read_key<std::uint32_t>(args, "count");
   read_key<nlohmann::json>(args, "context");
-  read_key<WhatsAppCodeInput>(args, "input");
-  read_key<WhatsAppVerification>(args, "input");
-  read_key<LoginInput>(args, "input");
-  read_key<GenerateReportInput>(args, "input");
-  read_key<ValidateReportInput>(args, "input");
-  read_key<ReportDataInput>(args, "input");
-  read_key<TemplateInput>(args, "input");
-  read_account_input<account::ProfileInput>(args);
-  read_account_input<account::ReferencePreferencesInput>(args);
-  read_account_input<account::ClinicInput>(args);
-  read_account_input<account::PatientInput>(args);
-  read_account_input<account::ResolveReviewPatientInput>(args);
-  read_account_input<account::EquipmentInput>(args);
+  read_records(args, static_cast<DeclaredRecords*>(nullptr));
 
   auto channel = args.get_channel("events");
   if (!channel) {

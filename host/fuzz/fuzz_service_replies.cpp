@@ -10,7 +10,7 @@
 #include "api/session.hpp"
 #include "fuzz_reply.hpp"
 #include "json/write.hpp"
-#include "session/sign_in_records.hpp"
+#include "session/whatsapp_challenge.hpp"
 #include "util/unicode_text.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// The records the account commands read from the page and the bodies they send. The page
-// writes camelCase keys (`fields`); the service reads snake_case ones (`body_fields`), and a
-// record goes out as `Body<Record>`: every field present, an absent one as null.
+// Written by host/src/app/tools/declare_commands.mjs from host/src/app/commands.json:
+// edit that file and run the script.
+// The records the account commands read from the page and the bodies they send.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,8 +12,11 @@
 #include "json/read.hpp"
 #include "util/uuid.hpp"
 
+// clang-format off
 namespace quillora::account {
 
+// A record goes to the service as `Body<Record>`: under the service's keys, every field
+// present, an absent one as null.
 template <class T>
 struct Body : T {
   static constexpr std::string_view record_name = T::record_name;
@@ -33,26 +36,33 @@ struct ProfileInput {
 
   static constexpr std::string_view record_name = "ProfileInput";
   static constexpr auto fields() {
+    using R = ProfileInput;
     return std::make_tuple(
-        json::field("fullName", &ProfileInput::full_name), json::field("crm", &ProfileInput::crm),
-        json::field("crmUf", &ProfileInput::crm_uf), json::field("rqe", &ProfileInput::rqe),
-        json::field("specialty", &ProfileInput::specialty));
+        json::field("fullName", &R::full_name),
+        json::field("crm", &R::crm),
+        json::field("crmUf", &R::crm_uf),
+        json::field("rqe", &R::rqe),
+        json::field("specialty", &R::specialty));
   }
   static constexpr auto body_fields() {
+    using R = ProfileInput;
     return std::make_tuple(
-        json::field("full_name", &ProfileInput::full_name), json::field("crm", &ProfileInput::crm),
-        json::field("crm_uf", &ProfileInput::crm_uf), json::field("rqe", &ProfileInput::rqe),
-        json::field("specialty", &ProfileInput::specialty));
+        json::field("full_name", &R::full_name),
+        json::field("crm", &R::crm),
+        json::field("crm_uf", &R::crm_uf),
+        json::field("rqe", &R::rqe),
+        json::field("specialty", &R::specialty));
   }
 };
 
-// Sent as it is read: the one key is the same on both sides.
 struct ReferencePreferencesInput {
   std::map<std::string, std::string> preferences;
 
   static constexpr std::string_view record_name = "ReferencePreferencesInput";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("preferences", &ReferencePreferencesInput::preferences));
+    using R = ReferencePreferencesInput;
+    return std::make_tuple(
+        json::field("preferences", &R::preferences));
   }
 };
 
@@ -69,22 +79,30 @@ struct ClinicInput {
 
   static constexpr std::string_view record_name = "ClinicInput";
   static constexpr auto fields() {
+    using R = ClinicInput;
     return std::make_tuple(
-        json::field("name", &ClinicInput::name), json::field("address", &ClinicInput::address),
-        json::field("phone", &ClinicInput::phone), json::field("whatsapp", &ClinicInput::whatsapp),
-        json::field("email", &ClinicInput::email), json::field("website", &ClinicInput::website),
-        json::field("cnpj", &ClinicInput::cnpj),
-        json::field("reportRetentionYears", &ClinicInput::report_retention_years),
-        json::field("label", &ClinicInput::label));
+        json::field("name", &R::name),
+        json::field("address", &R::address),
+        json::field("phone", &R::phone),
+        json::field("whatsapp", &R::whatsapp),
+        json::field("email", &R::email),
+        json::field("website", &R::website),
+        json::field("cnpj", &R::cnpj),
+        json::field("reportRetentionYears", &R::report_retention_years),
+        json::field("label", &R::label));
   }
   static constexpr auto body_fields() {
+    using R = ClinicInput;
     return std::make_tuple(
-        json::field("name", &ClinicInput::name), json::field("address", &ClinicInput::address),
-        json::field("phone", &ClinicInput::phone), json::field("whatsapp", &ClinicInput::whatsapp),
-        json::field("email", &ClinicInput::email), json::field("website", &ClinicInput::website),
-        json::field("cnpj", &ClinicInput::cnpj),
-        json::field("report_retention_years", &ClinicInput::report_retention_years),
-        json::field("label", &ClinicInput::label));
+        json::field("name", &R::name),
+        json::field("address", &R::address),
+        json::field("phone", &R::phone),
+        json::field("whatsapp", &R::whatsapp),
+        json::field("email", &R::email),
+        json::field("website", &R::website),
+        json::field("cnpj", &R::cnpj),
+        json::field("report_retention_years", &R::report_retention_years),
+        json::field("label", &R::label));
   }
 };
 
@@ -95,14 +113,18 @@ struct PatientInput {
 
   static constexpr std::string_view record_name = "PatientInput";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("fullName", &PatientInput::full_name),
-                           json::field("cpf", &PatientInput::cpf),
-                           json::field("birthdateIso", &PatientInput::birthdate_iso));
+    using R = PatientInput;
+    return std::make_tuple(
+        json::field("fullName", &R::full_name),
+        json::field("cpf", &R::cpf),
+        json::field("birthdateIso", &R::birthdate_iso));
   }
   static constexpr auto body_fields() {
-    return std::make_tuple(json::field("full_name", &PatientInput::full_name),
-                           json::field("cpf", &PatientInput::cpf),
-                           json::field("birthdate_iso", &PatientInput::birthdate_iso));
+    using R = PatientInput;
+    return std::make_tuple(
+        json::field("full_name", &R::full_name),
+        json::field("cpf", &R::cpf),
+        json::field("birthdate_iso", &R::birthdate_iso));
   }
 };
 
@@ -118,19 +140,25 @@ struct ResolveReviewPatientInput {
   static constexpr std::string_view record_name = "ResolveReviewPatientInput";
   static constexpr auto fields() {
     using R = ResolveReviewPatientInput;
-    return std::make_tuple(json::field("patientId", &R::patient_id), json::field("fullName", &R::full_name),
-                           json::field("cpf", &R::cpf), json::field("birthdateIso", &R::birthdate_iso),
-                           json::field("reportKind", &R::report_kind),
-                           json::field("extractedOriginal", &R::extracted_original),
-                           json::field("extractionProof", &R::extraction_proof));
+    return std::make_tuple(
+        json::field("patientId", &R::patient_id),
+        json::field("fullName", &R::full_name),
+        json::field("cpf", &R::cpf),
+        json::field("birthdateIso", &R::birthdate_iso),
+        json::field("reportKind", &R::report_kind),
+        json::field("extractedOriginal", &R::extracted_original),
+        json::field("extractionProof", &R::extraction_proof));
   }
   static constexpr auto body_fields() {
     using R = ResolveReviewPatientInput;
-    return std::make_tuple(json::field("patient_id", &R::patient_id), json::field("full_name", &R::full_name),
-                           json::field("cpf", &R::cpf), json::field("birthdate_iso", &R::birthdate_iso),
-                           json::field("report_kind", &R::report_kind),
-                           json::field("extracted_original", &R::extracted_original),
-                           json::field("extraction_proof", &R::extraction_proof));
+    return std::make_tuple(
+        json::field("patient_id", &R::patient_id),
+        json::field("full_name", &R::full_name),
+        json::field("cpf", &R::cpf),
+        json::field("birthdate_iso", &R::birthdate_iso),
+        json::field("report_kind", &R::report_kind),
+        json::field("extracted_original", &R::extracted_original),
+        json::field("extraction_proof", &R::extraction_proof));
   }
 };
 
@@ -145,19 +173,25 @@ struct EquipmentInput {
   static constexpr std::string_view record_name = "EquipmentInput";
   static constexpr auto fields() {
     using R = EquipmentInput;
-    return std::make_tuple(json::field("manufacturer", &R::manufacturer), json::field("model", &R::model),
-                           json::field("serialNumber", &R::serial_number),
-                           json::field("assetTag", &R::asset_tag),
-                           json::field("anvisaRegistration", &R::anvisa_registration),
-                           json::field_with_default("archived", &R::archived));
+    return std::make_tuple(
+        json::field("manufacturer", &R::manufacturer),
+        json::field("model", &R::model),
+        json::field("serialNumber", &R::serial_number),
+        json::field("assetTag", &R::asset_tag),
+        json::field("anvisaRegistration", &R::anvisa_registration),
+        json::field_with_default("archived", &R::archived));
   }
   static constexpr auto body_fields() {
     using R = EquipmentInput;
     return std::make_tuple(
-        json::field("manufacturer", &R::manufacturer), json::field("model", &R::model),
-        json::field("serial_number", &R::serial_number), json::field("asset_tag", &R::asset_tag),
-        json::field("anvisa_registration", &R::anvisa_registration), json::field("archived", &R::archived));
+        json::field("manufacturer", &R::manufacturer),
+        json::field("model", &R::model),
+        json::field("serial_number", &R::serial_number),
+        json::field("asset_tag", &R::asset_tag),
+        json::field("anvisa_registration", &R::anvisa_registration),
+        json::field_with_default("archived", &R::archived));
   }
 };
 
 }  // namespace quillora::account
+// clang-format on

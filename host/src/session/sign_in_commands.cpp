@@ -6,6 +6,7 @@
 #include "api/service_error.hpp"
 #include "json/write.hpp"
 #include "session/sign_in_commands.hpp"
+#include "session/whatsapp_challenge.hpp"
 #include "util/unicode_text.hpp"
 
 namespace quillora {

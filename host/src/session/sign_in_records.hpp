@@ -1,13 +1,16 @@
 #pragma once
-// The records of the sign-in commands: what the page sends and what the service answers.
-#include <cstdint>
+// Written by host/src/app/tools/declare_commands.mjs from host/src/app/commands.json:
+// edit that file and run the script.
+// The records of the sign-in commands, as the page sends them.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "json/read.hpp"
 #include "util/uuid.hpp"
 
+// clang-format off
 namespace quillora {
 
 struct WhatsAppCodeInput {
@@ -19,11 +22,13 @@ struct WhatsAppCodeInput {
 
   static constexpr std::string_view record_name = "WhatsAppCodeInput";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("purpose", &WhatsAppCodeInput::purpose),
-                           json::field("fullName", &WhatsAppCodeInput::full_name),
-                           json::field("crm", &WhatsAppCodeInput::crm),
-                           json::field("crmUf", &WhatsAppCodeInput::crm_uf),
-                           json::field("phoneE164", &WhatsAppCodeInput::phone_e164));
+    using R = WhatsAppCodeInput;
+    return std::make_tuple(
+        json::field("purpose", &R::purpose),
+        json::field("fullName", &R::full_name),
+        json::field("crm", &R::crm),
+        json::field("crmUf", &R::crm_uf),
+        json::field("phoneE164", &R::phone_e164));
   }
 };
 
@@ -33,23 +38,10 @@ struct WhatsAppVerification {
 
   static constexpr std::string_view record_name = "WhatsAppVerification";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("challengeId", &WhatsAppVerification::challenge_id),
-                           json::field("code", &WhatsAppVerification::code));
-  }
-};
-
-struct WhatsAppChallenge {
-  Uuid challenge_id;
-  std::uint32_t expires_in_seconds = 0;
-  std::uint32_t resend_after_seconds = 0;
-  std::string phone_hint;
-
-  static constexpr std::string_view record_name = "WhatsAppChallenge";
-  static constexpr auto fields() {
-    return std::make_tuple(json::field("challenge_id", &WhatsAppChallenge::challenge_id),
-                           json::field("expires_in_seconds", &WhatsAppChallenge::expires_in_seconds),
-                           json::field("resend_after_seconds", &WhatsAppChallenge::resend_after_seconds),
-                           json::field("phone_hint", &WhatsAppChallenge::phone_hint));
+    using R = WhatsAppVerification;
+    return std::make_tuple(
+        json::field("challengeId", &R::challenge_id),
+        json::field("code", &R::code));
   }
 };
 
@@ -60,9 +52,13 @@ struct LoginInput {
 
   static constexpr std::string_view record_name = "LoginInput";
   static constexpr auto fields() {
-    return std::make_tuple(json::field("crm", &LoginInput::crm), json::field("crmUf", &LoginInput::crm_uf),
-                           json::field("accessCode", &LoginInput::access_code));
+    using R = LoginInput;
+    return std::make_tuple(
+        json::field("crm", &R::crm),
+        json::field("crmUf", &R::crm_uf),
+        json::field("accessCode", &R::access_code));
   }
 };
 
 }  // namespace quillora
+// clang-format on

@@ -12,24 +12,9 @@
 #include "api/api_client.hpp"
 #include "files/staged_file_store.hpp"
 #include "workflow/record_uuid.hpp"
+#include "workflow/report_inputs.hpp"
 
 namespace quillora {
-
-struct TemplateInput {
-  std::optional<RecordUuid> id;  // none: a new template
-  std::optional<std::int32_t> revision;
-  std::string name;
-  std::string report_kind;
-  std::string body;
-
-  static constexpr std::string_view record_name = "TemplateInput";
-  static constexpr auto fields() {
-    using T = TemplateInput;
-    return std::make_tuple(json::field("id", &T::id), json::field("revision", &T::revision),
-                           json::field("name", &T::name), json::field("report_kind", &T::report_kind),
-                           json::field("body", &T::body));
-  }
-};
 
 // GET "me/report-templates", or its "/examples".
 CmdResult<nlohmann::json> list_report_templates(ApiClient& api, bool examples);

@@ -2,10 +2,12 @@
 // argument texts and channels, through the real dispatcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <latch>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "app/app_state.hpp"
 #include "app/command_names.hpp"
@@ -76,6 +78,35 @@ TEST_F(CommandDispatchTest, TheProgramRegistersEveryBuiltCommandOfTheListEachRun
   }
   for (const std::string name : {"runtime_info", "discard_report_pdf", "stop_dictation"}) {
     EXPECT_TRUE(dispatcher_->has(name)) << name;
+  }
+}
+
+// Each body reads the keys its declaration names, in the declared order: with a number under
+// every declared key, the refusal names the first key whose type takes no number. A key
+// misspelt on either side, or read in another order, names another key or none.
+TEST_F(CommandDispatchTest, EachBodyReadsTheArgumentsItsDeclarationNamesInOrder) {
+  const auto takes_a_number = [](std::string_view type) {
+    return type == "json" || type == "json?" || type == "int32" || type == "int32?";
+  };
+  std::map<std::string, std::vector<const CommandArgument*>> declared;
+  for (const CommandArgument& row : kCommandArguments) declared[std::string(row.command)].push_back(&row);
+  for (const auto& [name, arguments] : declared) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(command_table().contains(name)) << "arguments of a command the list does not hold";
+    nlohmann::json args = nlohmann::json::object();
+    for (const CommandArgument* argument : arguments) args[std::string(argument->key)] = 7;
+    const auto refused = std::ranges::find_if(
+        arguments, [&](const CommandArgument* argument) { return !takes_a_number(argument->type); });
+    // Whatever its arguments, such a command would reach the service: its readers are the JSON's.
+    if (refused == arguments.end()) continue;
+    const CallAnswer answer = call(name, json::write(args));
+    ASSERT_TRUE(answer.handled);
+    EXPECT_FALSE(answer.ok);
+    const auto text = nlohmann::json::parse(answer.text, nullptr, false);
+    const std::string prefix =
+        "invalid args `" + std::string((*refused)->key) + "` for command `" + name + "`: ";
+    ASSERT_TRUE(text.is_string()) << answer.text;
+    EXPECT_TRUE(text.get<std::string>().starts_with(prefix)) << answer.text;
   }
 }
 

@@ -46,7 +46,8 @@ describe('invokeCommand', () => {
     const reply = { anything: [1, 2], nested: { kept: true } };
     shell.answer('get_me', () => reply);
     await expect(invokeCommand('get_me')).resolves.toBe(reply);
-    await invokeCommand('get_me', { id: 'x' });
+    // Arguments the declared types refuse still reach the host as they were given.
+    await invokeCommand('get_me', { id: 'x' } as never);
     expect(shell.calls.map((call) => call.args)).toEqual([{}, { id: 'x' }]);
   });
 
@@ -58,7 +59,7 @@ describe('invokeCommand', () => {
       issues: [ISSUE],
     };
     shell.answer('generate_report', () => new Rejection(hostError));
-    const failure = await invokeCommand('generate_report', { input: {} }).catch((e: unknown) => e);
+    const failure = await invokeCommand('generate_report', { input: {} } as never).catch((e: unknown) => e);
     expect(failure).toBe(hostError);
   });
 
@@ -70,7 +71,7 @@ describe('invokeCommand', () => {
     ['null', null],
   ])('maps %s to native_error', async (_label, thrown) => {
     shell.answer('open_report_pdf', () => new Rejection(thrown));
-    await expect(invokeCommand('open_report_pdf', {})).rejects.toEqual(NATIVE_ERROR);
+    await expect(invokeCommand('open_report_pdf', {} as never)).rejects.toEqual(NATIVE_ERROR);
   });
 
   it('maps a synchronous throw of the shell to native_error', async () => {

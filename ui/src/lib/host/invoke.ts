@@ -1,5 +1,6 @@
 import { composedValues } from '$lib/format/composedText';
 import type { z } from '$lib/zod';
+import type { ArgumentsOf, PageCommand } from './commands/declared';
 import { bridgeError, isCommandError, UNAUTHORIZED } from './errors';
 import { shellInternals } from './shell';
 import { notifyUnauthorized, numberCall } from './unauthorized';
@@ -11,14 +12,17 @@ export type CommandArgs = Record<string, unknown>;
  * is a command error: the host's own unchanged, anything else mapped to one
  * of the bridge's codes.
  */
-export async function invokeCommand(command: string, args: CommandArgs = {}): Promise<unknown> {
+export async function invokeCommand<C extends PageCommand>(
+  command: C,
+  ...[args]: ArgumentsOf<C>
+): Promise<unknown> {
   const shell = shellInternals();
   if (shell === null) throw bridgeError('native_host_unavailable');
   const callNumber = numberCall();
   try {
     // Whatever the physician typed, pasted or dictated reaches the service composed: a name
     // pasted as "e" and a combining accent is the same patient as one typed with a dead key.
-    return await shell.invoke(command, composedValues(args));
+    return await shell.invoke(command, composedValues((args ?? {}) as CommandArgs));
   } catch (failure) {
     if (isCommandError(failure)) {
       if (failure.code === UNAUTHORIZED) notifyUnauthorized(failure, callNumber);
@@ -30,12 +34,12 @@ export async function invokeCommand(command: string, args: CommandArgs = {}): Pr
 }
 
 /** Calls a host command and resolves only with a result that satisfies the record's rules. */
-export async function invokeParsed<T extends z.ZodType>(
+export async function invokeParsed<T extends z.ZodType, C extends PageCommand>(
   record: T,
-  command: string,
-  args: CommandArgs = {},
+  command: C,
+  ...args: ArgumentsOf<C>
 ): Promise<z.output<T>> {
-  const result = await invokeCommand(command, args);
+  const result = await invokeCommand(command, ...args);
   const checked = record.safeParse(result);
   if (!checked.success) throw bridgeError('invalid_server_response');
   return checked.data;

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../../test/fakeShell';
 import { commandErrorMessage, isCommandError } from '../errors';
+import { PAGE_COMMANDS, type PageCommand, type PageCommandArguments } from './declared';
 import * as host from './index';
 
 const ID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
@@ -9,16 +10,23 @@ const drawing = { strokes: [[{ x: 1, y: 2 }]] };
 const context = { report_kind: 'obstetrico1_tri', patient_id: ID };
 const extracted = { crl: 55.1 };
 
-type Row = [
-  command: string,
-  call: () => Promise<unknown>,
-  args: Record<string, unknown>,
-  checked: boolean | string,
-];
+type Row = {
+  [C in PageCommand]: [
+    command: C,
+    call: () => Promise<unknown>,
+    args: PageCommandArguments[C],
+    checked: boolean | string,
+  ];
+}[PageCommand];
+
+// The dictation and the session's notices go to the shell's invoke directly, with a channel;
+// their own tests stand beside them.
+const DIRECT: readonly PageCommand[] = ['watch_session_notices', 'start_dictation', 'stop_dictation'];
 
 // Every wrapper: the command it calls, the arguments exactly as the host
-// reads them, and whether its reply is checked (true, or the code of its
-// refusal when that is not "invalid_server_response") or handed on raw.
+// reads them (typed by the command's declaration), and whether its reply is
+// checked (true, or the code of its refusal when that is not
+// "invalid_server_response") or handed on raw.
 const wrappers: Row[] = [
   ['bootstrap_session', () => host.bootstrapSession(), {}, true],
   ['logout', () => host.logout(), {}, false],
@@ -215,6 +223,8 @@ describe('command wrappers', () => {
 
   it('cover each command the page calls once', () => {
     expect(new Set(wrappers.map(([command]) => command)).size).toBe(wrappers.length);
+    const covered = new Set<PageCommand>([...wrappers.map(([command]) => command), ...DIRECT]);
+    expect(PAGE_COMMANDS.filter((command) => !covered.has(command))).toEqual([]);
   });
 
   // An empty object satisfies none of the records, so a checked wrapper must refuse it.

@@ -1,6 +1,7 @@
 import { Channel } from '../channel';
 import { bridgeError } from '../errors';
 import { shellInternals } from '../shell';
+import type { PageCommandArguments } from './declared';
 
 // The two dictation commands go to the shell's invoke directly, not through `invokeCommand`:
 // the editor ends every failure of theirs in the same interruption text, and start_dictation
@@ -33,7 +34,7 @@ export async function startDictation(
     await shell.invoke('start_dictation', {
       events: events.reference,
       builder: builder === null ? null : { type: 'builder', ...builder },
-    });
+    } satisfies PageCommandArguments['start_dictation']);
   } catch (failure) {
     // A refused start sends no end marker: the channel is let go here.
     events.close();
@@ -43,5 +44,5 @@ export async function startDictation(
 
 /** Asks the running dictation to finish (its last words still arrive) or, with cancel, to close at once. */
 export async function stopDictation(cancel = false): Promise<void> {
-  await requireShell().invoke('stop_dictation', { cancel });
+  await requireShell().invoke('stop_dictation', { cancel } satisfies PageCommandArguments['stop_dictation']);
 }

@@ -1,5 +1,6 @@
 import { Channel } from '../channel';
 import { shellInternals } from '../shell';
+import type { PageCommandArguments } from './declared';
 
 function isNotice(item: unknown): item is { message: string } {
   return (
@@ -20,6 +21,7 @@ export function watchSessionNotices(onnotice: (message: string) => void): Channe
   const channel = new Channel<unknown>((item) => {
     if (isNotice(item)) onnotice(item.message);
   }, shell);
-  shell.invoke('watch_session_notices', { events: channel.reference }).catch(() => channel.close());
+  const args = { events: channel.reference } satisfies PageCommandArguments['watch_session_notices'];
+  shell.invoke('watch_session_notices', args).catch(() => channel.close());
   return channel;
 }

@@ -316,7 +316,7 @@ describe('a refused session', () => {
     shell.answer('bootstrap_session', () => ({ status: 'loggedOut' }));
     const flow = await started();
     shell.answer('request_sms_code', () => new Rejection(UNAUTHORIZED_ERROR));
-    await expect(invokeCommand('request_sms_code', {})).rejects.toEqual(UNAUTHORIZED_ERROR);
+    await expect(invokeCommand('request_sms_code', {} as never)).rejects.toEqual(UNAUTHORIZED_ERROR);
     expect(flow.sessionNotice).toBeNull();
   });
 

@@ -1,0 +1,67 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+
+// The script that writes this folder's declared.ts and the host's lists from the command
+// declarations, loaded as the build runs it.
+type Generator = {
+  renderAll(text?: string): Promise<Record<string, string>>;
+  readCheckedIn(path: string): string;
+};
+const root = new URL('../../../../../', import.meta.url);
+const script = new URL('host/src/app/tools/declare_commands.mjs', root).href;
+const declarationPath = new URL('host/src/app/commands.json', root);
+const load = () => import(/* @vite-ignore */ script) as Promise<Generator>;
+
+type Declaration = {
+  records: Record<string, { header: string; fields: { member: string; type: string }[] }>;
+  commands: { name: string; run: string; caller: string; arguments: Record<string, string> }[];
+};
+
+async function declaration(): Promise<Declaration> {
+  const { readFileSync } = await import('node:fs');
+  return JSON.parse(readFileSync(declarationPath, 'utf8')) as Declaration;
+}
+
+describe('command declarations', () => {
+  it('are what the checked-in files hold, on both sides', async () => {
+    const generator = await load();
+    const files = await generator.renderAll();
+    expect(Object.keys(files)).toEqual(
+      expect.arrayContaining(['host/src/app/command_names.hpp', 'ui/src/lib/host/commands/declared.ts']),
+    );
+    for (const [path, text] of Object.entries(files)) expect(generator.readCheckedIn(path), path).toBe(text);
+  });
+
+  it.each<[string, (d: Declaration) => void, string]>([
+    ['a name twice', (d) => d.commands.push({ ...d.commands[0]! }), 'declared twice'],
+    ['a name not in snake case', (d) => (d.commands[0]!.name = 'bootstrapSession'), 'snake_case'],
+    ['an unknown way to run', (d) => (d.commands[0]!.run = 'later'), 'run is one of'],
+    ['an unknown caller', (d) => (d.commands[0]!.caller = 'anyone'), 'caller is one of'],
+    ['an unknown argument type', (d) => (d.commands[0]!.arguments = { id: 'uuid4' }), 'unknown type'],
+    [
+      'a record no command reads',
+      (d) => (d.records['Unread'] = { header: 'account/account_records.hpp', fields: [] }),
+      'no command reads it',
+    ],
+    [
+      'a record field of a type no record holds',
+      (d) => d.records['PatientInput']!.fields.push({ member: 'events', type: 'channel' }),
+      'has the type',
+    ],
+    [
+      'a record field twice',
+      (d) => d.records['PatientInput']!.fields.push({ member: 'cpf', type: 'string' }),
+      'declared twice',
+    ],
+    [
+      'a record in an undeclared header',
+      (d) => (d.records['PatientInput']!.header = 'x/y.hpp'),
+      'not declared',
+    ],
+  ])('refuse %s', async (_label, spoil, message) => {
+    const generator = await load();
+    const spoilt = await declaration();
+    spoil(spoilt);
+    await expect(generator.renderAll(JSON.stringify(spoilt))).rejects.toThrow(message);
+  });
+});
