@@ -6,16 +6,19 @@
 # so that its servers and displays meet no one else's).
 # With --package: builds the package in such a root (`make package`), installs it with apt-get
 # into a second clean root and starts the installed program until its window shows the first
-# screen.
+# screen. Then it removes the package (purge) and checks that none of its files is left; with
+# --old, it checks in that root that apt takes the package as an upgrade of the earlier build
+# and refuses to go back (packaging/linux/check-upgrade.sh).
 # The windows go to an Xvfb of this machine whose socket alone is shared with the root; the
 # screenshots are left in the work folder.
 #
 #   scripts/check-fresh-debian.sh [--release bookworm|trixie] [--package] [--deb FILE]
-#                                 [--work DIR] [--ccache DIR] [--api URL]
+#                                 [--old FILE] [--work DIR] [--ccache DIR] [--api URL]
 #     --release R   the Debian release: bookworm (12, the default) or trixie (13)
 #     --work DIR    the roots and screenshots (default /var/tmp/quillora-fresh-debian/RELEASE);
 #                   the debootstrapped base is kept there and copied afresh for every run
 #     --deb FILE    with --package: install this package rather than build one
+#     --old FILE    with --package: an earlier commit's package of the same release
 #     --ccache DIR  lend the root this compiler cache (the default is a cold one)
 #     --api URL     the service origin the package is built for (default https://api.example.com.br)
 set -euo pipefail
@@ -23,13 +26,14 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 here="$repo/scripts/fresh-debian"
 source "$here/chroot-lib.sh"
 
-usage="usage: $0 [--release bookworm|trixie] [--package] [--deb FILE] [--work DIR] [--ccache DIR] [--api URL]"
-release=bookworm mode=commands work="" deb="" ccache_dir="" api=https://api.example.com.br
+usage="usage: $0 [--release bookworm|trixie] [--package] [--deb FILE] [--old FILE] [--work DIR] [--ccache DIR] [--api URL]"
+release=bookworm mode=commands work="" deb="" old="" ccache_dir="" api=https://api.example.com.br
 while [ $# -gt 0 ]; do
   case "$1" in
     --release) release=$2; shift ;;
     --package) mode=package ;;
     --deb) deb=$(realpath "$2"); shift ;;
+    --old) old=$(realpath "$2"); shift ;;
     --work) work=$2; shift ;;
     --ccache) ccache_dir=$(realpath "$2"); shift ;;
     --api) api=$2; shift ;;
@@ -118,6 +122,34 @@ check_package() {
   fi
   log "package: installed with its dependencies; the window (class $class) showed its first screen ($work/package.png)"
   stop_background
+
+  # Removed without a trace: none of the files it installed is left (the folders it shares
+  # with other packages stay).
+  local package
+  package=$(dpkg-deb -f "$deb" Package)
+  log "apt-get purge $package (log: $work/package-remove.log)"
+  in_root "$root" "$work/package-remove.log" \
+    "dpkg-query -L $package >/root/installed.list && DEBIAN_FRONTEND=noninteractive apt-get purge -y $package &&
+     ! dpkg -s $package >/dev/null 2>&1 &&
+     while read -r path; do [ -d \"\$path\" ] || [ ! -e \"\$path\" ] || echo \"left: \$path\"; done </root/installed.list" ||
+    { log "package: FAILED to remove (log: $work/package-remove.log)"; return 1; }
+  if grep -q '^left: ' "$work/package-remove.log"; then
+    grep '^left: ' "$work/package-remove.log"
+    log "package: FAILED, files left after apt-get purge"
+    return 1
+  fi
+  log "package: removed, no file of it left"
+  [ -n "$old" ] || return 0
+  cp "$old" "$root/root/"
+  cp "$repo/packaging/linux/check-upgrade.sh" "$root/root/"
+  log "upgrade from $(basename "$old") (log: $work/package-upgrade.log)"
+  if ! in_root "$root" "$work/package-upgrade.log" \
+    "cd /root && bash check-upgrade.sh ./$(basename "$old") ./$(basename "$deb")"; then
+    cat "$work/package-upgrade.log"
+    log "package: FAILED, the upgrade check"
+    return 1
+  fi
+  sed -n 's/^check-upgrade: //p' "$work/package-upgrade.log"
 }
 
 if [ "$mode" = package ]; then check_package; else check_commands; fi

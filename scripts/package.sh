@@ -9,8 +9,10 @@ if ! [[ "$origin" =~ ^https://([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?(
   exit 1
 fi
 bash scripts/setup.sh
+# No precompiled headers: GCC's output from one varies from run to run (its debug location
+# lists), so two builds of one commit would differ.
 QUILLORA_BUILD_DIR=build-package QUILLORA_BUILD_TYPE=Release QUILLORA_API_BASE_URL="$origin" \
-  QUILLORA_CMAKE_ARGS="-DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_AUTOMATION=OFF -DQUILLORA_DEV_SERVER=OFF" \
+  QUILLORA_CMAKE_ARGS="-DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_AUTOMATION=OFF -DQUILLORA_DEV_SERVER=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON" \
   bash scripts/build.sh
 bash packaging/linux/make-deb.sh build-package
 # Judged as Debian judges packages, and the program's protections (docs/packaging.md).

@@ -16,5 +16,10 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QUILLORA_SANITIZE AND NOT QUILLOR
   endforeach()
   add_compile_options(${debian_CPPFLAGS} "$<$<COMPILE_LANGUAGE:C>:${debian_CFLAGS}>"
                       "$<$<COMPILE_LANGUAGE:CXX>:${debian_CXXFLAGS}>")
+  # The compiler runs in the build folder, whose name the checkout's map leaves in the debug
+  # information ("./build-package"). ccache counts that folder as mapped away and hands one
+  # folder's objects to another, so a package held whichever build filled the cache first. The
+  # build folder maps to "." as well; the last map given wins.
+  add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
   add_link_options(${debian_LDFLAGS})
 endif()

@@ -10,8 +10,15 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$2" "$root"
 # Control flow integrity is reported, not required: the linker marks the program only when
-# every object it links is marked, and Debian 12's C start files and Boost.URL archive are not.
-hardening-check --nocfprotection "$root"/usr/bin/*
+# every object it links is marked, and glibc's C start files are not (Debian 12 and 13), nor
+# Debian 12's Boost.URL archive.
+skip=(--nocfprotection)
+# Debian 13's hardening-check also asks for branch protection, which is an arm64 feature
+# (BTI, PAC) an amd64 program cannot carry; Debian 12's knows no such check or option.
+if [ "$(dpkg --print-architecture)" != arm64 ] && [[ "$(hardening-check --help 2>&1)" == *--nobranchprotection* ]]; then
+  skip+=(--nobranchprotection)
+fi
+hardening-check "${skip[@]}" "$root"/usr/bin/*
 # Each object's compiler flags are in its debug information; nm shows the protections at work
 # (a data-only archive, as the embedded web roots, calls nothing to protect).
 archives=$(find "$build_dir/host" -name 'libquillora_*.a' | sort)
