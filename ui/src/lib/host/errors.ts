@@ -6,10 +6,15 @@ export interface CommandError {
   issues?: unknown;
 }
 
-export const NATIVE_HOST_UNAVAILABLE = 'native_host_unavailable';
-export const NATIVE_ERROR = 'native_error';
-export const INVALID_SERVER_RESPONSE = 'invalid_server_response';
-export const UNAUTHORIZED = 'unauthorized';
+import {
+  BAD_REQUEST,
+  INVALID_REQUEST,
+  INVALID_SERVER_RESPONSE,
+  NATIVE_ERROR,
+  NATIVE_HOST_UNAVAILABLE,
+} from './errorCodes';
+
+export * from './errorCodes';
 
 const BRIDGE_MESSAGES = {
   [NATIVE_HOST_UNAVAILABLE]: 'Abra esta interface pelo aplicativo Quillora Desktop.',
@@ -42,9 +47,9 @@ export function commandErrorMessage(failure: unknown): string {
  * it could not write), and the bridge's own when there is no host at all.
  */
 export const REFUSED_BEFORE_SENDING: ReadonlySet<string> = new Set([
-  'bad_request',
-  'invalid_request',
-  'native_host_unavailable',
+  BAD_REQUEST,
+  INVALID_REQUEST,
+  NATIVE_HOST_UNAVAILABLE,
 ]);
 
 /**
