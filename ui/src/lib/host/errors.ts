@@ -12,6 +12,7 @@ import {
   INVALID_SERVER_RESPONSE,
   NATIVE_ERROR,
   NATIVE_HOST_UNAVAILABLE,
+  REPORT_ISSUED_BUT_UNAVAILABLE,
 } from './errorCodes';
 
 export * from './errorCodes';
@@ -28,6 +29,18 @@ export const GENERIC_FAILURE_MESSAGE = 'Não foi possível concluir esta ação.
 /** A fresh error of one of the bridge's own codes. */
 export function bridgeError(code: keyof typeof BRIDGE_MESSAGES): CommandError {
   return { code, message: BRIDGE_MESSAGES[code] };
+}
+
+/**
+ * The host's text for a report issued, and maybe charged, whose PDF could not be kept; the
+ * page says the same when it cannot read the host's answer to an emission.
+ */
+export const REPORT_ISSUED_BUT_UNAVAILABLE_MESSAGE =
+  'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.';
+
+/** A fresh error of an issued report whose PDF the page cannot have. */
+export function issuedButUnavailable(): CommandError {
+  return { code: REPORT_ISSUED_BUT_UNAVAILABLE, message: REPORT_ISSUED_BUT_UNAVAILABLE_MESSAGE };
 }
 
 export function isCommandError(value: unknown): value is CommandError {
