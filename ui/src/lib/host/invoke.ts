@@ -1,6 +1,13 @@
 import { composedValues } from '$lib/format/composedText';
 import type { z } from '$lib/zod';
-import { bridgeError, isCommandError, UNAUTHORIZED } from './errors';
+import {
+  bridgeError,
+  INVALID_SERVER_RESPONSE,
+  isCommandError,
+  NATIVE_ERROR,
+  NATIVE_HOST_UNAVAILABLE,
+  UNAUTHORIZED,
+} from './errors';
 import { shellInternals } from './shell';
 import { notifyUnauthorized, numberCall } from './unauthorized';
 
@@ -13,7 +20,7 @@ export type CommandArgs = Record<string, unknown>;
  */
 export async function invokeCommand(command: string, args: CommandArgs = {}): Promise<unknown> {
   const shell = shellInternals();
-  if (shell === null) throw bridgeError('native_host_unavailable');
+  if (shell === null) throw bridgeError(NATIVE_HOST_UNAVAILABLE);
   const callNumber = numberCall();
   try {
     // Whatever the physician typed, pasted or dictated reaches the service composed: a name
@@ -25,7 +32,7 @@ export async function invokeCommand(command: string, args: CommandArgs = {}): Pr
       throw failure;
     }
     // Shell texts (unknown command, bad arguments) are not for the physician's eyes.
-    throw bridgeError('native_error');
+    throw bridgeError(NATIVE_ERROR);
   }
 }
 
@@ -37,6 +44,6 @@ export async function invokeParsed<T extends z.ZodType>(
 ): Promise<z.output<T>> {
   const result = await invokeCommand(command, args);
   const checked = record.safeParse(result);
-  if (!checked.success) throw bridgeError('invalid_server_response');
+  if (!checked.success) throw bridgeError(INVALID_SERVER_RESPONSE);
   return checked.data;
 }

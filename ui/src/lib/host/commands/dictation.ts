@@ -1,5 +1,5 @@
 import { Channel } from '../channel';
-import { bridgeError } from '../errors';
+import { bridgeError, NATIVE_HOST_UNAVAILABLE } from '../errors';
 import { shellInternals } from '../shell';
 
 // The two dictation commands go to the shell's invoke directly, not through `invokeCommand`:
@@ -18,7 +18,7 @@ export interface DictationBuilder {
 
 function requireShell() {
   const shell = shellInternals();
-  if (shell === null) throw bridgeError('native_host_unavailable');
+  if (shell === null) throw bridgeError(NATIVE_HOST_UNAVAILABLE);
   return shell;
 }
 
