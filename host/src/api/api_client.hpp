@@ -139,6 +139,8 @@ class ApiClient {
   Result authorized(Send&& send, Finish&& finish);
   // Clears only while the session is still the one of `generation`, as clear_refused_session.
   CmdResult<void> clear_session_of(std::uint64_t generation);
+  // Both clearings: any session, or only the one of `generation`.
+  CmdResult<void> clear_refused_session_if(std::optional<std::uint64_t> generation);
   // POST "auth/refresh" with this token.
   CmdResult<SessionWire> exchange_refresh_token(const std::string& refresh_token) const;
   // The stored token is deleted unless it holds another than `ours`.

@@ -203,11 +203,18 @@ CmdResult<void> ApiClient::clear_session() {
   return delete_refresh_token();
 }
 
-CmdResult<void> ApiClient::clear_refused_session() {
+CmdResult<void> ApiClient::clear_refused_session() { return clear_refused_session_if(std::nullopt); }
+
+CmdResult<void> ApiClient::clear_session_of(std::uint64_t generation) {
+  return clear_refused_session_if(generation);
+}
+
+CmdResult<void> ApiClient::clear_refused_session_if(std::optional<std::uint64_t> generation) {
   std::optional<std::string> ours;
   bool held = false;
   {
     std::unique_lock lock(token_lock_);
+    if (generation && generation_ != *generation) return {};  // a newer session is not ours to end
     ours = std::move(session_refresh_);
     session_refresh_.reset();
     held = unstored_.has_value();
@@ -216,23 +223,6 @@ CmdResult<void> ApiClient::clear_refused_session() {
     ++generation_;
   }
   // A session the keyring never took has nothing of its own there.
-  if (held) return {};
-  return delete_refresh_token_unless_other(ours);
-}
-
-CmdResult<void> ApiClient::clear_session_of(std::uint64_t generation) {
-  std::optional<std::string> ours;
-  bool held = false;
-  {
-    std::unique_lock lock(token_lock_);
-    if (generation_ != generation) return {};  // a newer session is not ours to end
-    ours = std::move(session_refresh_);
-    session_refresh_.reset();
-    held = unstored_.has_value();
-    unstored_.reset();
-    token_.reset();
-    ++generation_;
-  }
   if (held) return {};
   return delete_refresh_token_unless_other(ours);
 }

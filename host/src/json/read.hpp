@@ -99,7 +99,14 @@ constexpr Field<T, M> nullable(std::string_view key, MemberPointer<T, M> member)
 }
 
 // An enumeration read from its variants' names ("name", or {"name": null}): specialise
-// EnumNames<E> with `names`, the names in the order of E's values.
+// EnumNames<E> with `names`, an array of {name, value} pairs. Each value is written beside its
+// name, so reordering E shifts nothing; enum_names_distinct checks the table where it is declared.
+template <class E>
+struct EnumName {
+  std::string_view name;
+  E value;
+};
+
 template <class E>
 struct EnumNames;
 
@@ -107,6 +114,15 @@ template <class E, class = void>
 struct has_enum_names : std::false_type {};
 template <class E>
 struct has_enum_names<E, std::void_t<decltype(EnumNames<E>::names)>> : std::true_type {};
+
+// No name and no value twice: a pasted row would otherwise shadow or repeat another.
+template <class E, std::size_t N>
+constexpr bool enum_names_distinct(const std::array<EnumName<E>, N>& names) {
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = i + 1; j < N; ++j)
+      if (names[i].name == names[j].name || names[i].value == names[j].value) return false;
+  return true;
+}
 
 // A record's name and fields: declared inside the type (record_name, fields()) or, for types
 // whose header should stay free of JSON, by specialising RecordSpec<T> where it is read.
@@ -210,11 +226,10 @@ struct Reader<E, std::enable_if_t<std::is_enum_v<E> && has_enum_names<E>::value>
     } else {
       return invalid_type(v, "an enum");
     }
-    const auto& names = EnumNames<E>::names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (*name != names[i]) continue;
+    for (const EnumName<E>& entry : EnumNames<E>::names) {
+      if (*name != entry.name) continue;
       if (v.is_object() && !v.begin()->is_null()) return invalid_type(*v.begin(), "unit variant");
-      out = static_cast<E>(i);
+      out = entry.value;
       return std::nullopt;
     }
     return joined({"unknown variant `", *name, "`"});

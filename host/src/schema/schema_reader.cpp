@@ -13,12 +13,22 @@ namespace quillora::json {
 
 template <>
 struct EnumNames<schema::FieldInputKind> {
-  static constexpr std::array<std::string_view, 7> names = {"boolean",   "date",    "decimal", "integer",
-                                                            "long_text", "options", "text"};
+  using K = schema::FieldInputKind;
+  static constexpr std::array<EnumName<K>, 7> names = {{{"boolean", K::boolean},
+                                                        {"date", K::date},
+                                                        {"decimal", K::decimal},
+                                                        {"integer", K::integer},
+                                                        {"long_text", K::long_text},
+                                                        {"options", K::options},
+                                                        {"text", K::text}}};
+  static_assert(enum_names_distinct(names));
 };
 template <>
 struct EnumNames<schema::CapturePolicy> {
-  static constexpr std::array<std::string_view, 2> names = {"ocr_allowed", "manual_only"};
+  using P = schema::CapturePolicy;
+  static constexpr std::array<EnumName<P>, 2> names = {
+      {{"ocr_allowed", P::ocr_allowed}, {"manual_only", P::manual_only}}};
+  static_assert(enum_names_distinct(names));
 };
 
 template <>

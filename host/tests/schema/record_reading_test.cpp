@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/read.hpp"
 #include "schema/schema_reader.hpp"
 
 namespace quillora::schema {
@@ -242,6 +243,40 @@ TEST(SchemaReading, FieldMembers) {
   array.erase(array.size() - 1);
   EXPECT_TRUE(read_schema_value(array, f));
 }
+
+// Each name reads to its own value, whatever the enumerations' order.
+TEST(SchemaReading, KindsAndPoliciesByName) {
+  const std::vector<std::pair<std::string, FieldInputKind>> kinds = {{"boolean", FieldInputKind::boolean},
+                                                                     {"date", FieldInputKind::date},
+                                                                     {"decimal", FieldInputKind::decimal},
+                                                                     {"integer", FieldInputKind::integer},
+                                                                     {"long_text", FieldInputKind::long_text},
+                                                                     {"options", FieldInputKind::options},
+                                                                     {"text", FieldInputKind::text}};
+  for (const auto& [name, kind] : kinds) {
+    FieldInputKind read = kind == FieldInputKind::text ? FieldInputKind::boolean : FieldInputKind::text;
+    ASSERT_FALSE(read_schema_value(json(name), read)) << name;
+    EXPECT_EQ(read, kind) << name;
+  }
+  for (const auto& [name, policy] : std::vector<std::pair<std::string, CapturePolicy>>{
+           {"ocr_allowed", CapturePolicy::ocr_allowed}, {"manual_only", CapturePolicy::manual_only}}) {
+    Field f;
+    f.capture_policy =
+        policy == CapturePolicy::ocr_allowed ? CapturePolicy::manual_only : CapturePolicy::ocr_allowed;
+    ASSERT_FALSE(read_schema_value(json::parse(field_with(R"(,"capture_policy":")" + name + "\"")), f))
+        << name;
+    EXPECT_EQ(f.capture_policy, policy) << name;
+  }
+}
+
+// A table that names a value twice, or a name twice, is refused where it is declared.
+enum class Pair { a, b };
+static_assert(quillora::json::enum_names_distinct(std::array<quillora::json::EnumName<Pair>, 2>{
+    {{"a", Pair::a}, {"b", Pair::b}}}));
+static_assert(!quillora::json::enum_names_distinct(std::array<quillora::json::EnumName<Pair>, 2>{
+    {{"a", Pair::a}, {"b", Pair::a}}}));
+static_assert(!quillora::json::enum_names_distinct(std::array<quillora::json::EnumName<Pair>, 2>{
+    {{"a", Pair::a}, {"a", Pair::b}}}));
 
 TEST(SchemaReading, TheDocumentFailsAsAWhole) {
   const json minimal =

@@ -1,8 +1,9 @@
 import type { Lifetime } from '$lib/lifetime';
 import type { ReviewServices } from '$lib/review/model/types';
 import type { EmissionStanding } from '$lib/review/screen/flow/screenProps';
-import { REVIEW_SERVICES_CONTEXT } from '$lib/review/session/servicesContext';
-import { REVIEW_KEEPER_CONTEXT, type ReviewKeeping } from '$lib/shell/review/keeperContext';
+import { contextEntry } from '$lib/context/typedContext';
+import { REVIEW_SERVICES } from '$lib/review/session/servicesContext';
+import { REVIEW_KEEPER, type ReviewKeeping } from '$lib/shell/review/keeperContext';
 import type { StagedFileView } from '$lib/host/records/files';
 import type { Route } from '$lib/shell/routes';
 
@@ -40,7 +41,7 @@ export function reportingKeeper(on: ReviewCalls = {}): ReviewKeeping {
 /** The context a review screen is mounted with: its host calls and a keeper reporting to `on`. */
 export function reviewContext(services: ReviewServices, on: ReviewCalls = {}): Map<symbol, unknown> {
   return new Map<symbol, unknown>([
-    [REVIEW_SERVICES_CONTEXT, services],
-    [REVIEW_KEEPER_CONTEXT, reportingKeeper(on)],
+    contextEntry(REVIEW_SERVICES, services),
+    contextEntry(REVIEW_KEEPER, reportingKeeper(on)),
   ]);
 }

@@ -1,4 +1,4 @@
-import { bridgeError } from './errors';
+import { bridgeError, NATIVE_HOST_UNAVAILABLE } from './errors';
 import { shellInternals, type ChannelItem, type ShellInternals } from './shell';
 
 /** How a channel travels inside a command's arguments. */
@@ -27,7 +27,7 @@ export class Channel<T = unknown> {
   #draining = false;
 
   constructor(onmessage: (message: T) => void, shell: ShellInternals | null = shellInternals()) {
-    if (shell === null) throw bridgeError('native_host_unavailable');
+    if (shell === null) throw bridgeError(NATIVE_HOST_UNAVAILABLE);
     this.#shell = shell;
     this.#onmessage = onmessage;
     this.id = shell.transformCallback((item) => this.#receive(item), false);

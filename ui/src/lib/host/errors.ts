@@ -6,10 +6,16 @@ export interface CommandError {
   issues?: unknown;
 }
 
-export const NATIVE_HOST_UNAVAILABLE = 'native_host_unavailable';
-export const NATIVE_ERROR = 'native_error';
-export const INVALID_SERVER_RESPONSE = 'invalid_server_response';
-export const UNAUTHORIZED = 'unauthorized';
+import {
+  BAD_REQUEST,
+  INVALID_REQUEST,
+  INVALID_SERVER_RESPONSE,
+  NATIVE_ERROR,
+  NATIVE_HOST_UNAVAILABLE,
+  REPORT_ISSUED_BUT_UNAVAILABLE,
+} from './errorCodes';
+
+export * from './errorCodes';
 
 const BRIDGE_MESSAGES = {
   [NATIVE_HOST_UNAVAILABLE]: 'Abra esta interface pelo aplicativo Quillora Desktop.',
@@ -23,6 +29,18 @@ export const GENERIC_FAILURE_MESSAGE = 'Não foi possível concluir esta ação.
 /** A fresh error of one of the bridge's own codes. */
 export function bridgeError(code: keyof typeof BRIDGE_MESSAGES): CommandError {
   return { code, message: BRIDGE_MESSAGES[code] };
+}
+
+/**
+ * The host's text for a report issued, and maybe charged, whose PDF could not be kept; the
+ * page says the same when it cannot read the host's answer to an emission.
+ */
+export const REPORT_ISSUED_BUT_UNAVAILABLE_MESSAGE =
+  'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.';
+
+/** A fresh error of an issued report whose PDF the page cannot have. */
+export function issuedButUnavailable(): CommandError {
+  return { code: REPORT_ISSUED_BUT_UNAVAILABLE, message: REPORT_ISSUED_BUT_UNAVAILABLE_MESSAGE };
 }
 
 export function isCommandError(value: unknown): value is CommandError {
@@ -42,9 +60,9 @@ export function commandErrorMessage(failure: unknown): string {
  * it could not write), and the bridge's own when there is no host at all.
  */
 export const REFUSED_BEFORE_SENDING: ReadonlySet<string> = new Set([
-  'bad_request',
-  'invalid_request',
-  'native_host_unavailable',
+  BAD_REQUEST,
+  INVALID_REQUEST,
+  NATIVE_HOST_UNAVAILABLE,
 ]);
 
 /**

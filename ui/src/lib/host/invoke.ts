@@ -1,7 +1,14 @@
 import { composedValues } from '$lib/format/composedText';
 import type { z } from '$lib/zod';
 import type { ArgumentsOf, PageCommand } from './commands/declared';
-import { bridgeError, isCommandError, UNAUTHORIZED } from './errors';
+import {
+  bridgeError,
+  INVALID_SERVER_RESPONSE,
+  isCommandError,
+  NATIVE_ERROR,
+  NATIVE_HOST_UNAVAILABLE,
+  UNAUTHORIZED,
+} from './errors';
 import { shellInternals } from './shell';
 import { notifyUnauthorized, numberCall } from './unauthorized';
 
@@ -17,7 +24,7 @@ export async function invokeCommand<C extends PageCommand>(
   ...[args]: ArgumentsOf<C>
 ): Promise<unknown> {
   const shell = shellInternals();
-  if (shell === null) throw bridgeError('native_host_unavailable');
+  if (shell === null) throw bridgeError(NATIVE_HOST_UNAVAILABLE);
   const callNumber = numberCall();
   try {
     // Whatever the physician typed, pasted or dictated reaches the service composed: a name
@@ -29,7 +36,7 @@ export async function invokeCommand<C extends PageCommand>(
       throw failure;
     }
     // Shell texts (unknown command, bad arguments) are not for the physician's eyes.
-    throw bridgeError('native_error');
+    throw bridgeError(NATIVE_ERROR);
   }
 }
 
@@ -41,6 +48,6 @@ export async function invokeParsed<T extends z.ZodType, C extends PageCommand>(
 ): Promise<z.output<T>> {
   const result = await invokeCommand(command, ...args);
   const checked = record.safeParse(result);
-  if (!checked.success) throw bridgeError('invalid_server_response');
+  if (!checked.success) throw bridgeError(INVALID_SERVER_RESPONSE);
   return checked.data;
 }

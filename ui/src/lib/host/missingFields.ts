@@ -1,7 +1,5 @@
-import { isCommandError } from './errors';
+import { isCommandError, MISSING_REQUIRED_FIELDS } from './errors';
 import { ValidationIssueList, type ValidationIssue } from './records/validation';
-
-export const MISSING_REQUIRED_FIELDS = 'missing_required_fields';
 
 /** The service's issues of a refused emission, or null for any other failure or for malformed issues. */
 export function readMissingFieldIssues(failure: unknown): ValidationIssue[] | null {

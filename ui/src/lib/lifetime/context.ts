@@ -1,21 +1,23 @@
-import { getContext, onDestroy, setContext } from 'svelte';
+import { onDestroy } from 'svelte';
+import { contextKey, injectOptional, provide } from '$lib/context/typedContext';
 import { Lifetime } from './lifetime';
 
-const KEY = Symbol('lifetime');
-
 type Source = () => Lifetime;
+
+// Optional: a screen mounted on its own lives inside no other lifetime.
+const KEY = contextKey<Source>('lifetime', 'no enclosing lifetime');
 
 /**
  * Gives the components below this one the lifetime their own lifetimes live inside; a
  * function is read whenever one of them starts (the shell's session is replaced at sign-in).
  */
 export function provideLifetime(lifetime: Lifetime | Source): void {
-  setContext<Source>(KEY, typeof lifetime === 'function' ? lifetime : () => lifetime);
+  provide(KEY, typeof lifetime === 'function' ? lifetime : () => lifetime);
 }
 
 /** The lifetime provided above this component, if any. Call it while the component is initialised. */
 export function enclosingLifetime(): Lifetime | null {
-  return getContext<Source | undefined>(KEY)?.() ?? null;
+  return injectOptional(KEY)?.() ?? null;
 }
 
 /**

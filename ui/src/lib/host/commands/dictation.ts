@@ -1,5 +1,5 @@
 import { Channel } from '../channel';
-import { bridgeError } from '../errors';
+import { bridgeError, NATIVE_HOST_UNAVAILABLE } from '../errors';
 import { shellInternals } from '../shell';
 import type { PageCommandArguments } from './declared';
 
@@ -19,7 +19,7 @@ export interface DictationBuilder {
 
 function requireShell() {
   const shell = shellInternals();
-  if (shell === null) throw bridgeError('native_host_unavailable');
+  if (shell === null) throw bridgeError(NATIVE_HOST_UNAVAILABLE);
   return shell;
 }
 

@@ -3,7 +3,7 @@ import { IssuedReport, ReportHistory, ReportRevision } from '../records/reports'
 import { ValidateReportInput, ValidationResult } from '../records/validation';
 import type { JsonMap } from '../records/values';
 import { RecalculationResult, WorksheetResult } from '../records/worksheet';
-import type { CommandError } from '../errors';
+import { issuedButUnavailable } from '../errors';
 import { invokeCommand, invokeParsed } from '../invoke';
 
 /** The generation input as the review builds it; keys are the service's. */
@@ -70,12 +70,6 @@ export async function validateReport(
   return invokeParsed(ValidationResult, 'validate_report', { input: checked.data });
 }
 
-const REPORT_ISSUED_BUT_UNAVAILABLE: CommandError = {
-  code: 'report_issued_but_unavailable',
-  message:
-    'O laudo foi emitido e pode ter sido cobrado, mas o PDF não pôde ser aberto. Não gere novamente: recupere a cópia no Histórico.',
-};
-
 /**
  * The host answers a result only after the service issued, and may have
  * charged, the report: a result the record refuses is therefore the host's
@@ -84,7 +78,7 @@ const REPORT_ISSUED_BUT_UNAVAILABLE: CommandError = {
 export async function generateReport(input: GenerateReportInput): Promise<IssuedReport> {
   const result = await invokeCommand('generate_report', { input });
   const checked = IssuedReport.safeParse(result);
-  if (!checked.success) throw { ...REPORT_ISSUED_BUT_UNAVAILABLE };
+  if (!checked.success) throw issuedButUnavailable();
   return checked.data;
 }
 

@@ -1,5 +1,14 @@
-import { commandErrorMessage, isCommandError, plainlyRefused } from '$lib/host/errors';
-import { MISSING_REQUIRED_FIELDS, readMissingFieldIssues } from '$lib/host/missingFields';
+import {
+  BAD_REQUEST,
+  commandErrorMessage,
+  EMISSION_CONFLICT,
+  INSUFFICIENT_CREDITS,
+  isCommandError,
+  MISSING_REQUIRED_FIELDS,
+  plainlyRefused,
+  REPORT_ISSUED_BUT_UNAVAILABLE,
+} from '$lib/host/errors';
+import { readMissingFieldIssues } from '$lib/host/missingFields';
 import type { ValidationIssue } from '$lib/host/records/validation';
 
 export const STALE_VALIDATION_MESSAGE =
@@ -56,13 +65,13 @@ export function emissionFailureOutcome(
     keptNotice: UNCONFIRMED_EMISSION_MESSAGE,
   };
   if (!plainlyRefused(failure)) {
-    if (code === 'report_issued_but_unavailable') {
+    if (code === REPORT_ISSUED_BUT_UNAVAILABLE) {
       return { ...plain, session: { kind: 'unconfirmed' }, notice: message, keptNotice: message };
     }
     return unconfirmed;
   }
   switch (code) {
-    case 'emission_conflict':
+    case EMISSION_CONFLICT:
       if (pinned) {
         return {
           ...plain,
@@ -81,9 +90,9 @@ export function emissionFailureOutcome(
         focusFirstIssue: true,
       };
     }
-    case 'bad_request':
+    case BAD_REQUEST:
       return { ...plain, session: { kind: 'rejected', issues: [] }, notice: message };
-    case 'insufficient_credits':
+    case INSUFFICIENT_CREDITS:
       return { ...plain, session: { kind: 'failed' }, notice: keptNotice, creditsNotice: message };
     default:
       return { ...plain, session: { kind: 'failed' }, notice: message };

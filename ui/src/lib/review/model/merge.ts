@@ -2,17 +2,19 @@ import type { WorksheetResult } from '$lib/host/records/worksheet';
 import type { ReportSchemaDocument } from '$lib/schema/document';
 import { findReport, manualOnlyKeys, ocrAllowedKeys, reportFieldKeys } from '$lib/schema/reports';
 import { hasValue, valueOf } from '$lib/schema/values';
-import { GA_DAYS_KEY, GA_WEEKS_KEY, IDENTITY_KEYS, MEASUREMENTS_TEXT_KEY } from './constants';
+import { IDENTITY_KEYS, MEASUREMENTS_TEXT_KEY } from './constants';
 import { UnknownReportKindError } from './seed';
 import type { ReviewSnapshot, ScanSnapshot } from './types';
-import { applyDatingSource, copyJson, syncContextFromExtracted, type ValueMap } from './values';
+import {
+  applyDatingSource,
+  copyJson,
+  defaultGestationalAge,
+  syncContextFromExtracted,
+  type ValueMap,
+} from './values';
 
 /** What a reading gives: the scan's fields less those the review itself keeps (its errors, files and authorship). */
 export type MergedReading = Omit<ScanSnapshot, 'localInputErrors' | 'attachments' | 'authoredKeys'>;
-
-function isInteger(value: unknown): value is number {
-  return typeof value === 'number' && Number.isInteger(value);
-}
 
 /**
  * The review's values after a new reading of the exam's files: what the
@@ -38,19 +40,7 @@ export function mergeWorksheetReading(
     if (ocr.has(key) && hasValue(value)) values[key] = copyJson(value);
 
   const defaulted = new Set<string>();
-  const weeks = valueOf(reading.context, 'ga_weeks');
-  const days = valueOf(reading.context, 'ga_days');
-  if (
-    !Object.hasOwn(values, GA_WEEKS_KEY) &&
-    !Object.hasOwn(values, GA_DAYS_KEY) &&
-    isInteger(weeks) &&
-    isInteger(days)
-  ) {
-    values[GA_WEEKS_KEY] = weeks;
-    values[GA_DAYS_KEY] = days;
-    defaulted.add(GA_WEEKS_KEY);
-    defaulted.add(GA_DAYS_KEY);
-  }
+  defaultGestationalAge(values, reading.context, defaulted);
 
   for (const key of snapshot.defaultedKeys) {
     if (Object.hasOwn(values, key)) continue;

@@ -7,8 +7,6 @@ import { hasValue, valueOf } from '$lib/schema/values';
 import {
   EXAM_DATE_KEY,
   EXTRACTED_CONTEXT_KEYS,
-  GA_DAYS_KEY,
-  GA_WEEKS_KEY,
   isPlaceholderPatient,
   PATIENT_BIRTHDATE_KEY,
   PATIENT_CPF_KEY,
@@ -18,6 +16,7 @@ import type { IssuedRevision, RectificationTarget, ReviewSeed } from './types';
 import {
   applyDatingSource,
   copyJson,
+  defaultGestationalAge,
   syncContextFromExtracted,
   todayInSaoPaulo,
   type ValueMap,
@@ -38,10 +37,6 @@ export function deepFreeze<T>(value: T): T {
     for (const item of Object.values(value)) deepFreeze(item);
   }
   return value;
-}
-
-function isInteger(value: unknown): value is number {
-  return typeof value === 'number' && Number.isInteger(value);
 }
 
 /**
@@ -108,19 +103,7 @@ export function buildInitialDraft(
       values[EXAM_DATE_KEY] = hasValue(examDate) ? examDate : today;
       defaulted.add(EXAM_DATE_KEY);
     }
-    const weeks = valueOf(context, 'ga_weeks');
-    const days = valueOf(context, 'ga_days');
-    if (
-      !hasValue(valueOf(values, GA_WEEKS_KEY)) &&
-      !hasValue(valueOf(values, GA_DAYS_KEY)) &&
-      isInteger(weeks) &&
-      isInteger(days)
-    ) {
-      values[GA_WEEKS_KEY] = weeks;
-      values[GA_DAYS_KEY] = days;
-      defaulted.add(GA_WEEKS_KEY);
-      defaulted.add(GA_DAYS_KEY);
-    }
+    defaultGestationalAge(values, context, defaulted);
   }
 
   const dated = applyDatingSource(values);

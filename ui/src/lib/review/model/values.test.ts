@@ -8,6 +8,7 @@ import {
 import {
   applyDerivedValues,
   changedKeys,
+  defaultGestationalAge,
   diffExtracted,
   setExtractedValue,
   syncContextFromExtracted,
@@ -114,6 +115,35 @@ describe('clinical values', () => {
       ]),
     ).toEqual({ placenta_grau: 'II', liquido: 'normal', apresentacao: 'cefalica' });
     expect(values).toEqual({ placenta_grau: 'II', liquido: ' ' });
+  });
+
+  // The new review's seed and every later reading take the gestational age by this one rule.
+  it.each<[string, Record<string, unknown>, Record<string, unknown>, Record<string, unknown>]>([
+    ['fills both halves', {}, { ga_weeks: 12, ga_days: 3 }, { ga_weeks_extracted: 12, ga_days_extracted: 3 }],
+    [
+      'keeps typed weeks and leaves the days',
+      { ga_weeks_extracted: 11 },
+      { ga_weeks: 12, ga_days: 3 },
+      { ga_weeks_extracted: 11 },
+    ],
+    ['keeps typed days', { ga_days_extracted: 0 }, { ga_weeks: 12, ga_days: 3 }, { ga_days_extracted: 0 }],
+    [
+      'fills over a blank text',
+      { ga_weeks_extracted: ' ' },
+      { ga_weeks: 12, ga_days: 0 },
+      { ga_weeks_extracted: 12, ga_days_extracted: 0 },
+    ],
+    ['takes no half alone', {}, { ga_weeks: 12 }, {}],
+    ['takes no fraction', {}, { ga_weeks: 12.5, ga_days: 3 }, {}],
+    ['takes no text', {}, { ga_weeks: '12', ga_days: '3' }, {}],
+  ])('defaultGestationalAge %s', (_name, values, context, expected) => {
+    const filled = { ...values };
+    const defaulted = new Set<string>();
+    defaultGestationalAge(filled, context, defaulted);
+    expect(filled).toEqual(expected);
+    // Either both halves are taken, and defaulted, or nothing is.
+    const taken = JSON.stringify(expected) !== JSON.stringify(values);
+    expect([...defaulted].sort()).toEqual(taken ? ['ga_days_extracted', 'ga_weeks_extracted'] : []);
   });
 
   it.each([

@@ -40,6 +40,26 @@ export function trimOrNull(text: unknown): string | null {
  * The dating source decides which gestational age stands: dated by a previous
  * ultrasound the typed age goes, informed the previous exam's data goes.
  */
+function isInteger(value: unknown): value is number {
+  return typeof value === 'number' && Number.isInteger(value);
+}
+
+/**
+ * The gestational age the context brings (the service's reading, or the patient's earlier
+ * exam) fills the review's weeks and days only where neither holds a value, and only as a
+ * whole pair: one half taken alone would date the exam wrong. The keys it fills are defaulted.
+ */
+export function defaultGestationalAge(values: ValueMap, context: ValueMap, defaulted: Set<string>): void {
+  const weeks = valueOf(context, 'ga_weeks');
+  const days = valueOf(context, 'ga_days');
+  if (hasValue(valueOf(values, GA_WEEKS_KEY)) || hasValue(valueOf(values, GA_DAYS_KEY))) return;
+  if (!isInteger(weeks) || !isInteger(days)) return;
+  values[GA_WEEKS_KEY] = weeks;
+  values[GA_DAYS_KEY] = days;
+  defaulted.add(GA_WEEKS_KEY);
+  defaulted.add(GA_DAYS_KEY);
+}
+
 export function applyDatingSource(values: ValueMap): ValueMap {
   const result = { ...values };
   const source = valueOf(values, DATING_SOURCE_KEY);

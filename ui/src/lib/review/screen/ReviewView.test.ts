@@ -17,7 +17,9 @@ import { newDocumentSeed, rectificationOf } from '../../../test/reviewSeeds';
 import { deepFreeze } from '../model/seed';
 import type { ReviewSeed } from '../model/types';
 import { issuedReport } from '../../../test/reviewReplies';
-import { reviewContext } from '../../../test/reviewContext';
+import { reportingKeeper, reviewContext } from '../../../test/reviewContext';
+import { contextEntry } from '$lib/context/typedContext';
+import { REVIEW_KEEPER } from '$lib/shell/review/keeperContext';
 
 const schema = compiledSchema();
 function writtenReport(body: string): ReviewSeed {
@@ -58,6 +60,16 @@ function show(seed: ReviewSeed, profile = profileWith()) {
 }
 
 type Shown = ReturnType<typeof show>;
+
+// The review's host calls come only from the shell or the test: none is the host's by default.
+it('mounted without its host calls, fails as it starts', () => {
+  expect(() =>
+    render(ReviewView, {
+      props: { seed: writtenReport(''), schema, profile: profileWith(), nextEmissionID: () => 'emission-1' },
+      context: new Map([contextEntry(REVIEW_KEEPER, reportingKeeper())]),
+    }),
+  ).toThrow('the review screen is shown without its host calls');
+});
 
 async function calculated({ fakes }: Shown, answer = validation(false)): Promise<void> {
   await vi.advanceTimersByTimeAsync(500);

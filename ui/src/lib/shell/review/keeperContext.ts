@@ -1,4 +1,4 @@
-import { getContext, setContext } from 'svelte';
+import { contextKey, inject, provide } from '$lib/context/typedContext';
 import type { ReviewKeeper } from './reviewKeeper.svelte';
 
 /** What the review screen asks of the shell's keeper: its ways out and what it reports back. */
@@ -17,17 +17,18 @@ export type ReviewKeeping = Pick<
   | 'keepNow'
 >;
 
-/** The key the keeper is provided under; tests mount with it. */
-export const REVIEW_KEEPER_CONTEXT = Symbol('review keeper');
+/** The key the keeper is provided under; a review screen is only ever shown inside one. Tests mount with it. */
+export const REVIEW_KEEPER = contextKey<ReviewKeeping>(
+  'review keeper',
+  'the review screen is shown outside its keeper',
+);
 
 /** Gives the review screen below this component the keeper of the open review. Call it while the component is initialised. */
 export function setReviewKeeper(keeper: ReviewKeeping): void {
-  setContext<ReviewKeeping>(REVIEW_KEEPER_CONTEXT, keeper);
+  provide(REVIEW_KEEPER, keeper);
 }
 
-/** The keeper provided above; a review screen is only ever shown inside one. */
+/** The keeper provided above. */
 export function getReviewKeeper(): ReviewKeeping {
-  const keeper = getContext<ReviewKeeping | undefined>(REVIEW_KEEPER_CONTEXT);
-  if (keeper === undefined) throw new Error('the review screen is shown outside its keeper');
-  return keeper;
+  return inject(REVIEW_KEEPER);
 }

@@ -1,4 +1,4 @@
-import { isCommandError } from '$lib/host/errors';
+import { DICTATION_FAILED, DICTATION_REPORT_TOO_LONG, isCommandError } from '$lib/host/errors';
 
 export type DictationPhase =
   'idle' | 'connecting' | 'listening' | 'processing' | 'transcribing' | 'editing' | 'formatting';
@@ -10,9 +10,6 @@ export const DICTATION_PHASE_LABELS: Partial<Record<DictationPhase, string>> = {
   editing: 'Aplicando suas alterações…',
   formatting: 'Organizando o laudo…',
 };
-
-/** The host's code for a report past what one dictation message carries. */
-export const DICTATION_REPORT_TOO_LONG = 'dictation_report_too_long';
 
 export const DICTATION_INTERRUPTED =
   'O ditado foi interrompido. O texto confirmado foi preservado. Toque no microfone para retomar.';
@@ -26,7 +23,7 @@ export const DICTATION_INTERRUPTED =
 export function dictationFailureText(failure: unknown): string {
   if (!isCommandError(failure)) return DICTATION_INTERRUPTED;
   if (failure.code === DICTATION_REPORT_TOO_LONG) return failure.message;
-  if (failure.code !== 'dictation_failed') return DICTATION_INTERRUPTED;
+  if (failure.code !== DICTATION_FAILED) return DICTATION_INTERRUPTED;
   return failure.message.trim() === '' ? DICTATION_INTERRUPTED : failure.message;
 }
 

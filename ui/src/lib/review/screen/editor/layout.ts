@@ -17,6 +17,17 @@ export const DEFAULT_LAYOUT: Readonly<LayoutPreferences> = Object.freeze({
 
 export const HEADING_COLORS = { black: '#111827', blue: '#193457' } as const;
 
+/** The paper's variables for a layout, which `paper.css` reads. */
+export function paperStyle(layout: LayoutPreferences): string {
+  return [
+    `--paper-heading-align:${layout.heading_alignment}`,
+    `--paper-heading-color:${HEADING_COLORS[layout.heading_color]}`,
+    `--paper-heading-decoration:${layout.heading_underline ? 'underline' : 'none'}`,
+    `--paper-body-align:${layout.body_alignment}`,
+    `--paper-line-height:${layout.paragraph_spacing === 'compact' ? 1.35 : 1.55}`,
+  ].join(';');
+}
+
 const ONE_OF: { [K in keyof LayoutPreferences]: readonly LayoutPreferences[K][] } = {
   heading_alignment: ['left', 'center'],
   heading_underline: [true, false],

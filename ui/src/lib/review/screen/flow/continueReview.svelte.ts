@@ -1,4 +1,4 @@
-import { commandErrorMessage, isCommandError } from '$lib/host/errors';
+import { commandErrorMessage, isCommandError, PATIENT_AMBIGUOUS } from '$lib/host/errors';
 import type { Lifetime } from '$lib/lifetime';
 import { PATIENT_CPF_KEY, PATIENT_NAME_KEY } from '../../model/constants';
 import type { ReviewSession } from '../../session/session';
@@ -12,7 +12,6 @@ import type { ReviewScreenState } from './screenState.svelte';
 export const WAIT_FOR_READING_MESSAGE = 'Aguarde o escaneamento antes de conferir o laudo.';
 export const RESULTS_UPDATING_MESSAGE =
   'Os resultados ainda estão sendo atualizados. Tente novamente em instantes.';
-export const PATIENT_AMBIGUOUS = 'patient_identity_ambiguous';
 export const FINAL_REVIEW_TITLE_ID = 'final-review-title';
 export const RECTIFICATION_KIND_ID = 'rectification-kind';
 

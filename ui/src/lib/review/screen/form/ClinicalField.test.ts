@@ -50,6 +50,27 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+// Every kind, by the one table a new kind must join: its element and the keyboard it asks for.
+const CONTROLS: Record<Field['input'], [string, string | null]> = {
+  boolean: ['SELECT', null],
+  options: ['SELECT', null],
+  long_text: ['TEXTAREA', null],
+  date: ['INPUT', 'numeric'],
+  integer: ['INPUT', 'numeric'],
+  decimal: ['INPUT', 'decimal'],
+  text: ['INPUT', null],
+};
+
+describe('each kind of field', () => {
+  it.each(Object.entries(CONTROLS))('%s is entered with its own control', (kind, [element, inputMode]) => {
+    const base = field('bpd');
+    const options = kind === 'options' ? [{ value: 'a', label: 'A', detail: null }] : [];
+    const { control } = renderField('bpd', { field: { ...base, input: kind as Field['input'], options } });
+    expect(control().tagName).toBe(element);
+    expect(control().getAttribute('inputmode')).toBe(inputMode);
+  });
+});
+
 describe('a decimal field', () => {
   it('refuses a number of about 300 digits with its message and keeps the stored value', async () => {
     const { control, onchange, onlocalerror } = renderField('bpd', { value: 45 });
