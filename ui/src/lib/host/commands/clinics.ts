@@ -3,18 +3,9 @@ import { invokeParsed } from '../invoke';
 import { PreparedLogoView } from '../records/files';
 import { ClinicList, ClinicRecord } from '../records/profile';
 import { orNull } from './optional';
-
-export interface ClinicInput {
-  label?: string | null;
-  name?: string | null;
-  address?: string | null;
-  phone?: string | null;
-  whatsapp?: string | null;
-  email?: string | null;
-  website?: string | null;
-  cnpj?: string | null;
-  reportRetentionYears?: number | null;
-}
+// The argument records are the command declaration's.
+import type { ClinicInput } from './declared';
+export type { ClinicInput };
 
 export function listClinics(): Promise<ClinicRecord[]> {
   return invokeParsed(ClinicList, 'list_clinics');

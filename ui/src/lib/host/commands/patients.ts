@@ -1,22 +1,9 @@
 import { invokeParsed } from '../invoke';
 import { PatientList, PatientRecord, ResolvedReviewPatient } from '../records/patients';
 import { orNull } from './optional';
-
-export interface PatientInput {
-  fullName: string;
-  birthdateIso: string;
-  cpf?: string | null;
-}
-
-export interface ResolveReviewPatientInput {
-  patientId: string;
-  fullName: string;
-  cpf?: string | null;
-  birthdateIso: string;
-  reportKind: string;
-  extractedOriginal?: unknown;
-  extractionProof?: string | null;
-}
+// The argument records are the command declaration's.
+import type { PatientInput, ResolveReviewPatientInput } from './declared';
+export type { PatientInput, ResolveReviewPatientInput };
 
 function patientBody(input: PatientInput) {
   return { fullName: input.fullName, birthdateIso: input.birthdateIso, cpf: orNull(input.cpf) };

@@ -1,14 +1,9 @@
 import { invokeParsed } from '../invoke';
 import { MeProfile, ReferencePreferencesReply, SignatureDrawing } from '../records/profile';
 import { orNull } from './optional';
-
-export interface ProfileInput {
-  fullName?: string | null;
-  crm?: string | null;
-  crmUf?: string | null;
-  rqe?: string | null;
-  specialty?: string | null;
-}
+// The argument records are the command declaration's.
+import type { ProfileInput } from './declared';
+export type { ProfileInput };
 
 export interface SignatureInput {
   full_name: string;
