@@ -1,6 +1,7 @@
 // The layers around the back end's contract, read from the host's sources: the subsystems
-// reach the shell only through shell/backend, only the GTK back end and the program's
-// start-up see GTK or the GTK back end, and the contract takes nothing from above util.
+// reach the shell only through shell/backend, only the GTK back end sees GTK or its own
+// headers (the start-up and the test program's hooks included), and the contract takes
+// nothing from above util.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,13 +58,20 @@ TEST(ShellLayoutTest, SubsystemsReachTheShellOnlyThroughItsContract) {
   }
 }
 
-TEST(ShellLayoutTest, OnlyTheGtkBackEndAndTheStartUpSeeGtk) {
-  const std::vector<std::string_view> gtk_only = {
-      "\"shell/gtk/", "\"shell/program/", "\"shell/automation/", "<gtk/", "<gdk/", "<webkit2/"};
-  for (const auto& [file, target] : includes_under("shell")) {
-    if (under(file, {"shell/gtk/", "shell/program/", "shell/automation/"})) continue;
+TEST(ShellLayoutTest, OnlyTheGtkBackEndSeesGtk) {
+  // Anywhere in the host: the toolkit, the engine and the back end's own headers.
+  const std::vector<std::string_view> toolkit = {"<gtk/", "<gdk/", "<webkit2/", "<jsc/", "\"shell/gtk/"};
+  // In the shell, GLib too: its loop, its signals and its uniqueness are the back end's. Other
+  // subsystems may use GIO (the desktop's proxy settings, say).
+  const std::vector<std::string_view> glib = {"<glib", "<gio/", "<gobject/"};
+  const auto all = includes_under("");
+  ASSERT_GT(all.size(), 100u) << "the sources were not found";
+  for (const auto& [file, target] : all) {
+    if (under(file, {"shell/gtk/"})) continue;
     SCOPED_TRACE(file + " includes " + target);
-    for (const auto prefix : gtk_only) EXPECT_FALSE(target.starts_with(prefix));
+    for (const auto prefix : toolkit) EXPECT_FALSE(target.starts_with(prefix));
+    if (!under(file, {"shell/"})) continue;
+    for (const auto prefix : glib) EXPECT_FALSE(target.starts_with(prefix));
   }
 }
 

@@ -1,10 +1,8 @@
 #include "shell/automation/automation_hooks.hpp"
 
 #include <unistd.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -12,31 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_state.hpp"
-#include "shell/automation/automation_file_dialogs.hpp"
-#include "shell/automation/automation_menus.hpp"
 #include "shell/automation/automation_page_files.hpp"
-#include "shell/automation/automation_probe.hpp"
-#include "shell/gtk/gtk_shell.hpp"
+#include "shell/automation/fixture_files.hpp"
+#include "shell/backend/browser_launcher.hpp"
+#include "shell/backend/window_automation.hpp"
 
 namespace quillora::shell {
 namespace {
-
-constexpr std::string_view kReadyHandler = "quilloraAutomation";
-constexpr const char* kReadyScript =
-    "document.addEventListener('DOMContentLoaded', () => "
-    "window.webkit.messageHandlers.quilloraAutomation.postMessage('ready'));";
-
-// Written whole or not at all; a fixture folder that has gone is no failure of the program.
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  const auto temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << text;
-    if (!out) return;
-  }
-  std::error_code ignored;
-  std::filesystem::rename(temporary, path, ignored);
-}
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,35 +36,6 @@ class RecordedBrowser final : public BrowserLauncher {
  private:
   std::filesystem::path file_;
 };
-
-struct ReadyTarget {
-  std::filesystem::path file;
-  bool written = false;
-};
-
-void on_ready(WebKitUserContentManager*, gpointer, gpointer raw) {
-  auto* target = static_cast<ReadyTarget*>(raw);
-  if (target->written) return;
-  target->written = true;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  write_file(target->file, std::to_string(std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec));
-}
-
-WebKitWebView* create_view_for_session(WebKitAutomationSession*, gpointer raw) {
-  auto* shell = static_cast<GtkShell*>(raw);
-  if (WebKitWebView* view = shell->main_view()) return view;
-  return shell->create_main_window(true);
-}
-
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer shell) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, std::string(kProductName).c_str());
-  webkit_application_info_set_version(info, 0, 1, 0);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(create_view_for_session), shell);
-}
 
 }  // namespace
 
@@ -120,12 +71,12 @@ void AutomationHooks::state_built(AppState& state) {
     state.dictation.active = ActiveDictation{Uuid::random_v4(), dictation_->signal};
   }
   if (!options_.fixture_dir) return;
-  write_file(*options_.fixture_dir / "pid", std::to_string(getpid()));
+  write_fixture_file(*options_.fixture_dir / "pid", std::to_string(getpid()));
   const auto seed = *options_.fixture_dir / "seed.pdf";
   if (!std::filesystem::exists(seed)) return;
   ReportPdf pdf{*Uuid::parse("5f0c6b8e-4c1a-4c39-9d6e-2b7f1a9e0c11"), read_file(seed), 1500, 8500};
   if (auto issued = state.pdf_store.insert(std::move(pdf))) {
-    write_file(*options_.fixture_dir / "issued.json", issued->to_json_text());
+    write_fixture_file(*options_.fixture_dir / "issued.json", issued->to_json_text());
   }
 }
 
@@ -141,25 +92,12 @@ void AutomationHooks::commands_registered(Dispatcher& dispatcher) {
   });
 }
 
-void AutomationHooks::shell_built(GtkShell& shell) {
-  webkit_web_context_set_automation_allowed(shell.web_context(), TRUE);
-  g_signal_connect(shell.web_context(), "automation-started", G_CALLBACK(on_automation_started), &shell);
+void AutomationHooks::shell_built(DesktopShell& shell) {
+  automate_window(shell, options_.fixture_dir);
   if (!options_.fixture_dir) return;
-  answer_file_dialogs_from(*options_.fixture_dir);
-  record_menus_into(*options_.fixture_dir);
   page_files_ = std::make_unique<FixturePageFiles>(*options_.fixture_dir / "page-files");
   shell.serve_pages_from(*page_files_);
   shell.open_links_with(std::make_shared<RecordedBrowser>(*options_.fixture_dir / "browser.jsonl"));
-  WebKitUserContentManager* content = shell.content_manager();
-  webkit_user_content_manager_register_script_message_handler(content, std::string(kReadyHandler).c_str());
-  auto* target = new ReadyTarget{*options_.fixture_dir / "ready"};  // lives as long as the program
-  g_signal_connect(content, "script-message-received::quilloraAutomation", G_CALLBACK(on_ready), target);
-  WebKitUserScript* script =
-      webkit_user_script_new(kReadyScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-  run_probe_from(content, *options_.fixture_dir);
 }
 
 void AutomationHooks::window_destroyed(AppState&) {
@@ -172,7 +110,7 @@ void AutomationHooks::window_destroyed(AppState&) {
       case DictationControl::cancel: dictation = "cancel"; break;
     }
   }
-  write_file(*options_.fixture_dir / "exit.json", "{\"dictation\":\"" + dictation + "\"}");
+  write_fixture_file(*options_.fixture_dir / "exit.json", "{\"dictation\":\"" + dictation + "\"}");
 }
 
 }  // namespace quillora::shell

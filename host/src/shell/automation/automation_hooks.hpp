@@ -34,14 +34,11 @@ class AutomationHooks final : public StartupHooks {
   // "automation_stream" {"events": channel, "count": n}: n messages {"n": i} from a task, then
   // the end (the window tests' way to see channels reach the page).
   void commands_registered(Dispatcher& dispatcher) override;
-  // Automation allowed. With a fixture: <fixture>/ready gets the monotonic time (ns) of
-  // DOMContentLoaded; the file dialogs take their answers from the fixture
-  // (automation_file_dialogs.hpp); the context menus shown go to menus.jsonl
-  // (automation_menus.hpp); the page scheme serves page-files/ over the embedded files
-  // (automation_page_files.hpp); the links for the desktop's browser go to browser.jsonl, one
-  // JSON text a line, instead of to a browser; and a probe script runs in the page
-  // (automation_probe.hpp).
-  void shell_built(GtkShell& shell) override;
+  // Automation allowed (backend/window_automation.hpp). With a fixture: the back end's own
+  // records and answers; the page scheme serves page-files/ over the embedded files
+  // (automation_page_files.hpp); and the links for the desktop's browser go to browser.jsonl,
+  // one JSON text a line, instead of to a browser.
+  void shell_built(DesktopShell& shell) override;
   bool creates_main_window() override { return options_.webdriver; }
   bool keeps_remote_inspector() override { return true; }
   bool stays_dumpable() override { return true; }

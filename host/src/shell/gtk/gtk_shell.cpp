@@ -42,16 +42,19 @@ void keep_recent_files_untouched() {
 
 }  // namespace
 
-GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& context, ShellSettings settings)
+GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& context, ShellSettings settings,
+                   std::function<Compositing()> compositing)
     : state_(state),
       context_info_(context),
       settings_(std::move(settings)),
+      compositing_(std::move(compositing)),
+      loop_(g_main_loop_new(nullptr, FALSE)),
       context_(confined_web_context(settings_.web_sandbox)),
       content_(webkit_user_content_manager_new()),
       web_settings_(webkit_settings_new()),
       router_(dispatcher, *this),
-      browser_(std::make_shared<DesktopBrowser>(
-          [this]() -> GtkWindow* { return window_ ? window_->window() : nullptr; })) {
+      browser_(std::make_shared<DesktopBrowser>([this] { return shown_window(); })),
+      dialogs_(std::make_shared<GtkFileDialogs>(queue_, [this] { return shown_window(); })) {
   keep_recent_files_untouched();
   ipc_ = std::make_unique<IpcRequests>(queue_, IpcGate(settings_.page_origins, new_bridge_token()), router_,
                                        [this]() -> PageView* { return window_.get(); });
@@ -84,7 +87,7 @@ GtkShell::GtkShell(AppState& state, Dispatcher& dispatcher, const AppContext& co
 }
 
 WebKitWebView* GtkShell::create_main_window(bool automation) {
-  if (settings_.compositing) apply_compositing(web_settings_, settings_.compositing());
+  if (compositing_) apply_compositing(web_settings_, compositing_());
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, "settings",
       web_settings_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
@@ -100,6 +103,20 @@ WebKitWebView* GtkShell::create_main_window(bool automation) {
   gtk_widget_show_all(GTK_WIDGET(window_->window()));
   gtk_window_present(window_->window());
   return view;
+}
+
+void GtkShell::run() { g_main_loop_run(loop_); }
+
+void GtkShell::present_main_window() {
+  if (window_) gtk_window_present(window_->window());
+}
+
+void GtkShell::close_main_window() {
+  if (window_) {
+    gtk_widget_destroy(GTK_WIDGET(window_->window()));
+  } else {
+    g_main_loop_quit(loop_);
+  }
 }
 
 FittableWindow* GtkShell::find_window(std::string_view label) {
@@ -171,6 +188,7 @@ void GtkShell::on_destroyed(GtkWidget*, gpointer raw) {
   // What the page kept for a page loaded again goes with its window.
   self->state_.page_keep.drop();
   if (self->destroyed_) self->destroyed_();
+  g_main_loop_quit(self->loop_);
 }
 
 }  // namespace quillora::shell

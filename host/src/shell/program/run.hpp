@@ -13,7 +13,7 @@ struct AppState;  // the program's state, owned by the composition root (app/)
 
 namespace quillora::shell {
 
-class GtkShell;
+class DesktopShell;
 
 // Where the test program (and only it) adds to the start-up.
 class StartupHooks {
@@ -21,7 +21,7 @@ class StartupHooks {
   virtual ~StartupHooks() = default;
   virtual void state_built(AppState&) {}
   virtual void commands_registered(Dispatcher&) {}
-  virtual void shell_built(GtkShell&) {}
+  virtual void shell_built(DesktopShell&) {}
   // True: the hooks create the window themselves (a WebDriver session brings its own view).
   virtual bool creates_main_window() { return false; }
   // True: WebKit may open the remote inspector its environment names (WebDriver's way in).

@@ -1,4 +1,4 @@
-#include "shell/automation/automation_file_dialogs.hpp"
+#include "shell/gtk/automation/automation_file_dialogs.hpp"
 
 #include <fcntl.h>
 #include <gtk/gtk.h>

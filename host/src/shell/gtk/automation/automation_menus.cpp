@@ -1,4 +1,4 @@
-#include "shell/automation/automation_menus.hpp"
+#include "shell/gtk/automation/automation_menus.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

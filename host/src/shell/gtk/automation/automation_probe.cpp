@@ -1,4 +1,4 @@
-#include "shell/automation/automation_probe.hpp"
+#include "shell/gtk/automation/automation_probe.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "shell/program/single_instance.hpp"
+#include "shell/gtk/single_instance.hpp"
 
 #include <cstdio>
 #include <string>
