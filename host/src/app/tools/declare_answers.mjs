@@ -255,3 +255,88 @@ export type AnswerOf<C extends PageCommand> = z.output<(typeof PAGE_ANSWERS)[C]>
 `,
   };
 }
+
+const cppText = (text) => JSON.stringify(text ?? "");
+const cppBound = (bound) => (bound === undefined ? "std::nullopt" : String(bound));
+
+/** The host tests' copy of every page command's answer and every answer record's fields. */
+export function answerTableHeader({ answers, commands }, header) {
+  const commandRows = commands
+    .filter((c) => c.caller === "page")
+    .map((c) => `    DeclaredAnswer{"${c.name}", "${c.answer}"},`);
+  const recordRows = [];
+  const fieldRows = [];
+  const field = (record, when, f, keyCase) =>
+    fieldRows.push(
+      `    AnswerField{"${record}", ${cppText(when)}, "${answerKey(f.member, keyCase)}", "${f.type}", ` +
+        `${Boolean(f.optional || "default" in f)}, ${cppText(f.one_of?.join("|"))}, ` +
+        `${cppText([f.prefix ?? []].flat().join("|"))}, ${cppBound(f.min)}, ${cppBound(f.max)}},`,
+    );
+  for (const [name, entry] of Object.entries(answers.records)) {
+    const kind = kindOf(entry);
+    const detail = kind === "enum" ? entry.one_of.join("|") : kind === "list" ? entry.list_of : "";
+    recordRows.push(
+      `    AnswerRecord{"${name}", "${kind}", ${cppText(entry.unknown_keys)}, ${cppText(entry.by)}, ${cppText(detail)}},`,
+    );
+    if (kind !== "record" && kind !== "union") continue;
+    for (const f of entry.fields) field(name, "", f, entry.keys);
+    for (const [label, fields] of Object.entries(entry.cases ?? {}))
+      for (const f of fields) field(name, label, f, entry.keys);
+  }
+  return `#pragma once
+${header}
+// Every page command's declared answer and every answer record's keys as the wire spells them,
+// for the host tests that hold a command's real answer against its declaration.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// clang-format off
+namespace quillora::test_support {
+
+struct DeclaredAnswer {
+  std::string_view command;
+  std::string_view type;  // a record, a type in the answers' form, or unchecked
+};
+
+inline constexpr std::array kDeclaredAnswers = {
+${commandRows.join("\n")}
+};
+
+// A record's form: record, union (told apart by \`by\`), enum (\`detail\` its texts, | between
+// them), list (\`detail\` its item's type) or from (kept by the page alone).
+struct AnswerRecord {
+  std::string_view name;
+  std::string_view form;
+  std::string_view unknown_keys;
+  std::string_view by;
+  std::string_view detail;
+};
+
+inline constexpr std::array kAnswerRecords = {
+${recordRows.join("\n")}
+};
+
+// A field of a record, or of one case of a union (\`when\`); texts in one_of and prefixes have
+// | between them.
+struct AnswerField {
+  std::string_view record;
+  std::string_view when;
+  std::string_view key;
+  std::string_view type;
+  bool may_be_absent;
+  std::string_view one_of;
+  std::string_view prefixes;
+  std::optional<std::int64_t> min;
+  std::optional<std::int64_t> max;
+};
+
+inline constexpr std::array kAnswerFields = {
+${fieldRows.join("\n")}
+};
+
+}  // namespace quillora::test_support
+// clang-format on
+`;
+}

@@ -9,7 +9,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
-import { answerRecords, answerTable, checkAnswers } from "./declare_answers.mjs";
+import { answerRecords, answerTable, answerTableHeader, checkAnswers } from "./declare_answers.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "../../../..");
 const declarationPath = join(root, "host/src/app/commands.json");
@@ -350,6 +350,7 @@ export async function renderAll(text = readFileSync(declarationPath, "utf8")) {
     "host/fuzz/declared_records.hpp": fuzzRecords(declaration),
     [page]: await formatTs(pageDeclarations(declaration), join(root, page)),
     [answers]: await formatTs(answerRecords(declaration, written), join(root, answers)),
+    "host/tests/support/declared_answers.hpp": answerTableHeader(declaration, written),
   };
 }
 
