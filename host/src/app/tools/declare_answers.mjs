@@ -1,6 +1,7 @@
 // The answer half of host/src/app/commands.json: the records the page checks each command's
 // answer with. declare_commands.mjs reads the declaration and calls these to check the answers
 // and to write the page's records and its command-to-answer table.
+import { camelCase } from "./declare_commands.mjs";
 
 // Each value kind: the page's zod expression for it (records/values.ts names most of them).
 const KINDS = {
@@ -23,6 +24,20 @@ const OBJECTS = { kept: "z.looseObject", dropped: "z.object", refused: "z.strict
 const KEY_CASES = new Set(["snake_case", "camelCase"]);
 const UNCHECKED = "unchecked";
 
+// What a field may say besides its member and type.
+const FIELD_WORDS = new Set([
+  "member",
+  "type",
+  "note",
+  "optional",
+  "default",
+  "min",
+  "max",
+  "prefix",
+  "pattern",
+  "one_of",
+]);
+
 // Which kinds each narrowing applies to.
 const NARROWING = {
   min: ["integer", "number"],
@@ -31,10 +46,6 @@ const NARROWING = {
   pattern: ["text"],
   one_of: ["text"],
 };
-
-export function camelCase(member) {
-  return member.replace(/_([a-z0-9])/g, (_, c) => c.toUpperCase());
-}
 
 /** A field's key as the wire spells it, from its member and its record's key case. */
 export function answerKey(member, keyCase) {
@@ -82,6 +93,8 @@ export function checkAnswers({ answers, commands }, fail) {
       if (!/^[a-z][a-z0-9_]*$/.test(field.member ?? "")) fail(`${at}: a member is snake_case`);
       if (members.has(answerKey(field.member, keyCase))) fail(`${at} declared twice`);
       members.add(answerKey(field.member, keyCase));
+      const unknown = Object.keys(field).filter((word) => !FIELD_WORDS.has(word));
+      if (unknown.length > 0) fail(`${at}: "${unknown[0]}" is not a word of a field`);
       const type = checkType(field.type, at);
       for (const [narrowing, kinds] of Object.entries(NARROWING)) {
         if (narrowing in field && !kinds.includes(type.base))

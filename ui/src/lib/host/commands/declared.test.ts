@@ -112,6 +112,11 @@ describe('command declarations', () => {
       'not both',
     ],
     [
+      'a field word misspelt',
+      (d) => answerFields(d, 'MeUser').push({ member: 'nickname', type: 'text', optinal: true }),
+      'is not a word of a field',
+    ],
+    [
       'a union told apart by one of its fields',
       (d) => (d.answers.records['StagedFileView']!.by = 'id'),
       'by names a key no field has',
