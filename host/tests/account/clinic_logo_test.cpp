@@ -14,6 +14,7 @@
 #include "images/data_url.hpp"
 #include "images/image_fixtures.hpp"
 #include "logo/prepare_logo.hpp"
+#include "support/answer_shape.hpp"
 
 namespace quillora::testing {
 namespace {
@@ -108,6 +109,8 @@ TEST_F(AccountClinicLogo, APickedLogoIsPreparedStagedAndPreviewed) {
   for (const auto& [key, value] : view.items()) keys.push_back(key);
   EXPECT_EQ(keys,
             (std::vector<std::string>{"id", "fileName", "outputBytes", "width", "height", "previewDataUrl"}));
+  EXPECT_EQ(test_support::answer_breaks("pick_clinic_logo", nlohmann::json::parse(answer.json)),
+            std::vector<std::string>{});
 
   const auto id = Uuid::parse(view["id"].get<std::string>());
   ASSERT_TRUE(id);

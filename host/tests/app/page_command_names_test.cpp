@@ -32,13 +32,13 @@ std::string text_of(const fs::path& path) {
   return out.str();
 }
 
-// invokeCommand('name', …), invokeParsed(Record, 'name', …) and shell.invoke('name', …), in the
-// page's .ts and .svelte files (its tests left out). The bridge's own invoke.ts passes the
-// name on and calls nothing by name.
+// invokeDeclared('name', …), invokeCommand('name', …), invokeParsed(Record, 'name', …) and
+// shell.invoke('name', …), in the page's .ts and .svelte files (its tests left out). The
+// bridge's own invoke.ts passes the name on and calls nothing by name.
 PageSources read_page_sources(const fs::path& root) {
-  static const std::regex any_call(R"((?:\binvokeCommand|\binvokeParsed|\.invoke)\()");
+  static const std::regex any_call(R"((?:\binvokeDeclared|\binvokeCommand|\binvokeParsed|\.invoke)\()");
   static const std::regex named_call(
-      R"((?:\binvokeCommand|\binvokeParsed|\.invoke)\(\s*(?:[A-Za-z_.]+(?:\([^()]*\))?\s*,\s*)?['"]([a-z_]+)['"])");
+      R"((?:\binvokeDeclared|\binvokeCommand|\binvokeParsed|\.invoke)\(\s*(?:[A-Za-z_.]+(?:\([^()]*\))?\s*,\s*)?['"]([a-z_]+)['"])");
   PageSources page;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const fs::path& path = entry.path();

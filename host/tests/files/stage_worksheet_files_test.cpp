@@ -16,6 +16,7 @@
 #include "files/temp_folder.hpp"
 #include "images/image_fixtures.hpp"
 #include "json/parse.hpp"
+#include "support/answer_shape.hpp"
 #include "support/memory_store.hpp"
 
 namespace quillora::testing {
@@ -258,6 +259,7 @@ TEST_F(FileCommands, PickAndDiscardThroughTheBridge) {
   auto [ok, text] = call("pick_worksheet_files", R"({"current":[]})");
   ASSERT_TRUE(ok) << text;
   const auto views = nlohmann::json::parse(text);
+  EXPECT_EQ(test_support::answer_breaks("pick_worksheet_files", views), std::vector<std::string>{});
   ASSERT_EQ(views.size(), 1u);
   const std::string id = views[0]["id"];
   EXPECT_TRUE(state_->staged_files.contains(*Uuid::parse(id)));

@@ -4,6 +4,7 @@
 
 #include "shell/dispatch_fixture.hpp"
 #include "shell/window/web_process_restarts.hpp"
+#include "support/answer_shape.hpp"
 
 namespace quillora::shell_tests {
 namespace {
@@ -16,7 +17,9 @@ class PageCopyTest : public CommandDispatchTest {
   nlohmann::json read() {
     const CallAnswer answer = call("page_copy");
     EXPECT_TRUE(answer.ok && answer.at_once) << answer.text;
-    return nlohmann::json::parse(answer.text);
+    const auto copy = nlohmann::json::parse(answer.text);
+    EXPECT_EQ(test_support::answer_breaks("page_copy", copy), std::vector<std::string>{});
+    return copy;
   }
 };
 

@@ -7,6 +7,7 @@
 #include "files/scripted_dialogs.hpp"
 #include "files/temp_folder.hpp"
 #include "pdf/report_pdf_commands.hpp"
+#include "support/answer_shape.hpp"
 #include "support/mounted_tmpfs.hpp"
 #include "support/service_fixture.hpp"
 
@@ -33,7 +34,10 @@ class ReportPdfCommands : public ServiceTest {
   nlohmann::json open(const Uuid& id) {
     auto issued = open_report_pdf(*state_->api, state_->pdf_store, id);
     EXPECT_TRUE(issued.ok()) << (issued.ok() ? "" : issued.error().message);
-    return issued.ok() ? nlohmann::json::parse(*issued) : nlohmann::json();
+    if (!issued.ok()) return nlohmann::json();
+    const auto view = nlohmann::json::parse(*issued);
+    EXPECT_EQ(test_support::answer_breaks("open_report_pdf", view), std::vector<std::string>{});
+    return view;
   }
 
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();

@@ -5,6 +5,7 @@
 
 #include "session/session_fixture.hpp"
 #include "session/session_notices.hpp"
+#include "support/answer_shape.hpp"
 
 namespace quillora {
 namespace {
@@ -63,6 +64,8 @@ TEST_F(SessionTest, BootstrapResumesTheStoredSession) {
             R"({"status":"authenticated","session":{"user":{"id":"u1","fullName":"Dra. Ana","crm":null,)"
             R"("crmUf":null,"rqe":null,"specialty":null,"role":"doctor"},"needsOnboarding":true,)"
             R"("expiresInSeconds":900}})");
+  EXPECT_EQ(test_support::answer_breaks("bootstrap_session", nlohmann::json::parse(answer.json)),
+            std::vector<std::string>{});
   EXPECT_EQ(server_->requests().at(0).body, R"({"refresh_token":"stored-r"})");
   EXPECT_EQ(stored(), "r2");
   EXPECT_EQ(api().access_token()->value, "a2");

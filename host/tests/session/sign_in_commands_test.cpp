@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "session/session_fixture.hpp"
+#include "support/answer_shape.hpp"
 
 namespace quillora {
 namespace {
@@ -127,6 +128,8 @@ TEST_F(SessionTest, VerificationSignsIn) {
   EXPECT_EQ(answer.json,
             R"({"user":{"id":"u1","fullName":null,"crm":null,"crmUf":null,"rqe":null,"specialty":null,)"
             R"("role":"doctor"},"needsOnboarding":false,"expiresInSeconds":900})");
+  EXPECT_EQ(test_support::answer_breaks("verify_whatsapp_code", nlohmann::json::parse(answer.json)),
+            std::vector<std::string>{});
   EXPECT_EQ(answer.json.find("a-new"), std::string::npos);
   EXPECT_EQ(server_->requests().at(0).body,
             R"({"challenge_id":"67e55044-10b1-426f-9247-bb680e5fe0c8","code":" 12 34 "})");

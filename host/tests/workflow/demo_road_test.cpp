@@ -15,6 +15,7 @@
 #include "files/prepare_staged_file.hpp"
 #include "images/data_url.hpp"
 #include "images/image_fixtures.hpp"
+#include "support/answer_shape.hpp"
 #include "support/dispatch.hpp"
 #include "support/service_fixture.hpp"
 #include "workflow_fixture.hpp"
@@ -79,7 +80,14 @@ class WorkflowDemoRoad : public ::testing::Test {
   nlohmann::json ok(const std::string& name, const nlohmann::json& args) {
     const Answer answer = testing::call(*dispatcher_, name, args.dump());
     EXPECT_TRUE(answer.ok) << name << ": " << answer.json;
-    return answer.ok ? nlohmann::json::parse(answer.json) : nlohmann::json();
+    if (!answer.ok) return nlohmann::json();
+    auto value = nlohmann::json::parse(answer.json);
+    // Every answer on the road is one the page's declared record takes.
+    if (test_support::declares_answer(name)) {
+      EXPECT_EQ(test_support::answer_breaks(name, value, test_support::AnswerKeys::as_the_page),
+                std::vector<std::string>{});
+    }
+    return value;
   }
   Answer call(const std::string& name, const std::string& args) {
     return testing::call(*dispatcher_, name, args);

@@ -9,6 +9,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
+import { answerRecords, answerTable, answerTableHeader, checkAnswers } from "./declare_answers.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "../../../..");
 const declarationPath = join(root, "host/src/app/commands.json");
@@ -83,6 +84,7 @@ export function readDeclaration(text) {
     keyOf("a", record.page_keys);
     if (record.service_keys !== undefined) keyOf("a", record.service_keys);
   }
+  checkAnswers(declaration, fail);
   return declaration;
 }
 
@@ -171,9 +173,11 @@ function pageDeclarations({ records, commands }) {
     if (entries.length === 0) return `  ${c.name}: Record<string, never>;`;
     return `  ${c.name}: {\n${entries.map(([k, t]) => `  ${member(k, t)}`).join("\n")}\n  };`;
   });
+  const answers = answerTable({ commands });
   return `// Written by ${self} from ${source}:
 // edit that file and run the script.
-// The commands the page calls and their arguments, keyed as the host reads them.
+// The commands the page calls, their arguments keyed as the host reads them, and their answers.
+${answers.imports.join("\n")}
 import type { ChannelReference } from '../channel';
 
 ${recordTypes.join("\n\n")}
@@ -193,7 +197,8 @@ ${page.map((c) => `  '${c.name}',`).join("\n")}
 export type ArgumentsOf<C extends PageCommand> = Record<string, never> extends PageCommandArguments[C]
   ? [args?: PageCommandArguments[C]]
   : [args: PageCommandArguments[C]];
-`;
+
+${answers.body}`;
 }
 
 function cppType(type) {
@@ -337,11 +342,15 @@ export function readCheckedIn(path) {
 export async function renderAll(text = readFileSync(declarationPath, "utf8")) {
   const declaration = readDeclaration(text);
   const page = "ui/src/lib/host/commands/declared.ts";
+  const answers = "ui/src/lib/host/records/declared.ts";
+  const written = `// Written by ${self} from ${source}:\n// edit that file and run the script.`;
   return {
     "host/src/app/command_names.hpp": commandNamesHeader(declaration),
     ...recordHeaders(declaration),
     "host/fuzz/declared_records.hpp": fuzzRecords(declaration),
     [page]: await formatTs(pageDeclarations(declaration), join(root, page)),
+    [answers]: await formatTs(answerRecords(declaration, written), join(root, answers)),
+    "host/tests/support/declared_answers.hpp": answerTableHeader(declaration, written),
   };
 }
 

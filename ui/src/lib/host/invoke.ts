@@ -1,6 +1,6 @@
 import { composedValues } from '$lib/format/composedText';
 import type { z } from '$lib/zod';
-import type { ArgumentsOf, PageCommand } from './commands/declared';
+import { PAGE_ANSWERS, type AnswerOf, type ArgumentsOf, type PageCommand } from './commands/declared';
 import {
   bridgeError,
   INVALID_SERVER_RESPONSE,
@@ -50,4 +50,13 @@ export async function invokeParsed<T extends z.ZodType, C extends PageCommand>(
   const checked = record.safeParse(result);
   if (!checked.success) throw bridgeError(INVALID_SERVER_RESPONSE);
   return checked.data;
+}
+
+/** Calls a page command and resolves only with an answer its declared record accepts. */
+export function invokeDeclared<C extends PageCommand>(
+  command: C,
+  ...args: ArgumentsOf<C>
+): Promise<AnswerOf<C>> {
+  const record: z.ZodType = PAGE_ANSWERS[command];
+  return invokeParsed(record, command, ...args) as Promise<AnswerOf<C>>;
 }

@@ -1,22 +1,21 @@
-import { z } from '$lib/zod';
-import { invokeParsed } from '../invoke';
-import { PreparedLogoView } from '../records/files';
-import { ClinicList, ClinicRecord } from '../records/profile';
+import { invokeDeclared } from '../invoke';
+import type { PreparedLogoView } from '../records/files';
+import type { ClinicRecord } from '../records/profile';
 import { orNull } from './optional';
 // The argument records are the command declaration's.
 import type { ClinicInput } from './declared';
 export type { ClinicInput };
 
 export function listClinics(): Promise<ClinicRecord[]> {
-  return invokeParsed(ClinicList, 'list_clinics');
+  return invokeDeclared('list_clinics');
 }
 
 export function createClinic(): Promise<ClinicRecord> {
-  return invokeParsed(ClinicRecord, 'create_clinic');
+  return invokeDeclared('create_clinic');
 }
 
 export function updateClinicById(id: string, input: ClinicInput): Promise<ClinicRecord> {
-  return invokeParsed(ClinicRecord, 'update_clinic_by_id', {
+  return invokeDeclared('update_clinic_by_id', {
     id,
     input: {
       label: orNull(input.label),
@@ -33,27 +32,27 @@ export function updateClinicById(id: string, input: ClinicInput): Promise<Clinic
 }
 
 export function archiveClinic(id: string): Promise<ClinicRecord[]> {
-  return invokeParsed(ClinicList, 'archive_clinic', { id });
+  return invokeDeclared('archive_clinic', { id });
 }
 
 export function activateClinic(id: string): Promise<ClinicRecord[]> {
-  return invokeParsed(ClinicList, 'activate_clinic', { id });
+  return invokeDeclared('activate_clinic', { id });
 }
 
 /** Null when the physician cancelled the file dialog. */
 export function pickClinicLogo(): Promise<PreparedLogoView | null> {
-  return invokeParsed(PreparedLogoView.nullable(), 'pick_clinic_logo');
+  return invokeDeclared('pick_clinic_logo');
 }
 
 export function uploadClinicLogo(id: string): Promise<ClinicRecord> {
-  return invokeParsed(ClinicRecord, 'upload_clinic_logo', { id });
+  return invokeDeclared('upload_clinic_logo', { id });
 }
 
 /** The logo as a data URL. */
 export function getClinicLogo(clinicId: string): Promise<string> {
-  return invokeParsed(z.string(), 'get_clinic_logo', { clinicId });
+  return invokeDeclared('get_clinic_logo', { clinicId });
 }
 
 export function deleteClinicLogo(): Promise<ClinicRecord> {
-  return invokeParsed(ClinicRecord, 'delete_clinic_logo');
+  return invokeDeclared('delete_clinic_logo');
 }

@@ -1,8 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../../test/fakeShell';
 import { commandErrorMessage, isCommandError } from '../errors';
+import { invokeDeclared } from '../invoke';
+import declarationText from '../../../../../host/src/app/commands.json?raw';
 import { PAGE_COMMANDS, type PageCommand, type PageCommandArguments } from './declared';
-import * as host from './index';
+import * as wrappersModule from './index';
+
+// The wrappers' names each row's call reaches, so that a wrapper without a row is found.
+const reached = new Set<string>();
+const host = new Proxy(wrappersModule, {
+  get(target, key, receiver) {
+    if (typeof key === 'string') reached.add(key);
+    return Reflect.get(target, key, receiver) as unknown;
+  },
+});
 
 const ID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301';
 const OTHER = '9b2f6c1e-1a2b-4c3d-8e4f-a1b2c3d4e5f6';
@@ -22,11 +33,14 @@ type Row = {
 // The dictation and the session's notices go to the shell's invoke directly, with a channel;
 // their own tests stand beside them.
 const DIRECT: readonly PageCommand[] = ['watch_session_notices', 'start_dictation', 'stop_dictation'];
+const DIRECT_WRAPPERS = ['watchSessionNotices', 'startDictation', 'stopDictation'];
 
-// Every wrapper: the command it calls, the arguments exactly as the host
-// reads them (typed by the command's declaration), and whether its reply is
-// checked (true, or the code of its refusal when that is not
-// "invalid_server_response") or handed on raw.
+// Every wrapper, which maps its own arguments: the command it calls, the
+// arguments exactly as the host reads them (typed by the command's
+// declaration), and whether its reply is checked (true, or the code of its
+// refusal when that is not "invalid_server_response") or handed on raw. A
+// command a screen calls through `invokeDeclared` needs no row: the declared
+// calls below cover it.
 const wrappers: Row[] = [
   ['bootstrap_session', () => host.bootstrapSession(), {}, true],
   ['logout', () => host.logout(), {}, false],
@@ -221,10 +235,16 @@ describe('command wrappers', () => {
   });
   afterEach(() => shell.uninstall());
 
-  it('cover each command the page calls once', () => {
+  it('have a row each, calling its command once', async () => {
     expect(new Set(wrappers.map(([command]) => command)).size).toBe(wrappers.length);
-    const covered = new Set<PageCommand>([...wrappers.map(([command]) => command), ...DIRECT]);
-    expect(PAGE_COMMANDS.filter((command) => !covered.has(command))).toEqual([]);
+    for (const [command, call] of wrappers) {
+      shell.answer(command, () => ({}));
+      await call().catch(() => undefined);
+    }
+    const exported = Object.entries(wrappersModule)
+      .filter(([name, value]) => typeof value === 'function' && !DIRECT_WRAPPERS.includes(name))
+      .map(([name]) => name);
+    expect(exported.filter((name) => !reached.has(name))).toEqual([]);
   });
 
   // An empty object satisfies none of the records, so a checked wrapper must refuse it.
@@ -313,6 +333,78 @@ describe('command wrappers', () => {
     current.push(OTHER);
     expect(shell.calls[0]?.args).toEqual({ current: [ID] });
   });
+});
+
+// What the declaration says of a command the page calls: its arguments' types and whether its
+// answer is checked.
+type DeclaredCommand = { name: string; caller: string; arguments: Record<string, string>; answer?: string };
+type Declaration = {
+  records: Record<string, { page_keys: string; fields: { member: string; type: string }[] }>;
+  commands: DeclaredCommand[];
+};
+
+function readDeclaration(): Declaration {
+  return JSON.parse(declarationText) as Declaration;
+}
+
+const SAMPLES: Record<string, unknown> = {
+  string: 'Maria',
+  bool: true,
+  int32: 25,
+  uuid: ID,
+  record_uuid: ID,
+  uuid_list: [ID, OTHER],
+  string_map: { crl: 'robinson1975' },
+  json: { report_kind: 'obstetrico1_tri' },
+};
+
+// A value of a declared type, a record's keyed in the record's own case.
+function sample(type: string, records: Declaration['records']): unknown {
+  if (type.endsWith('?')) return null;
+  const record = records[type];
+  if (record === undefined) return SAMPLES[type];
+  const key = (member: string) =>
+    record.page_keys === 'camelCase'
+      ? member.replace(/_([a-z0-9])/g, (_, c: string) => c.toUpperCase())
+      : member;
+  return Object.fromEntries(record.fields.map((f) => [key(f.member), sample(f.type, records)]));
+}
+
+describe('each command the page calls, through its declaration', () => {
+  const declaration = readDeclaration();
+  const page = declaration.commands.filter(
+    (c) => c.caller === 'page' && !DIRECT.includes(c.name as PageCommand),
+  );
+  let shell: FakeShell;
+  beforeEach(() => {
+    shell = installFakeShell();
+  });
+  afterEach(() => shell.uninstall());
+
+  it('covers every command the page calls', () => {
+    const covered = new Set([...page.map((c) => c.name), ...DIRECT]);
+    expect(PAGE_COMMANDS.filter((command) => !covered.has(command))).toEqual([]);
+  });
+
+  // An empty object satisfies none of the answer records, so a checked answer must be refused.
+  it.each(page.map((c) => [c.name, c] as const))(
+    '%s sends its declared arguments',
+    async (_name, command) => {
+      const args = Object.fromEntries(
+        Object.entries(command.arguments).map(([key, type]) => [key, sample(type, declaration.records)]),
+      );
+      const reply = {};
+      shell.answer(command.name, () => reply);
+      const call = invokeDeclared as (command: string, args: unknown) => Promise<unknown>;
+      const outcome = await call(command.name, args).then(
+        (value) => ({ value }),
+        (failure: unknown) => ({ failure }),
+      );
+      expect(shell.calls).toEqual([{ command: command.name, args }]);
+      if (command.answer === 'unchecked') expect(outcome).toEqual({ value: reply });
+      else expect(outcome).toEqual({ failure: expect.objectContaining({ code: 'invalid_server_response' }) });
+    },
+  );
 });
 
 describe('outside the shell', () => {

@@ -12,10 +12,23 @@ const script = new URL('host/src/app/tools/declare_commands.mjs', root).href;
 const declarationPath = new URL('host/src/app/commands.json', root);
 const load = () => import(/* @vite-ignore */ script) as Promise<Generator>;
 
+type AnswerField = { member: string; type: string; [narrowing: string]: unknown };
 type Declaration = {
   records: Record<string, { header: string; fields: { member: string; type: string }[] }>;
-  commands: { name: string; run: string; caller: string; arguments: Record<string, string> }[];
+  answers: {
+    records: Record<string, { keys?: string; unknown_keys?: string; fields?: AnswerField[]; by?: string }>;
+  };
+  commands: {
+    name: string;
+    run: string;
+    caller: string;
+    arguments: Record<string, string>;
+    answer?: string;
+  }[];
 };
+
+const command = (d: Declaration, name: string) => d.commands.find((c) => c.name === name)!;
+const answerFields = (d: Declaration, name: string) => d.answers.records[name]!.fields!;
 
 async function declaration(): Promise<Declaration> {
   const { readFileSync } = await import('node:fs');
@@ -57,6 +70,56 @@ describe('command declarations', () => {
       'a record in an undeclared header',
       (d) => (d.records['PatientInput']!.header = 'x/y.hpp'),
       'not declared',
+    ],
+    ['a page command with no answer', (d) => delete command(d, 'get_me').answer, 'declares its answer'],
+    ['an answer of an unknown type', (d) => (command(d, 'get_me').answer = 'Profile'), 'unknown type'],
+    ['an answer type out of form', (d) => (command(d, 'get_me').answer = 'MeProfile??'), 'is not a type'],
+    [
+      'an answer record no answer holds',
+      (d) => (d.answers.records['Unheld'] = { keys: 'snake_case', unknown_keys: 'kept', fields: [] }),
+      "no command's answer holds it",
+    ],
+    [
+      'a record used before it is declared',
+      (d) => answerFields(d, 'SignedInUser').push({ member: 'clinic', type: 'ClinicRecord' }),
+      'before it is declared',
+    ],
+    ['an unknown key case', (d) => (d.answers.records['MeUser']!.keys = 'kebab-case'), 'keys is snake_case'],
+    [
+      'an unknown rule for other keys',
+      (d) => (d.answers.records['MeUser']!.unknown_keys = 'ignored'),
+      'unknown_keys is one of',
+    ],
+    [
+      'two fields under one key',
+      (d) => answerFields(d, 'SignedInUser').push({ member: 'crm_uf', type: 'text' }),
+      'declared twice',
+    ],
+    [
+      'a bound on a text',
+      (d) => answerFields(d, 'MeUser').push({ member: 'nickname', type: 'text', min: 1 }),
+      'min narrows only',
+    ],
+    [
+      'a prefix on an integer',
+      (d) => answerFields(d, 'MeUser').push({ member: 'age', type: 'integer', prefix: 'x' }),
+      'prefix narrows only',
+    ],
+    [
+      'a default on an optional field',
+      (d) =>
+        answerFields(d, 'MeUser').push({ member: 'nickname', type: 'text', optional: true, default: '' }),
+      'not both',
+    ],
+    [
+      'a field word misspelt',
+      (d) => answerFields(d, 'MeUser').push({ member: 'nickname', type: 'text', optinal: true }),
+      'is not a word of a field',
+    ],
+    [
+      'a union told apart by one of its fields',
+      (d) => (d.answers.records['StagedFileView']!.by = 'id'),
+      'by names a key no field has',
     ],
   ])('refuse %s', async (_label, spoil, message) => {
     const generator = await load();

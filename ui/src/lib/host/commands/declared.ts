@@ -1,6 +1,35 @@
 // Written by host/src/app/tools/declare_commands.mjs from host/src/app/commands.json:
 // edit that file and run the script.
-// The commands the page calls and their arguments, keyed as the host reads them.
+// The commands the page calls, their arguments keyed as the host reads them, and their answers.
+import { z } from '$lib/zod';
+import {
+  BootstrapResult,
+  ClinicList,
+  ClinicRecord,
+  ConclusionReply,
+  IssuedReport,
+  MeProfile,
+  MeasurementsReply,
+  PageCopyReply,
+  PatientList,
+  PatientRecord,
+  PreparedLogoView,
+  RecalculationResult,
+  ReferencePreferencesReply,
+  ReportHistory,
+  ReportRevision,
+  ReportSchemaReply,
+  ResolvedReviewPatient,
+  SignIn,
+  SignatureDrawing,
+  StagedFileList,
+  TrainingFile,
+  TrainingState,
+  ValidationResult,
+  WhatsAppChallenge,
+  WorksheetResult,
+} from '../records/declared';
+import { text } from '../records/values';
 import type { ChannelReference } from '../channel';
 
 export type ProfileInput = {
@@ -264,3 +293,60 @@ export type ArgumentsOf<C extends PageCommand> =
   Record<string, never> extends PageCommandArguments[C]
     ? [args?: PageCommandArguments[C]]
     : [args: PageCommandArguments[C]];
+
+// An answer the page ignores or takes whole is handed on unchecked.
+const unchecked = z.unknown();
+
+/** The record each command's answer is checked with. */
+export const PAGE_ANSWERS = {
+  bootstrap_session: BootstrapResult,
+  logout: unchecked,
+  watch_session_notices: unchecked,
+  delete_account: unchecked,
+  request_sms_code: WhatsAppChallenge,
+  request_whatsapp_code: WhatsAppChallenge,
+  verify_whatsapp_code: SignIn,
+  get_report_schema: ReportSchemaReply,
+  pick_worksheet_files: StagedFileList,
+  discard_worksheet_file: unchecked,
+  open_report_pdf: IssuedReport,
+  save_report_pdf: unchecked,
+  discard_report_pdf: unchecked,
+  process_worksheet: WorksheetResult,
+  builder_conclusion: ConclusionReply,
+  builder_measurements: MeasurementsReply,
+  validate_report: ValidationResult,
+  recalculate_report: RecalculationResult,
+  generate_report: IssuedReport,
+  get_report_revision: ReportRevision,
+  get_report_history: ReportHistory,
+  get_training: TrainingState,
+  upload_training: TrainingState,
+  retry_training: unchecked,
+  training_file: TrainingFile,
+  start_dictation: unchecked,
+  stop_dictation: unchecked,
+  get_me: MeProfile,
+  update_profile: MeProfile,
+  update_reference_preferences: ReferencePreferencesReply,
+  get_doctor_signature: SignatureDrawing.nullable(),
+  save_doctor_signature: MeProfile,
+  list_clinics: ClinicList,
+  create_clinic: ClinicRecord,
+  update_clinic_by_id: ClinicRecord,
+  activate_clinic: ClinicList,
+  archive_clinic: ClinicList,
+  pick_clinic_logo: PreparedLogoView.nullable(),
+  upload_clinic_logo: ClinicRecord,
+  get_clinic_logo: text,
+  delete_clinic_logo: ClinicRecord,
+  search_patients: PatientList,
+  create_patient: PatientRecord,
+  update_patient: PatientRecord,
+  resolve_review_patient: ResolvedReviewPatient,
+  keep_page_copy: unchecked,
+  page_copy: PageCopyReply,
+} satisfies Record<PageCommand, z.ZodType>;
+
+/** What a command resolves with once its answer passed its record. */
+export type AnswerOf<C extends PageCommand> = z.output<(typeof PAGE_ANSWERS)[C]>;

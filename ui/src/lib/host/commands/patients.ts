@@ -1,5 +1,5 @@
-import { invokeParsed } from '../invoke';
-import { PatientList, PatientRecord, ResolvedReviewPatient } from '../records/patients';
+import { invokeDeclared } from '../invoke';
+import type { PatientList, PatientRecord, ResolvedReviewPatient } from '../records/patients';
 import { orNull } from './optional';
 // The argument records are the command declaration's.
 import type { PatientInput, ResolveReviewPatientInput } from './declared';
@@ -10,19 +10,19 @@ function patientBody(input: PatientInput) {
 }
 
 export function searchPatients(query: string): Promise<PatientList> {
-  return invokeParsed(PatientList, 'search_patients', { query });
+  return invokeDeclared('search_patients', { query });
 }
 
 export function createPatient(input: PatientInput): Promise<PatientRecord> {
-  return invokeParsed(PatientRecord, 'create_patient', { input: patientBody(input) });
+  return invokeDeclared('create_patient', { input: patientBody(input) });
 }
 
 export function updatePatient(id: string, input: PatientInput): Promise<PatientRecord> {
-  return invokeParsed(PatientRecord, 'update_patient', { id, input: patientBody(input) });
+  return invokeDeclared('update_patient', { id, input: patientBody(input) });
 }
 
 export function resolveReviewPatient(input: ResolveReviewPatientInput): Promise<ResolvedReviewPatient> {
-  return invokeParsed(ResolvedReviewPatient, 'resolve_review_patient', {
+  return invokeDeclared('resolve_review_patient', {
     input: {
       patientId: input.patientId,
       fullName: input.fullName,

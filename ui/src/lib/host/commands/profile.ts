@@ -1,5 +1,5 @@
-import { invokeParsed } from '../invoke';
-import { MeProfile, ReferencePreferencesReply, SignatureDrawing } from '../records/profile';
+import { invokeDeclared } from '../invoke';
+import type { MeProfile, SignatureDrawing } from '../records/profile';
 import { orNull } from './optional';
 // The argument records are the command declaration's.
 import type { ProfileInput } from './declared';
@@ -13,11 +13,11 @@ export interface SignatureInput {
 }
 
 export function getMe(): Promise<MeProfile> {
-  return invokeParsed(MeProfile, 'get_me');
+  return invokeDeclared('get_me');
 }
 
 export function updateProfile(input: ProfileInput): Promise<MeProfile> {
-  return invokeParsed(MeProfile, 'update_profile', {
+  return invokeDeclared('update_profile', {
     input: {
       fullName: orNull(input.fullName),
       crm: orNull(input.crm),
@@ -29,11 +29,11 @@ export function updateProfile(input: ProfileInput): Promise<MeProfile> {
 }
 
 export function getDoctorSignature(): Promise<SignatureDrawing | null> {
-  return invokeParsed(SignatureDrawing.nullable(), 'get_doctor_signature');
+  return invokeDeclared('get_doctor_signature');
 }
 
 export function saveDoctorSignature(input: SignatureInput): Promise<MeProfile> {
-  return invokeParsed(MeProfile, 'save_doctor_signature', {
+  return invokeDeclared('save_doctor_signature', {
     input: {
       full_name: input.full_name,
       crm: input.crm,
@@ -47,7 +47,7 @@ export function saveDoctorSignature(input: SignatureInput): Promise<MeProfile> {
 export async function updateReferencePreferences(
   preferences: Record<string, string>,
 ): Promise<Record<string, string>> {
-  const reply = await invokeParsed(ReferencePreferencesReply, 'update_reference_preferences', {
+  const reply = await invokeDeclared('update_reference_preferences', {
     input: { preferences },
   });
   return reply.preferences;

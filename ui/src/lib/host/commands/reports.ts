@@ -1,10 +1,11 @@
-import { ConclusionReply, MeasurementsReply } from '../records/builder';
-import { IssuedReport, ReportHistory, ReportRevision } from '../records/reports';
-import { ValidateReportInput, ValidationResult } from '../records/validation';
+import type { ConclusionReply, MeasurementsReply } from '../records/builder';
+import type { IssuedReport, ReportHistory, ReportRevision } from '../records/reports';
+import { ValidateReportInput, type ValidationResult } from '../records/validation';
 import type { JsonMap } from '../records/values';
-import { RecalculationResult, WorksheetResult } from '../records/worksheet';
+import type { RecalculationResult, WorksheetResult } from '../records/worksheet';
 import { issuedButUnavailable } from '../errors';
-import { invokeCommand, invokeParsed } from '../invoke';
+import { invokeCommand, invokeDeclared } from '../invoke';
+import { PAGE_ANSWERS } from './declared';
 
 /** The generation input as the review builds it; keys are the service's. */
 export interface GenerateReportInput {
@@ -21,7 +22,7 @@ export interface GenerateReportInput {
 }
 
 export function processWorksheet(ids: readonly string[], context: JsonMap): Promise<WorksheetResult> {
-  return invokeParsed(WorksheetResult, 'process_worksheet', { ids: [...ids], context });
+  return invokeDeclared('process_worksheet', { ids: [...ids], context });
 }
 
 export function builderConclusion(
@@ -29,7 +30,7 @@ export function builderConclusion(
   body: string,
   styleGuide: string | null = null,
 ): Promise<ConclusionReply> {
-  return invokeParsed(ConclusionReply, 'builder_conclusion', {
+  return invokeDeclared('builder_conclusion', {
     input: { report_kind: reportKind, body, style_guide: styleGuide },
   });
 }
@@ -39,13 +40,13 @@ export function builderMeasurements(
   extracted: JsonMap,
   styleGuide: string | null = null,
 ): Promise<MeasurementsReply> {
-  return invokeParsed(MeasurementsReply, 'builder_measurements', {
+  return invokeDeclared('builder_measurements', {
     input: { report_kind: reportKind, extracted, style_guide: styleGuide },
   });
 }
 
 export function recalculateReport(context: JsonMap, extracted: JsonMap): Promise<RecalculationResult> {
-  return invokeParsed(RecalculationResult, 'recalculate_report', { input: { context, extracted } });
+  return invokeDeclared('recalculate_report', { input: { context, extracted } });
 }
 
 /**
@@ -67,7 +68,7 @@ export async function validateReport(
     clinic_id: clinicId,
   });
   if (!checked.success) throw new Error('validate_report: input breaks ValidateReportInput');
-  return invokeParsed(ValidationResult, 'validate_report', { input: checked.data });
+  return invokeDeclared('validate_report', { input: checked.data });
 }
 
 /**
@@ -77,15 +78,15 @@ export async function validateReport(
  */
 export async function generateReport(input: GenerateReportInput): Promise<IssuedReport> {
   const result = await invokeCommand('generate_report', { input });
-  const checked = IssuedReport.safeParse(result);
+  const checked = PAGE_ANSWERS.generate_report.safeParse(result);
   if (!checked.success) throw issuedButUnavailable();
   return checked.data;
 }
 
 export function getReportHistory(): Promise<ReportHistory> {
-  return invokeParsed(ReportHistory, 'get_report_history');
+  return invokeDeclared('get_report_history');
 }
 
 export function getReportRevision(id: string): Promise<ReportRevision> {
-  return invokeParsed(ReportRevision, 'get_report_revision', { id });
+  return invokeDeclared('get_report_revision', { id });
 }

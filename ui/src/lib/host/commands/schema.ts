@@ -1,6 +1,6 @@
-import { invokeParsed } from '../invoke';
-import { ReportSchemaReply } from '../records/schemaReply';
+import { invokeDeclared } from '../invoke';
+import type { ReportSchemaReply } from '../records/schemaReply';
 
 export function getReportSchema(): Promise<ReportSchemaReply> {
-  return invokeParsed(ReportSchemaReply, 'get_report_schema');
+  return invokeDeclared('get_report_schema');
 }

@@ -1,8 +1,2 @@
-import { z } from '$lib/zod';
-import { nonEmptyText, text } from './values';
-
-export const ConclusionReply = z.object({ body: nonEmptyText });
-export type ConclusionReply = z.output<typeof ConclusionReply>;
-
-export const MeasurementsReply = z.object({ text });
-export type MeasurementsReply = z.output<typeof MeasurementsReply>;
+// The answer records are the command declaration's (declared.ts).
+export { ConclusionReply, MeasurementsReply } from './declared';

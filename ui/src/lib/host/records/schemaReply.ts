@@ -1,8 +1,2 @@
-import { ReportSchemaDocument } from '$lib/schema/document';
-import { z } from '$lib/zod';
-
-export const ReportSchemaReply = z.looseObject({
-  schema: ReportSchemaDocument,
-  source: z.enum(['network', 'bundle']),
-});
-export type ReportSchemaReply = z.output<typeof ReportSchemaReply>;
+// The answer records are the command declaration's (declared.ts).
+export { ReportSchemaReply } from './declared';
