@@ -13,7 +13,8 @@ std::string clinic_path(const Uuid& id) { return "me/clinics/" + id.to_string();
 
 }  // namespace
 
-void register_clinic_commands(Dispatcher& dispatcher, ApiClient& api) {
+void register_clinic_commands(Dispatcher& dispatcher, const AccountServices& services) {
+  ApiClient& api = services.api;
   dispatcher.add_task("list_clinics", without_arguments([&api]() {
                         return api.request_json(http::Method::Get, "me/clinics", nullptr);
                       }));

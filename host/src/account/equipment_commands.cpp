@@ -8,7 +8,8 @@
 
 namespace quillora::account {
 
-void register_equipment_commands(Dispatcher& dispatcher, ApiClient& api) {
+void register_equipment_commands(Dispatcher& dispatcher, const AccountServices& services) {
+  ApiClient& api = services.api;
   dispatcher.add_task("create_equipment",
                       with_argument<EquipmentInput>("input", [&api](const EquipmentInput& input) {
                         return send_json_request(api, http::Method::Post, "me/equipment", body_of(input));

@@ -15,7 +15,8 @@ std::string patient_path(const Uuid& id) { return "me/patients/" + id.to_string(
 
 }  // namespace
 
-void register_patient_commands(Dispatcher& dispatcher, ApiClient& api) {
+void register_patient_commands(Dispatcher& dispatcher, const AccountServices& services) {
+  ApiClient& api = services.api;
   dispatcher.add_task("search_patients",
                       with_argument<std::string>("query", [&api](const std::string& query) {
                         return api.request_json(http::Method::Get, patient_search_path(query), nullptr);

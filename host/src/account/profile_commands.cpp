@@ -9,7 +9,8 @@
 
 namespace quillora::account {
 
-void register_profile_commands(Dispatcher& dispatcher, ApiClient& api) {
+void register_profile_commands(Dispatcher& dispatcher, const AccountServices& services) {
+  ApiClient& api = services.api;
   dispatcher.add_task(
       "get_me", without_arguments([&api]() { return api.request_json(http::Method::Get, "me", nullptr); }));
 
