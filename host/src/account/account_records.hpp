@@ -16,7 +16,7 @@
 namespace quillora::account {
 
 // A record goes to the service as `Body<Record>`: under the service's keys, every field
-// present, an absent one as null.
+// present, an absent one as null unless the record leaves it out (absent_left_out).
 template <class T>
 struct Body : T {
   static constexpr std::string_view record_name = T::record_name;

@@ -1,7 +1,8 @@
 #pragma once
 // Written by host/src/app/tools/declare_commands.mjs from host/src/app/commands.json:
 // edit that file and run the script.
-// The records of the sign-in commands, as the page sends them.
+// The records of the sign-in commands, as the page sends them, and the bodies the service
+// receives: the code request leaves an absent name, CRM or state out.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,18 @@
 
 // clang-format off
 namespace quillora {
+
+// A record goes to the service as `Body<Record>`: under the service's keys, every field
+// present, an absent one as null unless the record leaves it out (absent_left_out).
+template <class T>
+struct Body : T {
+  static constexpr std::string_view record_name = T::record_name;
+  static constexpr auto fields() { return T::body_fields(); }
+};
+template <class T>
+Body<T> body_of(const T& record) {
+  return Body<T>{record};
+}
 
 struct WhatsAppCodeInput {
   std::string purpose;
@@ -30,6 +43,17 @@ struct WhatsAppCodeInput {
         json::field("crmUf", &R::crm_uf),
         json::field("phoneE164", &R::phone_e164));
   }
+  static constexpr auto body_fields() {
+    using R = WhatsAppCodeInput;
+    return std::make_tuple(
+        json::field("purpose", &R::purpose),
+        json::field("full_name", &R::full_name),
+        json::field("crm", &R::crm),
+        json::field("crm_uf", &R::crm_uf),
+        json::field("phone_e164", &R::phone_e164));
+  }
+  // Its body leaves an absent field out, rather than sending null.
+  static constexpr bool absent_left_out = true;
 };
 
 struct WhatsAppVerification {
@@ -41,6 +65,12 @@ struct WhatsAppVerification {
     using R = WhatsAppVerification;
     return std::make_tuple(
         json::field("challengeId", &R::challenge_id),
+        json::field("code", &R::code));
+  }
+  static constexpr auto body_fields() {
+    using R = WhatsAppVerification;
+    return std::make_tuple(
+        json::field("challenge_id", &R::challenge_id),
         json::field("code", &R::code));
   }
 };
@@ -57,6 +87,13 @@ struct LoginInput {
         json::field("crm", &R::crm),
         json::field("crmUf", &R::crm_uf),
         json::field("accessCode", &R::access_code));
+  }
+  static constexpr auto body_fields() {
+    using R = LoginInput;
+    return std::make_tuple(
+        json::field("crm", &R::crm),
+        json::field("crm_uf", &R::crm_uf),
+        json::field("access_code", &R::access_code));
   }
 };
 

@@ -51,6 +51,15 @@ function parseType(text, where) {
   return { base, optional, where };
 }
 
+// A record sent with "absent": "left_out" writes an absent field not at all, rather than null.
+// Only a body the service receives has that form, so the record needs its service keys.
+function checkAbsentForm(name, record) {
+  if (record.absent === undefined) return;
+  if (record.absent !== "left_out") fail(`record ${name}: absent is "left_out" or not given`);
+  if (record.service_keys === undefined)
+    fail(`record ${name}: absent fields are left out of a body only, and it has no service_keys`);
+}
+
 // Reads and checks the declaration: every name once, every type known, every record used.
 export function readDeclaration(text) {
   const declaration = JSON.parse(text);
@@ -82,6 +91,7 @@ export function readDeclaration(text) {
     }
     keyOf("a", record.page_keys);
     if (record.service_keys !== undefined) keyOf("a", record.service_keys);
+    checkAbsentForm(name, record);
   }
   return declaration;
 }
@@ -227,12 +237,16 @@ ${list(keyCase)});
     fields("fields", record.page_keys),
   ];
   if (record.service_keys !== undefined) parts.push(fields("body_fields", record.service_keys));
+  if (record.absent === "left_out") {
+    parts.push("  // Its body leaves an absent field out, rather than sending null.");
+    parts.push("  static constexpr bool absent_left_out = true;");
+  }
   parts.push("};");
   return parts.join("\n");
 }
 
 const BODY = `// A record goes to the service as \`Body<Record>\`: under the service's keys, every field
-// present, an absent one as null.
+// present, an absent one as null unless the record leaves it out (absent_left_out).
 template <class T>
 struct Body : T {
   static constexpr std::string_view record_name = T::record_name;
