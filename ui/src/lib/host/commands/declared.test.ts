@@ -54,11 +54,6 @@ describe('command declarations', () => {
       'declared twice',
     ],
     [
-      'a record in an undeclared header',
-      (d) => (d.records['PatientInput']!.header = 'x/y.hpp'),
-      'not declared',
-    ],
-    [
       'absent fields left out of a record the service never receives',
       (d) => Object.assign(d.records['ReferencePreferencesInput']!, { absent: 'left_out' }),
       'ReferencePreferencesInput: absent fields are left out of a body only',
@@ -67,6 +62,11 @@ describe('command declarations', () => {
       'absent fields sent in a way no body writes',
       (d) => Object.assign(d.records['WhatsAppCodeInput']!, { absent: 'omitted' }),
       'WhatsAppCodeInput: absent is "left_out" or not given',
+    ],
+    [
+      'a record in an undeclared header',
+      (d) => (d.records['PatientInput']!.header = 'x/y.hpp'),
+      'not declared',
     ],
   ])('refuse %s', async (_label, spoil, message) => {
     const generator = await load();
