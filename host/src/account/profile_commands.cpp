@@ -16,7 +16,7 @@ void register_profile_commands(Dispatcher& dispatcher, const AccountServices& se
 
   dispatcher.add_task("update_profile",
                       with_argument<ProfileInput>("input", [&api](const ProfileInput& input) {
-                        return send_json_request(api, http::Method::Put, "me", body_of(input));
+                        return send_json_request(api, http::Method::Put, "me", json::body_of(input));
                       }));
 
   dispatcher.add_task("get_doctor_signature", without_arguments([&api]() {

@@ -35,7 +35,7 @@ Outcome post_sign_in(ApiClient& api, std::string_view path, std::string body,
 
 Outcome request_code(ApiClient& api, std::string_view path, const WhatsAppCodeInput& input) {
   // In the record's order, an absent name, CRM or state left out.
-  const std::string body = json::write(json::to_ordered(body_of(input)));
+  const std::string body = json::write(json::to_ordered(json::body_of(input)));
   auto reply = api.send_plain(http::Method::Post, path, body, kAuthRequestTimeout);
   if (!reply) return std::move(reply).error();
   if (reply->status < 200 || reply->status > 299) return error_from_response(*reply);
@@ -49,7 +49,7 @@ Outcome request_code(ApiClient& api, std::string_view path, const WhatsAppCodeIn
 }
 
 Outcome verify_whatsapp_code(ApiClient& api, const WhatsAppVerification& input) {
-  return post_sign_in(api, "auth/whatsapp/verify", json::write(json::to_ordered(body_of(input))),
+  return post_sign_in(api, "auth/whatsapp/verify", json::write(json::to_ordered(json::body_of(input))),
                       kAuthRequestTimeout);
 }
 
@@ -71,7 +71,7 @@ Outcome login_crm(ApiClient& api, const LoginInput& input) {
     if (c != '-') sent.access_code.push_back(c);
   }
   // The service has always had this body with its keys sorted, not in the record's order.
-  return post_sign_in(api, "auth/login-crm", json::write(json::to_value(body_of(sent))), std::nullopt);
+  return post_sign_in(api, "auth/login-crm", json::write(json::to_value(json::body_of(sent))), std::nullopt);
 }
 
 }  // namespace quillora

@@ -245,18 +245,6 @@ ${list(keyCase)});
   return parts.join("\n");
 }
 
-const BODY = `// A record goes to the service as \`Body<Record>\`: under the service's keys, every field
-// present, an absent one as null unless the record leaves it out (absent_left_out).
-template <class T>
-struct Body : T {
-  static constexpr std::string_view record_name = T::record_name;
-  static constexpr auto fields() { return T::body_fields(); }
-};
-template <class T>
-Body<T> body_of(const T& record) {
-  return Body<T>{record};
-}`;
-
 function includesOf(header, records) {
   const system = new Set(["string_view", "tuple"]);
   const own = new Set(["json/read.hpp", ...(header.includes ?? [])]);
@@ -271,6 +259,8 @@ function includesOf(header, records) {
       if (base === "uuid" || base === "uuid_list") own.add("util/uuid.hpp");
       if (base === "record_uuid") own.add("workflow/record_uuid.hpp");
     }
+    // A record sent on to the service goes as json::Body<Record>.
+    if (record.service_keys !== undefined) own.add("json/record_body.hpp");
   }
   return [
     ...[...system].sort().map((h) => `#include <${h}>`),
@@ -285,7 +275,6 @@ function recordHeaders({ headers, records }) {
     const mine = Object.entries(records).filter(([, r]) => r.header === path);
     if (mine.length === 0) fail(`header ${path}: no record is written into it`);
     const about = header.about.map((line) => `// ${line}`).join("\n");
-    const body = mine.some(([, r]) => r.service_keys !== undefined) ? [BODY] : [];
     files[`host/src/${path}`] = `#pragma once
 // Written by ${self} from ${source}:
 // edit that file and run the script.
@@ -298,7 +287,7 @@ ${includesOf(
 // clang-format off
 namespace ${header.namespace} {
 
-${[...body, ...mine.map(([name, r]) => cppRecord(name, r))].join("\n\n")}
+${mine.map(([name, r]) => cppRecord(name, r)).join("\n\n")}
 
 }  // namespace ${header.namespace}
 // clang-format on
