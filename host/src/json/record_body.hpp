@@ -1,7 +1,7 @@
 #pragma once
-// A record the host sends on to the service: `Body<Record>` reads and writes it under the
-// service's keys, its `body_fields()`. Every field is present, an absent one as null, unless the
-// record sets `absent_left_out` (json/write.hpp leaves such a field out).
+// A record the host sends on to the service: `Body<Record>` is the record under the service's
+// keys, its `body_fields()`. Written, every field is present, an absent one as null, unless the
+// record sets `absent_left_out` (json/write.hpp then leaves such a field out).
 #include <string_view>
 
 namespace quillora::json {
