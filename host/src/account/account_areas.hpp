@@ -5,10 +5,10 @@
 
 namespace quillora::account {
 
-void register_profile_commands(Dispatcher& dispatcher, ApiClient& api);
-void register_clinic_commands(Dispatcher& dispatcher, ApiClient& api);
+void register_profile_commands(Dispatcher& dispatcher, const AccountServices& services);
+void register_clinic_commands(Dispatcher& dispatcher, const AccountServices& services);
 void register_clinic_logo_commands(Dispatcher& dispatcher, const AccountServices& services);
-void register_patient_commands(Dispatcher& dispatcher, ApiClient& api);
-void register_equipment_commands(Dispatcher& dispatcher, ApiClient& api);
+void register_patient_commands(Dispatcher& dispatcher, const AccountServices& services);
+void register_equipment_commands(Dispatcher& dispatcher, const AccountServices& services);
 
 }  // namespace quillora::account

@@ -10,22 +10,11 @@
 #include <tuple>
 
 #include "json/read.hpp"
+#include "json/record_body.hpp"
 #include "util/uuid.hpp"
 
 // clang-format off
 namespace quillora::account {
-
-// A record goes to the service as `Body<Record>`: under the service's keys, every field
-// present, an absent one as null.
-template <class T>
-struct Body : T {
-  static constexpr std::string_view record_name = T::record_name;
-  static constexpr auto fields() { return T::body_fields(); }
-};
-template <class T>
-Body<T> body_of(const T& record) {
-  return Body<T>{record};
-}
 
 struct ProfileInput {
   std::optional<std::string> full_name;

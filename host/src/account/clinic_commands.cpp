@@ -13,7 +13,8 @@ std::string clinic_path(const Uuid& id) { return "me/clinics/" + id.to_string();
 
 }  // namespace
 
-void register_clinic_commands(Dispatcher& dispatcher, ApiClient& api) {
+void register_clinic_commands(Dispatcher& dispatcher, const AccountServices& services) {
+  ApiClient& api = services.api;
   dispatcher.add_task("list_clinics", without_arguments([&api]() {
                         return api.request_json(http::Method::Get, "me/clinics", nullptr);
                       }));
@@ -35,11 +36,11 @@ void register_clinic_commands(Dispatcher& dispatcher, ApiClient& api) {
   dispatcher.add_task(
       "update_clinic_by_id",
       with_arguments<Uuid, ClinicInput>("id", "input", [&api](const Uuid& id, const ClinicInput& input) {
-        return send_json_request(api, http::Method::Put, clinic_path(id), body_of(input));
+        return send_json_request(api, http::Method::Put, clinic_path(id), json::body_of(input));
       }));
 
   dispatcher.add_task("update_clinic", with_argument<ClinicInput>("input", [&api](const ClinicInput& input) {
-                        return send_json_request(api, http::Method::Put, "me/clinic", body_of(input));
+                        return send_json_request(api, http::Method::Put, "me/clinic", json::body_of(input));
                       }));
 }
 

@@ -9,13 +9,14 @@
 
 namespace quillora::account {
 
-void register_profile_commands(Dispatcher& dispatcher, ApiClient& api) {
+void register_profile_commands(Dispatcher& dispatcher, const AccountServices& services) {
+  ApiClient& api = services.api;
   dispatcher.add_task(
       "get_me", without_arguments([&api]() { return api.request_json(http::Method::Get, "me", nullptr); }));
 
   dispatcher.add_task("update_profile",
                       with_argument<ProfileInput>("input", [&api](const ProfileInput& input) {
-                        return send_json_request(api, http::Method::Put, "me", body_of(input));
+                        return send_json_request(api, http::Method::Put, "me", json::body_of(input));
                       }));
 
   dispatcher.add_task("get_doctor_signature", without_arguments([&api]() {

@@ -20,7 +20,8 @@ CommandError dictation_interrupted() {
 
 }  // namespace
 
-void register_core_commands(Dispatcher& dispatcher, DictationSlot& dictation) {
+void register_core_commands(Dispatcher& dispatcher, const CoreServices& services) {
+  DictationSlot& dictation = services.dictation;
   dispatcher.add_immediate("runtime_info", [](const CommandArgs&, const Caller&) -> Outcome {
     return "{\"version\":\"0.1.0\",\"target\":\"" + std::string(kTarget) + "\"}";
   });

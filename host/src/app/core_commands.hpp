@@ -4,7 +4,11 @@
 
 namespace quillora {
 
+struct CoreServices {
+  DictationSlot& dictation;  // stop_dictation ends the session held here
+};
+
 // Registers the commands every build has (runtime_info, stop_dictation).
-void register_core_commands(Dispatcher& dispatcher, DictationSlot& dictation);
+void register_core_commands(Dispatcher& dispatcher, const CoreServices& services);
 
 }  // namespace quillora

@@ -14,15 +14,15 @@
 namespace quillora {
 
 void register_all_commands(Dispatcher& dispatcher, AppState& state) {
-  register_core_commands(dispatcher, state.dictation);
-  register_session_commands(dispatcher, *state.api, state.dictation);
-  register_schema_commands(dispatcher, *state.api);
+  register_core_commands(dispatcher, {state.dictation});
+  register_session_commands(dispatcher, {*state.api, state.dictation});
+  register_schema_commands(dispatcher, {*state.api});
   register_pdf_commands(dispatcher, {*state.api, state.pdf_store, state.dialogs});
-  register_file_commands(dispatcher, state.staged_files, state.dialogs);
+  register_file_commands(dispatcher, {state.staged_files, state.dialogs});
   register_workflow_commands(dispatcher, {*state.api, state.staged_files, state.pdf_store});
   register_account_commands(dispatcher, {*state.api, state.staged_logos, state.dialogs});
-  register_dictation_commands(dispatcher, *state.api, state.dictation);
-  register_page_keep_commands(dispatcher, *state.api, state.page_keep);
+  register_dictation_commands(dispatcher, {*state.api, state.dictation});
+  register_page_keep_commands(dispatcher, {*state.api, state.page_keep});
 }
 
 }  // namespace quillora

@@ -43,9 +43,10 @@ class SessionRelease {
 
 }  // namespace
 
-void register_dictation_commands(Dispatcher& dispatcher, ApiClient& api, DictationSlot& dictation,
-                                 DictationOptions options) {
-  auto shared = std::make_shared<const DictationOptions>(std::move(options));
+void register_dictation_commands(Dispatcher& dispatcher, const DictationServices& services) {
+  ApiClient& api = services.api;
+  DictationSlot& dictation = services.dictation;
+  auto shared = std::make_shared<const DictationOptions>(services.options);
   dispatcher.add_task(
       "start_dictation",
       [&api, &dictation, shared](const CommandArgs& args, const Caller& caller) -> Outcome {

@@ -8,7 +8,12 @@ namespace quillora {
 
 // start_dictation (a task that answers when its session has ended); stop_dictation is
 // answered by the dispatcher itself (core commands).
-void register_dictation_commands(Dispatcher& dispatcher, ApiClient& api, DictationSlot& dictation,
-                                 DictationOptions options = {});
+struct DictationServices {
+  ApiClient& api;
+  DictationSlot& dictation;    // the one session open at a time
+  DictationOptions options{};  // the program's defaults; tests script the clock and microphone
+};
+
+void register_dictation_commands(Dispatcher& dispatcher, const DictationServices& services);
 
 }  // namespace quillora

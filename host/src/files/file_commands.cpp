@@ -10,8 +10,9 @@ CommandError no_dialogs() { return {"internal_error", "Não foi possível conclu
 
 }  // namespace
 
-void register_file_commands(Dispatcher& dispatcher, StagedFileStore& staged_files,
-                            const std::shared_ptr<FileDialogs>& dialogs) {
+void register_file_commands(Dispatcher& dispatcher, const FileServices& services) {
+  StagedFileStore& staged_files = services.staged_files;
+  const std::shared_ptr<FileDialogs>& dialogs = services.dialogs;
   dispatcher.add_task(
       "pick_worksheet_files",
       with_argument<std::vector<Uuid>>(

@@ -7,9 +7,13 @@
 
 namespace quillora {
 
-// pick_worksheet_files and discard_worksheet_file, each as a task. `dialogs` is set by the
-// shell after the commands are registered.
-void register_file_commands(Dispatcher& dispatcher, StagedFileStore& staged_files,
-                            const std::shared_ptr<FileDialogs>& dialogs);
+struct FileServices {
+  StagedFileStore& staged_files;  // the exam files picked and not discarded
+  // Set by the shell after the commands are registered; empty until then.
+  const std::shared_ptr<FileDialogs>& dialogs;
+};
+
+// pick_worksheet_files and discard_worksheet_file, each as a task.
+void register_file_commands(Dispatcher& dispatcher, const FileServices& services);
 
 }  // namespace quillora

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "json/read.hpp"
@@ -51,28 +53,38 @@ struct Writer<J, json> {
     }
   }
 };
+// A record with `absent_left_out` set writes an absent optional member not at all, not as null.
+template <class T, class = void>
+struct leaves_absent_out : std::false_type {};
+template <class T>
+struct leaves_absent_out<T, std::enable_if_t<T::absent_left_out>> : std::true_type {};
+
 template <class J, class T>
 struct Writer<J, T, std::enable_if_t<is_record<T>::value>> {
   static J write(const T& record) {
     J out = J::object();
-    std::apply(
-        [&](const auto&... f) {
-          ((out[std::string(f.key)] =
-                Writer<J, std::decay_t<decltype(record.*(f.member))>>::write(record.*(f.member))),
-           ...);
-        },
-        RecordSpec<T>::fields());
+    std::apply([&](const auto&... f) { (put(out, f.key, record.*(f.member)), ...); },
+               RecordSpec<T>::fields());
     return out;
+  }
+
+ private:
+  template <class M>
+  static void put(J& out, std::string_view key, const M& value) {
+    if constexpr (leaves_absent_out<T>::value && is_optional<M>::value) {
+      if (!value) return;
+    }
+    out[std::string(key)] = Writer<J, M>::write(value);
   }
 };
 
-// Absent optional values become null; keys sorted.
+// Absent optional values become null, unless the record leaves them out; keys sorted.
 template <class T>
 json to_value(const T& record) {
   return Writer<json, T>::write(record);
 }
 
-// Keys in declaration order.
+// Keys in declaration order; absent values as `to_value` writes them.
 template <class T>
 ordered_json to_ordered(const T& record) {
   return Writer<ordered_json, T>::write(record);

@@ -40,7 +40,9 @@ Outcome page_copy(ApiClient& api, PageKeep& keep) {
 
 }  // namespace
 
-void register_page_keep_commands(Dispatcher& dispatcher, ApiClient& api, PageKeep& keep) {
+void register_page_keep_commands(Dispatcher& dispatcher, const PageKeepServices& services) {
+  ApiClient& api = services.api;
+  PageKeep& keep = services.keep;
   dispatcher.add_immediate("keep_page_copy",
                            [&api, &keep](const CommandArgs& args, const Caller&) -> Outcome {
                              auto copy = args.get_optional<std::string>("copy");

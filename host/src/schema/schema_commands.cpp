@@ -4,7 +4,8 @@
 
 namespace quillora {
 
-void register_schema_commands(Dispatcher& dispatcher, ApiClient& api) {
+void register_schema_commands(Dispatcher& dispatcher, const SchemaServices& services) {
+  ApiClient& api = services.api;
   dispatcher.add_task("get_report_schema", [&api](const CommandArgs&, const Caller&) -> Outcome {
     auto reply = schema::fetch_report_schema(api);
     if (!reply) return Refusal(reply.error());

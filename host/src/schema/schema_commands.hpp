@@ -5,7 +5,11 @@
 
 namespace quillora {
 
+struct SchemaServices {
+  ApiClient& api;
+};
+
 // get_report_schema: a task, no arguments.
-void register_schema_commands(Dispatcher& dispatcher, ApiClient& api);
+void register_schema_commands(Dispatcher& dispatcher, const SchemaServices& services);
 
 }  // namespace quillora

@@ -86,7 +86,9 @@ void revoke_unstored_session(const ApiClient& api) {
   if (auto held = api.unstored_refresh_token()) (void)api.logout(*held, kExitRevocationTimeout);
 }
 
-void register_session_commands(Dispatcher& dispatcher, ApiClient& api, DictationSlot& dictation) {
+void register_session_commands(Dispatcher& dispatcher, const SessionServices& services) {
+  ApiClient& api = services.api;
+  DictationSlot& dictation = services.dictation;
   auto notices = std::make_shared<SessionNotices>();
   api.on_unstored_session([notices] { notices->tell(kUnstoredSessionNotice); });
   dispatcher.add_immediate(

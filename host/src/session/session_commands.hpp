@@ -9,7 +9,12 @@ namespace quillora {
 // login_crm, request_whatsapp_code, request_sms_code, verify_whatsapp_code.
 // Signing out and deleting the account stop the open dictation too. watch_session_notices
 // keeps the signed-in page's channel for what the host tells of the session by itself.
-void register_session_commands(Dispatcher& dispatcher, ApiClient& api, DictationSlot& dictation);
+struct SessionServices {
+  ApiClient& api;
+  DictationSlot& dictation;  // the open dictation, stopped when the session ends
+};
+
+void register_session_commands(Dispatcher& dispatcher, const SessionServices& services);
 
 // The bodies, for the dispatcher and for tests.
 Outcome bootstrap_session(ApiClient& api);

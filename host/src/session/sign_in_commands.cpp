@@ -1,8 +1,6 @@
 // Sign-in with a one-time code (WhatsApp or SMS) and with CRM and access code.
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "api/service_error.hpp"
 #include "json/write.hpp"
 #include "session/sign_in_commands.hpp"
@@ -36,14 +34,9 @@ Outcome post_sign_in(ApiClient& api, std::string_view path, std::string body,
 }  // namespace
 
 Outcome request_code(ApiClient& api, std::string_view path, const WhatsAppCodeInput& input) {
-  // Written in this order, absent values left out.
-  json::ordered_json body = json::ordered_json::object();
-  body["purpose"] = input.purpose;
-  if (input.full_name) body["full_name"] = *input.full_name;
-  if (input.crm) body["crm"] = *input.crm;
-  if (input.crm_uf) body["crm_uf"] = *input.crm_uf;
-  body["phone_e164"] = input.phone_e164;
-  auto reply = api.send_plain(http::Method::Post, path, json::write(body), kAuthRequestTimeout);
+  // In the record's order, an absent name, CRM or state left out.
+  const std::string body = json::write(json::to_ordered(json::body_of(input)));
+  auto reply = api.send_plain(http::Method::Post, path, body, kAuthRequestTimeout);
   if (!reply) return std::move(reply).error();
   if (reply->status < 200 || reply->status > 299) return error_from_response(*reply);
   json::Document doc;
@@ -56,10 +49,8 @@ Outcome request_code(ApiClient& api, std::string_view path, const WhatsAppCodeIn
 }
 
 Outcome verify_whatsapp_code(ApiClient& api, const WhatsAppVerification& input) {
-  json::ordered_json body = json::ordered_json::object();
-  body["challenge_id"] = input.challenge_id.to_string();
-  body["code"] = input.code;
-  return post_sign_in(api, "auth/whatsapp/verify", json::write(body), kAuthRequestTimeout);
+  return post_sign_in(api, "auth/whatsapp/verify", json::write(json::to_ordered(json::body_of(input))),
+                      kAuthRequestTimeout);
 }
 
 CmdResult<void> check_login_input(const LoginInput& input) {
@@ -75,14 +66,12 @@ CmdResult<void> check_login_input(const LoginInput& input) {
 
 Outcome login_crm(ApiClient& api, const LoginInput& input) {
   if (auto checked = check_login_input(input); !checked) return std::move(checked).error();
-  std::string access_code;
+  LoginInput sent{std::string(trim_unicode(input.crm)), to_upper_unicode(trim_unicode(input.crm_uf)), {}};
   for (char c : input.access_code) {
-    if (c != '-') access_code.push_back(c);
+    if (c != '-') sent.access_code.push_back(c);
   }
-  const nlohmann::json body = {{"access_code", access_code},
-                               {"crm", std::string(trim_unicode(input.crm))},
-                               {"crm_uf", to_upper_unicode(trim_unicode(input.crm_uf))}};
-  return post_sign_in(api, "auth/login-crm", json::write(body), std::nullopt);
+  // The service has always had this body with its keys sorted, not in the record's order.
+  return post_sign_in(api, "auth/login-crm", json::write(json::to_value(json::body_of(sent))), std::nullopt);
 }
 
 }  // namespace quillora

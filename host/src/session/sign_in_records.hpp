@@ -1,13 +1,15 @@
 #pragma once
 // Written by host/src/app/tools/declare_commands.mjs from host/src/app/commands.json:
 // edit that file and run the script.
-// The records of the sign-in commands, as the page sends them.
+// The records of the sign-in commands, as the page sends them, and the bodies the service
+// receives: the code request leaves an absent name, CRM or state out.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 
 #include "json/read.hpp"
+#include "json/record_body.hpp"
 #include "util/uuid.hpp"
 
 // clang-format off
@@ -30,6 +32,17 @@ struct WhatsAppCodeInput {
         json::field("crmUf", &R::crm_uf),
         json::field("phoneE164", &R::phone_e164));
   }
+  static constexpr auto body_fields() {
+    using R = WhatsAppCodeInput;
+    return std::make_tuple(
+        json::field("purpose", &R::purpose),
+        json::field("full_name", &R::full_name),
+        json::field("crm", &R::crm),
+        json::field("crm_uf", &R::crm_uf),
+        json::field("phone_e164", &R::phone_e164));
+  }
+  // Its body leaves an absent field out, rather than sending null.
+  static constexpr bool absent_left_out = true;
 };
 
 struct WhatsAppVerification {
@@ -41,6 +54,12 @@ struct WhatsAppVerification {
     using R = WhatsAppVerification;
     return std::make_tuple(
         json::field("challengeId", &R::challenge_id),
+        json::field("code", &R::code));
+  }
+  static constexpr auto body_fields() {
+    using R = WhatsAppVerification;
+    return std::make_tuple(
+        json::field("challenge_id", &R::challenge_id),
         json::field("code", &R::code));
   }
 };
@@ -57,6 +76,13 @@ struct LoginInput {
         json::field("crm", &R::crm),
         json::field("crmUf", &R::crm_uf),
         json::field("accessCode", &R::access_code));
+  }
+  static constexpr auto body_fields() {
+    using R = LoginInput;
+    return std::make_tuple(
+        json::field("crm", &R::crm),
+        json::field("crm_uf", &R::crm_uf),
+        json::field("access_code", &R::access_code));
   }
 };
 

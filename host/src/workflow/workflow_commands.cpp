@@ -43,7 +43,9 @@ void register_report_commands(Dispatcher& d, const WorkflowServices& services) {
              with_argument<Uuid>("id", [&api](const Uuid& id) { return report_revision(api, id); }));
 }
 
-void register_template_commands(Dispatcher& d, ApiClient& api, StagedFileStore& staged_files) {
+void register_template_commands(Dispatcher& d, const WorkflowServices& services) {
+  ApiClient& api = services.api;
+  StagedFileStore& staged_files = services.staged_files;
   d.add_task("list_report_templates", with_argument<bool>("examples", [&api](bool examples) {
                return list_report_templates(api, examples);
              }));
@@ -59,7 +61,9 @@ void register_template_commands(Dispatcher& d, ApiClient& api, StagedFileStore& 
                  }));
 }
 
-void register_training_commands(Dispatcher& d, ApiClient& api, StagedFileStore& staged_files) {
+void register_training_commands(Dispatcher& d, const WorkflowServices& services) {
+  ApiClient& api = services.api;
+  StagedFileStore& staged_files = services.staged_files;
   d.add_task("get_training", with_argument<std::string>(
                                  "reportKind", [&api](const auto& kind) { return get_training(api, kind); }));
   d.add_task("upload_training",
@@ -77,8 +81,8 @@ void register_training_commands(Dispatcher& d, ApiClient& api, StagedFileStore& 
 
 void register_workflow_commands(Dispatcher& dispatcher, const WorkflowServices& services) {
   register_report_commands(dispatcher, services);
-  register_template_commands(dispatcher, services.api, services.staged_files);
-  register_training_commands(dispatcher, services.api, services.staged_files);
+  register_template_commands(dispatcher, services);
+  register_training_commands(dispatcher, services);
 }
 
 }  // namespace quillora

@@ -143,8 +143,8 @@ class DictationTest : public ::testing::Test {
     options.connect_timeout = connect_timeout_;
     options.clock = clock_override_ ? clock_override_ : clock_;
     if (!microphone_runner_is_real_) options.capture = ScriptedMicrophone::runner(shared_microphone_);
-    register_dictation_commands(*dispatcher_, *state_->api, state_->dictation, options);
-    register_core_commands(*dispatcher_, state_->dictation);
+    register_dictation_commands(*dispatcher_, {*state_->api, state_->dictation, options});
+    register_core_commands(*dispatcher_, {state_->dictation});
   }
 
   void TearDown() override {

@@ -119,8 +119,8 @@ void FaultWorld::open() {
   register_all_commands(*dispatcher_, *state_);
   // The microphone is scripted and the session's clock is the test's; the opening keeps a
   // real, shortened limit.
-  register_dictation_commands(*dispatcher_, *state_->api, state_->dictation,
-                              DictationOptions{1000ms, clock_, microphone_.runner()});
+  register_dictation_commands(*dispatcher_,
+                              {*state_->api, state_->dictation, {1000ms, clock_, microphone_.runner()}});
   ASSERT_NO_FATAL_FAILURE(sign_in());
   ASSERT_NO_FATAL_FAILURE(prepare_command());
   ASSERT_NO_FATAL_FAILURE(script_fault());
@@ -298,8 +298,9 @@ void FaultWorld::open_elsewhere(const std::string& kind) {
   elsewhere_state_->api->begin_session(access_token_);
   elsewhere_ = std::make_unique<Dispatcher>(pool_);
   register_all_commands(*elsewhere_, *elsewhere_state_);
-  register_dictation_commands(*elsewhere_, *elsewhere_state_->api, elsewhere_state_->dictation,
-                              DictationOptions{1000ms, clock_, microphone_.runner()});
+  register_dictation_commands(
+      *elsewhere_,
+      {*elsewhere_state_->api, elsewhere_state_->dictation, {1000ms, clock_, microphone_.runner()}});
 }
 
 Json FaultWorld::arguments(bool for_the_fault, bool edited) const {

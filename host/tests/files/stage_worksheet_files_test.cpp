@@ -234,7 +234,7 @@ class FileCommands : public ::testing::Test {
     state_ = std::move(state).value();
     state_->dialogs = dialogs_;
     dispatcher_ = std::make_unique<Dispatcher>(pool_);
-    register_file_commands(*dispatcher_, state_->staged_files, state_->dialogs);
+    register_file_commands(*dispatcher_, {state_->staged_files, state_->dialogs});
   }
 
   std::pair<bool, std::string> call(const std::string& name, const std::string& args) {

@@ -209,7 +209,7 @@ TEST_F(ReportSchemaTest, TheCommandAnswersThroughTheDispatcher) {
   ASSERT_TRUE(state.ok());
   TaskPool pool(4);
   Dispatcher dispatcher(pool);
-  register_schema_commands(dispatcher, *(*state)->api);
+  register_schema_commands(dispatcher, {*(*state)->api});
 
   serve(Reply::json(500, "{}"));
   const auto bundle = quillora::testing::call(dispatcher, "get_report_schema", R"({"ignored":1})");

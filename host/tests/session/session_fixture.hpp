@@ -23,7 +23,7 @@ class SessionTest : public ::testing::Test {
     ASSERT_TRUE(state.ok());
     state_ = std::move(state).value();
     dispatcher_ = std::make_unique<Dispatcher>(pool_);
-    register_session_commands(*dispatcher_, *state_->api, state_->dictation);
+    register_session_commands(*dispatcher_, {*state_->api, state_->dictation});
   }
   void use_memory_store() { use(memory_); }
   void use_secret_service() {

@@ -36,6 +36,15 @@ TEST_F(SessionTest, CodeRequestBodiesKeepTheirOrderAndLeaveAbsentValuesOut) {
        R"({"purpose":"p","full_name":"Ana","crm":"123","crm_uf":"SP","phone_e164":"+55"})"},
       {"request_sms_code", R"(["p",null,null,"RJ","+55"])",
        R"({"purpose":"p","crm_uf":"RJ","phone_e164":"+55"})"},
+      // The other four of the eight ways to leave the name, the CRM and its state out.
+      {"request_whatsapp_code", R"({"purpose":"p","fullName":"Zé \"Ana\"\\","phoneE164":"+55"})",
+       R"({"purpose":"p","full_name":"Zé \"Ana\"\\","phone_e164":"+55"})"},
+      {"request_sms_code", R"({"purpose":"p","fullName":"","crm":"9","crmUf":null,"phoneE164":"+55"})",
+       R"({"purpose":"p","full_name":"","crm":"9","phone_e164":"+55"})"},
+      {"request_whatsapp_code", R"({"purpose":"p","crmUf":"mg","fullName":"Ana","phoneE164":"+55"})",
+       R"({"purpose":"p","full_name":"Ana","crm_uf":"mg","phone_e164":"+55"})"},
+      {"request_sms_code", R"({"purpose":"p","fullName":null,"crm":"9","crmUf":"","phoneE164":""})",
+       R"({"purpose":"p","crm":"9","crm_uf":"","phone_e164":""})"},
   };
   for (const auto& c : cases) {
     server_->clear_requests();

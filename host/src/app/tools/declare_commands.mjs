@@ -52,6 +52,15 @@ function parseType(text, where) {
   return { base, optional, where };
 }
 
+// A record sent with "absent": "left_out" writes an absent field not at all, rather than null.
+// Only a body the service receives has that form, so the record needs its service keys.
+function checkAbsentForm(name, record) {
+  if (record.absent === undefined) return;
+  if (record.absent !== "left_out") fail(`record ${name}: absent is "left_out" or not given`);
+  if (record.service_keys === undefined)
+    fail(`record ${name}: absent fields are left out of a body only, and it has no service_keys`);
+}
+
 // Reads and checks the declaration: every name once, every type known, every record used.
 export function readDeclaration(text) {
   const declaration = JSON.parse(text);
@@ -83,6 +92,7 @@ export function readDeclaration(text) {
     }
     keyOf("a", record.page_keys);
     if (record.service_keys !== undefined) keyOf("a", record.service_keys);
+    checkAbsentForm(name, record);
   }
   checkAnswers(declaration, fail);
   return declaration;
@@ -232,21 +242,13 @@ ${list(keyCase)});
     fields("fields", record.page_keys),
   ];
   if (record.service_keys !== undefined) parts.push(fields("body_fields", record.service_keys));
+  if (record.absent === "left_out") {
+    parts.push("  // Its body leaves an absent field out, rather than sending null.");
+    parts.push("  static constexpr bool absent_left_out = true;");
+  }
   parts.push("};");
   return parts.join("\n");
 }
-
-const BODY = `// A record goes to the service as \`Body<Record>\`: under the service's keys, every field
-// present, an absent one as null.
-template <class T>
-struct Body : T {
-  static constexpr std::string_view record_name = T::record_name;
-  static constexpr auto fields() { return T::body_fields(); }
-};
-template <class T>
-Body<T> body_of(const T& record) {
-  return Body<T>{record};
-}`;
 
 function includesOf(header, records) {
   const system = new Set(["string_view", "tuple"]);
@@ -262,6 +264,8 @@ function includesOf(header, records) {
       if (base === "uuid" || base === "uuid_list") own.add("util/uuid.hpp");
       if (base === "record_uuid") own.add("workflow/record_uuid.hpp");
     }
+    // A record sent on to the service goes as json::Body<Record>.
+    if (record.service_keys !== undefined) own.add("json/record_body.hpp");
   }
   return [
     ...[...system].sort().map((h) => `#include <${h}>`),
@@ -276,7 +280,6 @@ function recordHeaders({ headers, records }) {
     const mine = Object.entries(records).filter(([, r]) => r.header === path);
     if (mine.length === 0) fail(`header ${path}: no record is written into it`);
     const about = header.about.map((line) => `// ${line}`).join("\n");
-    const body = mine.some(([, r]) => r.service_keys !== undefined) ? [BODY] : [];
     files[`host/src/${path}`] = `#pragma once
 // Written by ${self} from ${source}:
 // edit that file and run the script.
@@ -289,7 +292,7 @@ ${includesOf(
 // clang-format off
 namespace ${header.namespace} {
 
-${[...body, ...mine.map(([name, r]) => cppRecord(name, r))].join("\n\n")}
+${mine.map(([name, r]) => cppRecord(name, r)).join("\n\n")}
 
 }  // namespace ${header.namespace}
 // clang-format on

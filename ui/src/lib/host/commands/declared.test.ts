@@ -67,6 +67,16 @@ describe('command declarations', () => {
       'declared twice',
     ],
     [
+      'absent fields left out of a record the service never receives',
+      (d) => Object.assign(d.records['ReferencePreferencesInput']!, { absent: 'left_out' }),
+      'ReferencePreferencesInput: absent fields are left out of a body only',
+    ],
+    [
+      'absent fields sent in a way no body writes',
+      (d) => Object.assign(d.records['WhatsAppCodeInput']!, { absent: 'omitted' }),
+      'WhatsAppCodeInput: absent is "left_out" or not given',
+    ],
+    [
       'a record in an undeclared header',
       (d) => (d.records['PatientInput']!.header = 'x/y.hpp'),
       'not declared',
