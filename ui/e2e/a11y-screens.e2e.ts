@@ -157,6 +157,10 @@ describe('the shell', { timeout: 120_000 }, () => {
     await page.getByRole('region', { name: 'Laudos emitidos' }).getByRole('button').first().focus();
     expect(await page.locator('li[aria-setsize="3000"]').count()).toBeLessThan(60);
     await audit(app, 'history: 3,000 reports');
+    // A row under the pointer keeps its texts readable on the hover fill.
+    await page.getByRole('region', { name: 'Laudos emitidos' }).locator('li').first().hover();
+    await audit(app, 'history: a row under the pointer');
+    await page.mouse.move(900, 8);
     await page.keyboard.press('End');
     await expect.poll(place).toBe('3000');
     await page.keyboard.press('PageUp');
