@@ -113,7 +113,8 @@ describe('boot', () => {
     shell.answer('get_report_schema', () => sampleSchemaReply('bundle'));
     const flow = await started();
     // What the host kept of a page before this one is read first: it may hold the consent.
-    expect(commands()).toEqual([
+    // The page's own copy is written after a pause on a real timer, so a slow run may see it.
+    expect(commands().filter((command) => command !== 'keep_page_copy')).toEqual([
       'bootstrap_session',
       'watch_session_notices',
       'page_copy',
